@@ -1,0 +1,34 @@
+#pragma once
+// The video and input side of a backend: a real SDL2 window, or the headless twin that
+// draws the same frame into a surface. Both render an engine::DrawList with one
+// renderer path, so a headless screenshot shows what the window shows.
+#include <string>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+struct DisplayEvents {
+    bool quit = false;           // window closed
+    bool focusChanged = false;   // focus lost or regained since the last pump
+    bool focused = true;
+    bool undoShortcut = false;   // Ctrl+Z / Cmd+Z
+    bool backKey = false;        // Escape (Android back)
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+    // Moves device events into the engine: every finger or mouse motion becomes its own
+    // input event (never merged per frame); window size changes update the engine.
+    virtual DisplayEvents Pump(Engine& engine) = 0;
+    // Draws and shows one frame.
+    virtual void Present(const DrawList& list) = 0;
+    // Renders `list` and writes it as a PNG. False (with a log line) on failure.
+    virtual bool Screenshot(const DrawList& list, const std::string& pngPath) = 0;
+    // Drawable size in pixels.
+    virtual int PixelWidth() const = 0;
+    virtual int PixelHeight() const = 0;
+};
+
+}  // namespace engine

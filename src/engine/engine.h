@@ -1,0 +1,204 @@
+#pragma once
+// The 2D layer's hub: scenes, frame stepping, delayed calls, touch routing, camera and
+// canvas metrics, and the platform services. One instance, reached through engine::Get().
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/node.h"
+#include "engine/services.h"
+
+namespace engine {
+
+class Log;
+class Store;
+class LocalClock;
+class Recorder;
+
+// Platform services of the running backend. Not owned.
+struct Platform {
+    Log* log = nullptr;
+    Store* store = nullptr;
+    LocalClock* clock = nullptr;
+    AudioService* audio = nullptr;
+    VibrationService* vibration = nullptr;
+    UrlService* url = nullptr;
+    AnalyticsService* analytics = nullptr;
+    Recorder* recorder = nullptr;  // headless runs only
+};
+
+struct Camera {
+    float orthographicSize = 5;  // half the visible height in world units
+    Vec2 position{0, 0};         // looks at the world origin
+};
+
+// One quad to draw, already in pixels: the four corners (top left, top right, bottom
+// right, bottom left of the picture), the tint, and the picture or text to rasterise.
+struct DrawItem {
+    Vec2 corners[4];
+    Color color;
+    PictureRef picture;      // sprite or image
+    const Label* label = nullptr;  // or a label (text rasterised by the backend)
+    float pixelWidth = 0;    // on-screen size, for rasterising at the right density
+    float pixelHeight = 0;
+    float labelPixelSize = 0;
+    int order = 0;
+    bool clip = false;  // clipped to a scrolling list's viewport
+    Vec2 clipMin, clipMax;
+};
+
+struct DrawList {
+    Color clear{246, 246, 244, 255};
+    std::vector<DrawItem> items;  // in drawing order
+};
+
+enum class TouchPhase { Down, Move, Up };
+struct InputEvent {
+    TouchPhase phase;
+    Vec2 screen;  // pixels
+    int fingerId = 0;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Platform platform;
+
+    // ---- scenes -------------------------------------------------------------------
+    using SceneBuilder = std::function<void(Engine&)>;
+    void RegisterScene(int buildIndex, SceneBuilder builder);
+    // Replaces the current scene at the end of the current step (or at once before the
+    // first step). Nodes kept with `KeepAcrossScenes` survive.
+    void LoadScene(int buildIndex);
+    int sceneIndex() const { return sceneIndex_; }
+    Node& worldRoot() { return *worldRoot_; }
+    Node& canvasRoot() { return *canvasRoot_; }
+    void KeepAcrossScenes(Node* node);
+    // Destroyed at the end of the current step; inactive and unreachable at once.
+    void Destroy(Node* node);
+    // Makes a world node under the world root.
+    Node* CreateWorld(const std::string& name, Vec3 position);
+    // "Made from a template": a template builds a fresh node tree under `parent` and
+    // returns its root; the new behaviours are woken (Awake) before this returns.
+    using Template = std::function<Node*(Node& parent)>;
+    Node* Instantiate(const Template& make, Vec3 position, Node* parent = nullptr);
+    // Wakes behaviours added since the last call (scene builders end with this).
+    void AwakePending();
+
+    // ---- time -----------------------------------------------------------------------
+    // Runs one frame of `dt` seconds: queued input (each event delivered on its own),
+    // behaviour starts and updates, delayed calls that fell due, animations, clean-up.
+    void Step(double dt);
+    double time() const { return time_; }
+    uint64_t frame() const { return frame_; }
+    bool quitRequested() const { return quitRequested_; }
+    void RequestQuit() { quitRequested_ = true; }
+    // The app-quit notification to every behaviour.
+    void NotifyAppQuit();
+
+    // ---- delayed calls ----------------------------------------------------------------
+    void Invoke(Behaviour* target, const std::string& method, float delaySeconds);
+    size_t pendingCalls() const { return calls_.size(); }
+
+    // ---- input -------------------------------------------------------------------------
+    void PushInput(const InputEvent& e);
+    // The one-finger switch: when off, touches of any finger but the first are ignored.
+    bool multiTouchEnabled = true;
+    // Dispatches a single event now (the script driver and tests use this).
+    void DispatchInput(const InputEvent& e);
+
+    // ---- camera and canvas -------------------------------------------------------------
+    Camera camera;
+    void SetScreenSize(int widthPx, int heightPx);
+    int screenWidth() const { return screenW_; }
+    int screenHeight() const { return screenH_; }
+    Vec3 ScreenToWorld(Vec2 screenPx) const;
+    Vec2 WorldToScreen(Vec3 world) const;
+    float PixelsPerWorldUnit() const;
+    // Canvas: design units of a 360-unit-wide portrait phone, scaled to the window.
+    static constexpr float kDesignWidth = 360;
+    static constexpr float kDesignHeight = 640;
+    float CanvasScale() const;  // pixels per design unit
+    Vec2 CanvasSize() const;    // the whole screen in design units
+    // Rect of a canvas node in screen pixels: centre and size (with scale applied).
+    void CanvasRect(const Node& node, Vec2& centrePx, Vec2& sizePx) const;
+    Vec2 NodeScreenCentre(const Node& node) const;
+
+    // ---- drawing -----------------------------------------------------------------------
+    DrawList BuildDrawList() const;
+    Color clearColor{246, 246, 244, 255};
+
+    // Something changed since the last drawn frame (input, a delayed call, an animation,
+    // a scene change). Backends may skip drawing idle frames.
+    bool dirty = true;
+
+    // ---- lookup (script driver, tests) --------------------------------------------------
+    // Member name lookup among nodes shown on screen.
+    Node* FindShownMember(const std::string& path) const;
+    std::vector<Node*> ShownMembers() const;
+    std::vector<Node*> AllBehaviourNodes() const;
+    void ForEachNode(const std::function<void(Node&)>& fn) const;
+
+    // Internal hooks.
+    void OnAnimationPlayed(const Node& node, const std::string& state);
+    void OnBehaviourAdded(Behaviour* b);
+
+private:
+    struct Call {
+        double due;
+        uint64_t seq;
+        std::weak_ptr<Node> node;
+        Behaviour* target;
+        std::string method;
+    };
+    void RunDueCalls();
+    void StartNewBehaviours();
+    void UpdateTree(Node& n, float dt);
+    void CollectDestroyed();
+    void SwapScene();
+    void BuildDrawItems(const Node& n, DrawList& list, std::vector<std::pair<int, DrawItem>>& world,
+                        std::vector<std::pair<int, DrawItem>>& canvas, int& seq) const;
+    Node* HitTest(Vec2 screenPx, Node** scrollOwner) const;
+    void CanvasFrame(const Node& node, Vec2& centre, Vec2& size, Vec2& cumScale) const;
+
+    std::shared_ptr<Node> worldRoot_, canvasRoot_;
+    std::vector<std::shared_ptr<Node>> keptWorld_, keptCanvas_;
+    std::map<int, SceneBuilder> scenes_;
+    int sceneIndex_ = -1;
+    int pendingScene_ = -1;
+    double time_ = 0;
+    uint64_t frame_ = 0;
+    uint64_t callSeq_ = 0;
+    bool quitRequested_ = false;
+    std::vector<Call> calls_;
+    std::vector<std::weak_ptr<Node>> toStart_;
+    std::vector<std::weak_ptr<Node>> toAwake_;
+    std::vector<std::shared_ptr<Node>> graveyard_;
+    std::deque<InputEvent> input_;
+    int screenW_ = 540, screenH_ = 960;
+
+    // The gesture in progress: the receiver chosen at the press owns it.
+    struct Gesture {
+        std::weak_ptr<Node> owner;
+        TouchReceiver* receiver = nullptr;
+        std::weak_ptr<Node> scrollNode;  // enclosing list that may take the gesture over
+        Vec2 downAt;
+        bool handedToScroll = false;
+        int fingerId = -1;
+        bool active = false;
+    } gesture_;
+};
+
+// The running engine. Set by the Engine constructor.
+Engine& Get();
+bool HasEngine();
+
+}  // namespace engine

@@ -1,0 +1,236 @@
+#include "engine/node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animator.h"
+#include "engine/engine.h"
+
+namespace engine {
+
+namespace {
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+}
+
+Node::Node(std::string name_, Space space_) : name(std::move(name_)), space(space_) {}
+Node::~Node() = default;
+
+std::string Node::MemberPath() const {
+    std::string path = member;
+    for (const Node* p = parent_; p; p = p->parent_) {
+        if (p->memberScope && !p->member.empty()) {
+            path = p->MemberPath() + "/" + path;
+            break;
+        }
+    }
+    return path;
+}
+
+void Node::SetActive(bool on) {
+    if (active_ != on && HasEngine()) Get().dirty = true;
+    active_ = on;
+}
+
+bool Node::ActiveInHierarchy() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->active_ || n->destroyed_) return false;
+    return true;
+}
+
+Node* Node::AddChild(std::shared_ptr<Node> child) {
+    if (child->parent_) child->parent_->DetachChild(child.get());
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+    return children_.back().get();
+}
+
+Node* Node::NewChild(const std::string& childName) {
+    return AddChild(std::make_shared<Node>(childName, space));
+}
+
+Node* Node::Find(const std::string& path) {
+    Node* cur = this;
+    size_t start = 0;
+    while (cur && start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos
+                                                                          : slash - start);
+        Node* next = nullptr;
+        for (auto& c : cur->children_)
+            if (!c->destroyed_ && c->name == part) {
+                next = c.get();
+                break;
+            }
+        cur = next;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return cur;
+}
+
+void Node::DetachChild(Node* child) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&](const std::shared_ptr<Node>& c) { return c.get() == child; });
+    if (it != children_.end()) {
+        (*it)->parent_ = nullptr;
+        children_.erase(it);
+    }
+}
+
+void Node::MarkDestroyed() {
+    destroyed_ = true;
+    for (auto& c : children_) c->MarkDestroyed();
+}
+
+void Node::OnBehaviourAdded(Behaviour* b) {
+    if (HasEngine()) Get().OnBehaviourAdded(b);
+}
+
+Sprite& Node::AddSprite(PictureRef picture, Vec2 size, Color color, int order) {
+    sprite = std::make_unique<Sprite>(Sprite{std::move(picture), size, color, order});
+    return *sprite;
+}
+
+Label& Node::AddLabel(std::string text, float size, FontStyle font, Color color) {
+    label = std::make_unique<Label>();
+    label->text = std::move(text);
+    label->size = size;
+    label->font = font;
+    label->color = color;
+    return *label;
+}
+
+Button& Node::AddButton(std::string handlerName, std::function<void()> onClick) {
+    button = std::make_unique<Button>();
+    button->handlerName = std::move(handlerName);
+    button->onClick = std::move(onClick);
+    button->node = this;
+    return *button;
+}
+
+Animator& Node::AddAnimator() {
+    animator = std::make_unique<Animator>(this);
+    return *animator;
+}
+
+Vec3 Node::LocalToWorld(Vec3 p) const {
+    // scale, then rotate, then translate; then the parent's transform.
+    Vec3 s{scale.x * anim.scale.x, scale.y * anim.scale.y, scale.z * anim.scale.z};
+    float r = (rotation + anim.rotation) * kDegToRad;
+    float c = std::cos(r), si = std::sin(r);
+    Vec3 q{p.x * s.x, p.y * s.y, p.z * s.z};
+    Vec3 rotated{q.x * c - q.y * si, q.x * si + q.y * c, q.z};
+    Vec3 out = rotated + position + anim.offset;
+    return parent_ ? parent_->LocalToWorld(out) : out;
+}
+
+Vec3 Node::WorldScale() const {
+    Vec3 s{scale.x * anim.scale.x, scale.y * anim.scale.y, scale.z * anim.scale.z};
+    if (!parent_) return s;
+    Vec3 ps = parent_->WorldScale();
+    return {s.x * ps.x, s.y * ps.y, s.z * ps.z};
+}
+
+float Node::WorldRotation() const {
+    return rotation + anim.rotation + (parent_ ? parent_->WorldRotation() : 0.0f);
+}
+
+float Node::WorldAlpha() const {
+    return anim.alpha * (parent_ ? parent_->WorldAlpha() : 1.0f);
+}
+
+bool Behaviour::CallMethod(const std::string& name) {
+    auto it = methods_.find(name);
+    if (it == methods_.end()) return false;
+    auto fn = it->second;  // the call may register or replace methods
+    fn();
+    return true;
+}
+
+void Behaviour::Invoke(const std::string& name, float delaySeconds) {
+    Get().Invoke(this, name, delaySeconds);
+}
+
+// ---- Button ------------------------------------------------------------------------
+
+void Button::OnPointerDown(const TouchEvent&) {
+    pressed = interactable;
+    if (HasEngine()) Get().dirty = true;
+}
+
+void Button::OnDrag(const TouchEvent& e) {
+    if (!node || !HasEngine()) return;
+    // Sliding off the button drops the pressed look; sliding back brings it back.
+    Vec2 c, s;
+    Get().CanvasRect(*node, c, s);
+    bool inside = std::abs(e.screen.x - c.x) <= s.x * 0.5f && std::abs(e.screen.y - c.y) <= s.y * 0.5f;
+    pressed = interactable && inside;
+}
+
+void Button::OnPointerUp(const TouchEvent& e) {
+    bool wasPressed = pressed;
+    pressed = false;
+    if (HasEngine()) Get().dirty = true;
+    if (!wasPressed || !interactable || !node) return;
+    Vec2 c, s;
+    Get().CanvasRect(*node, c, s);
+    bool inside = std::abs(e.screen.x - c.x) <= s.x * 0.5f && std::abs(e.screen.y - c.y) <= s.y * 0.5f;
+    if (inside && node->ActiveInHierarchy() && onClick) onClick();
+}
+
+// ---- ScrollList --------------------------------------------------------------------
+
+float ScrollList::MaxOffset() const {
+    if (!node) return 0;
+    return std::max(0.0f, contentHeight - node->rect.size.y);
+}
+
+void ScrollList::OnPointerDown(const TouchEvent& e) {
+    dragging_ = true;
+    velocity = 0;
+    lastY_ = e.screen.y;
+    lastTime_ = HasEngine() ? Get().time() : 0;
+}
+
+void ScrollList::OnDrag(const TouchEvent& e) {
+    if (!dragging_ || !HasEngine()) return;
+    float scale = Get().CanvasScale();
+    float dy = (e.screen.y - lastY_) / scale;
+    offset = std::clamp(offset - dy, 0.0f, MaxOffset());
+    double now = Get().time();
+    double dt = now - lastTime_;
+    if (dt > 1e-4) velocity = static_cast<float>(-dy / dt) * 0.6f + velocity * 0.4f;
+    lastY_ = e.screen.y;
+    lastTime_ = now;
+    Get().dirty = true;
+}
+
+void ScrollList::OnPointerUp(const TouchEvent&) { dragging_ = false; }
+
+void ScrollList::Update(float dt) {
+    if (dragging_ || std::abs(velocity) < 1.0f) {
+        if (!dragging_) velocity = 0;
+        return;
+    }
+    offset = std::clamp(offset + velocity * dt, 0.0f, MaxOffset());
+    if (offset <= 0 || offset >= MaxOffset()) velocity = 0;
+    velocity *= std::exp(-4.0f * dt);  // friction
+    if (HasEngine()) Get().dirty = true;
+}
+
+void ScrollList::ScrollIntoView(Node* entry) {
+    if (!node || !content || !entry) return;
+    // Entries are laid out from the content's top edge: anchor y 0, offset y = centre.
+    Node* child = entry;
+    while (child && child->parent() != content) child = child->parent();
+    if (!child) return;
+    float centreFromTop = child->rect.anchor.y * contentHeight + child->rect.offset.y;
+    float half = child->rect.size.y * 0.5f;
+    float viewH = node->rect.size.y;
+    float minOffset = centreFromTop + half - viewH;
+    float maxOffset = centreFromTop - half;
+    offset = std::clamp(std::clamp(offset, minOffset, maxOffset), 0.0f, MaxOffset());
+    velocity = 0;
+}
+
+}  // namespace engine

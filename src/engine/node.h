@@ -1,0 +1,238 @@
+#pragma once
+// Scene objects. A node has a name, a transform, an active flag, and optional parts that
+// draw it (sprite, label) or take touches (button, touch receiver, scrolling list).
+// Game classes are behaviours attached to nodes.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/picture.h"
+
+namespace engine {
+
+class Node;
+class Engine;
+class Animator;
+
+// World nodes live in the board's plane (y up, one unit per cell) and are seen through
+// the camera. Canvas nodes are laid out in screen space in design units (y down).
+enum class Space { World, Canvas };
+
+enum class Align { Left, Center, Right };
+
+// A drawn picture: a sprite in the world, an image on the canvas.
+struct Sprite {
+    PictureRef picture;
+    Vec2 size{1, 1};  // local units covered by the picture at scale 1
+    Color color{255, 255, 255, 255};
+    int order = 0;  // drawing order; higher draws later (on top)
+};
+
+struct Label {
+    std::string text;  // UTF-8; "\n" splits lines
+    FontStyle font = FontStyle::Regular;
+    float size = 16;  // text height in local units (design units on the canvas)
+    Color color{40, 40, 40, 255};
+    Align align = Align::Center;
+    float lineSpacing = 1.25f;
+    int order = 0;
+};
+
+struct TouchEvent {
+    Vec2 screen;  // pixels, origin top left
+    int fingerId = 0;
+};
+
+// Anything that takes the press, drags and release of a touch that began on its node.
+class TouchReceiver {
+public:
+    virtual ~TouchReceiver() = default;
+    virtual void OnPointerDown(const TouchEvent& e) = 0;
+    virtual void OnDrag(const TouchEvent& e) = 0;
+    virtual void OnPointerUp(const TouchEvent& e) = 0;
+    // A scrolling list took the gesture over: forget the press without clicking.
+    virtual void OnCancel() {}
+};
+
+// A clickable button: press on it, release on it, with click handling on.
+class Button : public TouchReceiver {
+public:
+    std::string handlerName;  // the name of the click handler ("ClickNextBtn")
+    std::function<void()> onClick;
+    bool interactable = true;
+    bool pressed = false;
+
+    void OnPointerDown(const TouchEvent& e) override;
+    void OnDrag(const TouchEvent& e) override;
+    void OnPointerUp(const TouchEvent& e) override;
+    void OnCancel() override { pressed = false; }
+
+    Node* node = nullptr;
+};
+
+// A vertical list that follows the finger with inertia. Its content node holds the
+// entries, laid out top to bottom by the scene; `contentHeight` is their extent.
+class ScrollList : public TouchReceiver {
+public:
+    Node* content = nullptr;
+    float contentHeight = 0;
+    float offset = 0;    // units scrolled down from the top
+    float velocity = 0;  // units per second, decays after release
+
+    void OnPointerDown(const TouchEvent& e) override;
+    void OnDrag(const TouchEvent& e) override;
+    void OnPointerUp(const TouchEvent& e) override;
+
+    float MaxOffset() const;
+    void Update(float dt);
+    // Scroll so that `entry` (a descendant of the content) is fully in view.
+    void ScrollIntoView(Node* entry);
+
+    Node* node = nullptr;
+
+private:
+    float lastY_ = 0;
+    double lastTime_ = 0;
+    bool dragging_ = false;
+};
+
+// The lifecycle the game assumes: created (Awake), started before the first frame,
+// updated each frame, told when the app quits, destroyed with its node.
+class Behaviour {
+public:
+    virtual ~Behaviour() = default;
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update(float dt) { (void)dt; }
+    virtual void OnAppQuit() {}
+    virtual void OnDestroy() {}
+    virtual const char* TypeName() const = 0;
+
+    Node* node = nullptr;
+    bool awoken = false;
+    bool started = false;
+
+    // Methods that may be called by name after a delay (`Invoke`).
+    void RegisterMethod(const std::string& name, std::function<void()> fn) {
+        methods_[name] = std::move(fn);
+    }
+    bool CallMethod(const std::string& name);
+    bool HasMethod(const std::string& name) const { return methods_.count(name) != 0; }
+    // Calls the registered method `name` after `delaySeconds` of game time. Nothing
+    // cancels it; it is dropped if this behaviour's node is destroyed first.
+    void Invoke(const std::string& name, float delaySeconds);
+
+private:
+    std::unordered_map<std::string, std::function<void()>> methods_;
+};
+
+// Offsets that the animator lays over a node's own transform, so that animations and
+// setters never fight over the same value.
+struct AnimPose {
+    Vec3 offset{0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    float alpha = 1;
+    float rotation = 0;
+};
+
+// Canvas layout: the node's centre sits at `anchor` of the parent's rect (0..1, y down)
+// plus `offset` in design units; `size` is its own rect.
+struct RectLayout {
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 offset{0, 0};
+    Vec2 size{0, 0};
+};
+
+class Node : public std::enable_shared_from_this<Node> {
+public:
+    explicit Node(std::string name, Space space);
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    std::string name;
+    Space space;
+    Vec3 position{0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    float rotation = 0;  // degrees about z
+    RectLayout rect;     // canvas nodes only
+    AnimPose anim;
+
+    // Parts. Any may be empty.
+    std::unique_ptr<Sprite> sprite;
+    std::unique_ptr<Label> label;
+    std::unique_ptr<Button> button;
+    std::unique_ptr<ScrollList> scroll;
+    std::unique_ptr<Animator> animator;
+    TouchReceiver* touch = nullptr;  // a behaviour that takes touches (not owned)
+    Vec2 hitSize{0, 0};              // touch area in local units, centred; 0 = none
+    bool blocksTouches = false;      // canvas: swallows touches over its rect (covers)
+
+    // Script driver and dump name: set for the members the game names. A scope (a list
+    // entry) prefixes its members: "LevelBtnList:7/mLevelTxt".
+    std::string member;
+    bool memberScope = false;
+    std::string MemberPath() const;
+
+    bool active() const { return active_; }
+    void SetActive(bool on);
+    bool ActiveInHierarchy() const;
+    bool destroyed() const { return destroyed_; }
+
+    Node* parent() const { return parent_; }
+    const std::vector<std::shared_ptr<Node>>& children() const { return children_; }
+    Node* AddChild(std::shared_ptr<Node> child);
+    Node* NewChild(const std::string& childName);
+    Node* Find(const std::string& path);  // "a/b/c" by names, below this node
+
+    template <class T, class... Args>
+    T* AddBehaviour(Args&&... args) {
+        auto b = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = b.get();
+        raw->node = this;
+        behaviours_.push_back(std::move(b));
+        OnBehaviourAdded(raw);
+        return raw;
+    }
+    template <class T>
+    T* GetBehaviour() const {
+        for (auto& b : behaviours_)
+            if (auto* t = dynamic_cast<T*>(b.get())) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+
+    // Parts helpers.
+    Sprite& AddSprite(PictureRef picture, Vec2 size, Color color, int order);
+    Label& AddLabel(std::string text, float size, FontStyle font, Color color);
+    Button& AddButton(std::string handlerName, std::function<void()> onClick);
+    Animator& AddAnimator();
+
+    // World-space transform of a world node's point (local -> world), with animation.
+    Vec3 LocalToWorld(Vec3 p) const;
+    Vec3 WorldScale() const;
+    float WorldRotation() const;
+    float WorldAlpha() const;
+
+    // Internal: scene bookkeeping.
+    void MarkDestroyed();
+    void DetachChild(Node* child);
+    std::vector<std::shared_ptr<Node>>& mutableChildren() { return children_; }
+    std::weak_ptr<Node> Weak() { return weak_from_this(); }
+
+private:
+    void OnBehaviourAdded(Behaviour* b);
+
+    bool active_ = true;
+    bool destroyed_ = false;
+    Node* parent_ = nullptr;
+    std::vector<std::shared_ptr<Node>> children_;
+    std::vector<std::unique_ptr<Behaviour>> behaviours_;
+};
+
+using NodePtr = std::shared_ptr<Node>;
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+// Pictures are descriptions, not bitmaps: the backend rasterises each one at the pixel
+// size it is drawn at (and caches it), so nothing is ever scaled up from a small image.
+#include <memory>
+#include <string>
+
+#include "engine/math.h"
+
+namespace engine {
+
+enum class FontStyle { Regular, Bold };
+
+struct Picture {
+    enum class Kind {
+        Circle,     // filled disc filling the rect
+        Ring,       // circle outline; `thickness` is a fraction of the radius
+        RoundRect,  // rounded rectangle; `radius` is a fraction of the shorter side
+        SoftShadow, // blurred disc, for drop shadows; `softness` is a fraction of the radius
+        Text,       // a short text (a number on a dot), centred and fitted to the rect height
+        Icon,       // a named vector icon drawn by the backend's icon painter
+    };
+    Kind kind = Kind::Circle;
+    float radius = 0.5f;
+    float thickness = 0.2f;
+    float softness = 0.5f;
+    std::string text;  // Text: the characters; Icon: the icon name
+    FontStyle font = FontStyle::Bold;
+
+    // Identity for the rasterisation cache.
+    std::string Key() const {
+        return std::to_string(static_cast<int>(kind)) + "|" + std::to_string(radius) + "|" +
+               std::to_string(thickness) + "|" + std::to_string(softness) + "|" +
+               std::to_string(static_cast<int>(font)) + "|" + text;
+    }
+
+    static Picture Of(Kind k) {
+        Picture p;
+        p.kind = k;
+        return p;
+    }
+    static std::shared_ptr<const Picture> MakeCircle() {
+        return std::make_shared<Picture>(Of(Kind::Circle));
+    }
+    static std::shared_ptr<const Picture> MakeRing(float thickness) {
+        Picture p = Of(Kind::Ring);
+        p.thickness = thickness;
+        return std::make_shared<Picture>(p);
+    }
+    static std::shared_ptr<const Picture> MakeRoundRect(float radius) {
+        Picture p = Of(Kind::RoundRect);
+        p.radius = radius;
+        return std::make_shared<Picture>(p);
+    }
+    static std::shared_ptr<const Picture> MakeSoftShadow(float softness) {
+        Picture p = Of(Kind::SoftShadow);
+        p.softness = softness;
+        return std::make_shared<Picture>(p);
+    }
+    static std::shared_ptr<const Picture> MakeText(std::string text, FontStyle font) {
+        Picture p = Of(Kind::Text);
+        p.text = std::move(text);
+        p.font = font;
+        return std::make_shared<Picture>(p);
+    }
+    static std::shared_ptr<const Picture> MakeIcon(std::string name) {
+        Picture p = Of(Kind::Icon);
+        p.text = std::move(name);
+        return std::make_shared<Picture>(p);
+    }
+};
+
+using PictureRef = std::shared_ptr<const Picture>;
+
+}  // namespace engine

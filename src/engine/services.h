@@ -1,0 +1,65 @@
+#pragma once
+// Platform services behind interfaces: each backend (SDL2 window, headless) provides
+// its own implementation. Game code reaches them only through `engine::Platform`.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class Log;
+class Store;
+class LocalClock;
+
+// Native sound-effect pool and music player. Paths are relative to the asset folder
+// ("sounds/C3.wav"). Identifiers start at 1; 0 is never handed out and plays nothing.
+class AudioService {
+public:
+    virtual ~AudioService() = default;
+    virtual void CreatePool(int maxStreams) = 0;
+    virtual int32_t LoadEffect(const std::string& assetPath) = 0;
+    // Returns a stream id (ignored by the game), 0 when nothing was played.
+    virtual int32_t PlayEffect(int32_t soundId, float leftVolume, float rightVolume, int priority,
+                               int loop, float rate) = 0;
+    virtual void UnloadEffect(int32_t soundId) = 0;
+    virtual void ReleasePool() = 0;
+
+    virtual int32_t LoadMusic(const std::string& assetPath) = 0;
+    virtual void SetLooping(int32_t musicId, bool looping) = 0;
+    virtual void PlayMusic(int32_t musicId) = 0;
+    virtual void PauseMusic(int32_t musicId) = 0;
+    virtual void ReleaseMusic(int32_t musicId) = 0;
+
+    // The app lost or regained focus: music holds while unfocused.
+    virtual void SetFocused(bool focused) { (void)focused; }
+};
+
+class VibrationService {
+public:
+    virtual ~VibrationService() = default;
+    virtual void Vibrate(int milliseconds) = 0;
+};
+
+// Hands a web address to the system (the store app on a phone). Callers go through
+// `Platform::OpenUrl`, which refuses anything but http and https.
+class UrlService {
+public:
+    virtual ~UrlService() = default;
+    virtual void Open(const std::string& url) = 0;
+};
+
+enum class AnalyticsStatus { Available, Unavailable, NetworkError, Timeout };
+const char* ToString(AnalyticsStatus status);
+
+class AnalyticsService {
+public:
+    virtual ~AnalyticsService() = default;
+    // Completes later, possibly on another thread. Never called twice per run.
+    virtual void CheckReadiness(std::function<void(AnalyticsStatus)> onComplete) = 0;
+    virtual void SendEvent(const std::string& name,
+                           const std::vector<std::pair<std::string, std::string>>& params) = 0;
+};
+
+}  // namespace engine

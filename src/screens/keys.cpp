@@ -1,0 +1,40 @@
+#include "screens/keys.h"
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/store.h"
+
+namespace game::keys {
+
+std::string LevelPass(int32_t map, int32_t level) {
+    return "levelPass" + std::to_string(map) + std::to_string(level);
+}
+
+std::string HasPassedNum(int32_t map) { return "hasPassedNum" + std::to_string(map); }
+
+std::string HintHasShow(int32_t map, int32_t level) {
+    return "HintHasShow" + std::to_string(map) + "_" + std::to_string(level);
+}
+
+int32_t GetInt(const std::string& key, int32_t defaultValue) {
+    auto* store = engine::Get().platform.store;
+    return store ? store->GetInt(key, defaultValue) : defaultValue;
+}
+
+void SetInt(const std::string& key, int32_t value) {
+    if (auto* store = engine::Get().platform.store) store->SetInt(key, value);
+}
+
+int32_t ReadIndex(const std::string& key, int32_t count, int32_t def) {
+    int32_t v = GetInt(key, def);
+    if (v >= 0 && v < count) return v;
+    if (auto* log = engine::Get().platform.log)
+        log->Write("stored \"" + key + "\" = " + std::to_string(v) + " is out of range 0.." +
+                   std::to_string(count - 1) + "; using " + std::to_string(def));
+    return def;
+}
+
+int32_t ReadMapNum() { return ReadIndex(kMapNum, kMapCount, 0); }
+int32_t ReadLevelNum() { return ReadIndex(kLevelNum, kLevelsPerMap, 0); }
+
+}  // namespace game::keys

@@ -1,0 +1,41 @@
+#pragma once
+// Every key the game keeps in the persistent store, with its default. Reads and writes
+// go straight to the store of the 2D layer at the moment each caller needs them.
+#include <cstdint>
+#include <string>
+
+namespace game::keys {
+
+inline constexpr const char* kMapNum = "mapNum";                // 0..9, default 0
+inline constexpr const char* kLevelNum = "levelNum";            // 0..19, default 0
+inline constexpr const char* kTotalScore = "totalScore";        // default 0
+inline constexpr const char* kGameTimes = "gameTimes";          // default 0
+inline constexpr const char* kHasSeenTutorial = "hasSeenTutorial";  // default 0
+inline constexpr const char* kIsSoundOn = "isSoundOn";          // default 1
+inline constexpr const char* kIsMusicOn = "isMusicOn";          // default 0
+inline constexpr const char* kStarNum = "starNum";              // default -1
+inline constexpr const char* kIsLogEnable = "isLogEnable";      // default -1
+inline constexpr const char* kIsDeveloper = "_IsDeveloper";     // default 0
+inline constexpr const char* kInterstitialNotLoadedTimes = "InterstitialNotLoadedTimes";
+
+inline constexpr int32_t kMapCount = 10;
+inline constexpr int32_t kLevelsPerMap = 20;
+
+// Composed keys: prefix and plain decimal numbers ("levelPass312", "hasPassedNum3",
+// "HintHasShow0_5").
+std::string LevelPass(int32_t map, int32_t level);
+std::string HasPassedNum(int32_t map);
+std::string HintHasShow(int32_t map, int32_t level);
+
+int32_t GetInt(const std::string& key, int32_t defaultValue);
+void SetInt(const std::string& key, int32_t value);
+
+// "mapNum" and "levelNum" index the catalogue: an edited or damaged file must not send
+// the game outside it, so a stored value out of range reads as the default (0), with a
+// diagnostic line.
+int32_t ReadMapNum();
+int32_t ReadLevelNum();
+// Same care for any stored value used as an index: out of [0, count) reads as `def`.
+int32_t ReadIndex(const std::string& key, int32_t count, int32_t def);
+
+}  // namespace game::keys
