@@ -1,0 +1,35 @@
+#include "engine/clock.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+constexpr int64_t kNanosPerMilli = 1000000;
+}
+
+int64_t SystemClock::NowMillis() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+VirtualClock::VirtualClock(int64_t epochMillis) : nanos_(epochMillis * kNanosPerMilli) {}
+
+void VirtualClock::SetEpoch(int64_t epochMillis) {
+    nanos_.store(epochMillis * kNanosPerMilli);
+}
+
+void VirtualClock::Advance(double seconds) {
+    // Also refuses steps so large that they would overflow (about 292 years).
+    if (!(seconds > 0) || seconds > 9.0e9) return;
+    nanos_.fetch_add(std::llround(seconds * 1e9));
+}
+
+int64_t VirtualClock::NowMillis() const {
+    int64_t n = nanos_.load();
+    // Floor, so that a clock just short of a millisecond boundary does not show it.
+    return n >= 0 ? n / kNanosPerMilli : -((-n + kNanosPerMilli - 1) / kNanosPerMilli);
+}
+
+}  // namespace engine

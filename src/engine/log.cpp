@@ -1,0 +1,57 @@
+#include "engine/log.h"
+
+#include <cstdio>
+
+#include "engine/recorder.h"
+
+namespace engine {
+
+void Log::Write(std::string_view line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (echo_) {
+        // One fwrite per line keeps lines whole even if something else prints to stderr.
+        std::string out(line);
+        out.push_back('\n');
+        std::fwrite(out.data(), 1, out.size(), stderr);
+        std::fflush(stderr);
+    }
+    if (recorder_) recorder_->AddLog(std::string(line));
+}
+
+void Log::SetEcho(bool echo) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    echo_ = echo;
+}
+
+void Log::SetRecorder(Recorder* recorder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    recorder_ = recorder;
+}
+
+std::string Printable(std::string_view text, size_t maxBytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() < maxBytes ? text.size() : maxBytes);
+    size_t n = 0;
+    for (char c : text) {
+        if (n++ == maxBytes) {
+            out += "...";
+            break;
+        }
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7f || c == '\\') {
+            if (c == '\\') {
+                out += "\\\\";
+            } else {
+                out += "\\x";
+                out.push_back(kHex[u >> 4]);
+                out.push_back(kHex[u & 15]);
+            }
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace engine

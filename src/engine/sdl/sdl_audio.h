@@ -1,0 +1,107 @@
+#pragma once
+// The sound-effect pool and music player on SDL_mixer.
+//
+// Mixer channels: channel 0 is kept for the music, channels 1..N form the effect pool
+// (N from CreatePool). The music plays as a looping chunk on its channel rather than
+// through Mix_LoadMUS, because SDL_mixer's music decoder refuses IMA ADPCM WAV, the
+// encoding that keeps the track small.
+//
+// The device runs at 22.05 kHz stereo, the rate of every packaged sound, and SDL converts
+// the mixed stream to whatever the hardware wants. Converting each chunk at load time
+// instead would filter the ends of the music against silence and put a faint tick at
+// its loop point.
+//
+// With no usable sound device (a headless machine, a bad SDL_AUDIODRIVER) the backend
+// writes one diagnostic line and carries on with SDL's silent dummy driver, so every
+// call still behaves as if sound played.
+//
+// All calls on the main thread.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/services.h"
+
+struct Mix_Chunk;
+
+namespace engine {
+
+class SdlAudio : public AudioService {
+  public:
+    using Diagnostic = std::function<void(std::string_view)>;
+
+    // `assetRoot` is the folder that holds the packaged assets ("sounds/C3.wav" is
+    // looked up under it). Initialises SDL's audio subsystem if nobody has yet.
+    SdlAudio(std::string assetRoot, Diagnostic diagnostic);
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    // Allocates `maxStreams` effect channels. When every one is busy, a new effect stops
+    // the one that has been playing longest and takes its channel.
+    void CreatePool(int maxStreams) override;
+    // Any format SDL_mixer decodes as a chunk (WAV incl. ADPCM, MP3). 0 when the file
+    // cannot be loaded (with a diagnostic line).
+    int32_t LoadEffect(const std::string& assetPath) override;
+    // Volumes 0..1 (right -1 = same as left); unequal volumes pan. `loop` counts extra
+    // repeats, -1 forever. Priority and rate are not supported by the mixer and are
+    // ignored. Unknown ids, or no pool, play nothing and return 0.
+    int32_t PlayEffect(int32_t soundId, float leftVolume, float rightVolume, int priority, int loop,
+                       float rate) override;
+    void UnloadEffect(int32_t soundId) override;
+    void ReleasePool() override;
+
+    int32_t LoadMusic(const std::string& assetPath) override;
+    // A change while the track is sounding applies from its next start: the mixer
+    // cannot alter the loop count of a playing chunk.
+    void SetLooping(int32_t musicId, bool looping) override;
+    // Starts the track (from the beginning if it never played or ran out), or resumes
+    // it if paused. Another track on the music channel is stopped first.
+    void PlayMusic(int32_t musicId) override;
+    void PauseMusic(int32_t musicId) override;
+    void ReleaseMusic(int32_t musicId) override;
+    // Music holds while unfocused and picks up again on focus if it was meant to play.
+    void SetFocused(bool focused) override;
+
+    bool DeviceOpen() const { return open_; }
+    // The SDL audio driver in use ("pulseaudio", "disk", "dummy", ...), empty if none.
+    std::string DriverName() const;
+    // The mixer channel of a stream id, -1 when that stream no longer plays there.
+    int ChannelOf(int32_t streamId) const;
+    bool MusicSounding() const;  // playing and not paused
+
+  private:
+    struct Track {
+        Mix_Chunk* chunk = nullptr;
+        bool looping = false;
+    };
+
+    bool OpenDevice();
+    Mix_Chunk* Load(const std::string& assetPath, const char* what);
+    void ApplyMusicState();
+
+    std::string assetRoot_;
+    Diagnostic diagnostic_;
+    bool ownsSubsystem_ = false;
+    bool open_ = false;
+    int mixInitFlags_ = 0;
+
+    int poolSize_ = 0;
+    int32_t nextEffectId_ = 1;
+    int32_t nextStreamId_ = 1;
+    std::map<int32_t, Mix_Chunk*> effects_;
+    std::vector<int32_t> channelStream_;  // stream id last started on each channel
+    std::vector<bool> channelPanned_;
+    bool warnedNoPool_ = false;
+
+    int32_t nextMusicId_ = 1;
+    std::map<int32_t, Track> tracks_;
+    int32_t currentTrack_ = 0;  // the track on the music channel, 0 for none
+    bool musicWanted_ = false;
+    bool focused_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#include "engine/sdl/sdl_services.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/log.h"
+
+namespace engine {
+
+SdlVibration::SdlVibration(Log& log) : log_(log) {
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) {
+        log_.Write(std::string("vibration: no haptic support: ") + SDL_GetError());
+        return;
+    }
+    subsystemStarted_ = true;
+    for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
+        SDL_Haptic* h = SDL_HapticOpen(i);
+        if (!h) continue;
+        if (SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) {
+            haptic_ = h;
+            const char* name = SDL_HapticName(i);
+            log_.Write(std::string("vibration: using haptic device ") + (name ? name : "?"));
+        } else {
+            SDL_HapticClose(h);
+        }
+    }
+}
+
+SdlVibration::~SdlVibration() {
+    if (haptic_) SDL_HapticClose(haptic_);
+    if (subsystemStarted_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+}
+
+void SdlVibration::Vibrate(int milliseconds) {
+    int ms = std::max(milliseconds, 0);
+    if (!haptic_) {
+        log_.Write("vibrate " + std::to_string(ms) + " ms (no haptic device)");
+        return;
+    }
+    if (SDL_HapticRumblePlay(haptic_, 0.75f, static_cast<Uint32>(ms)) != 0) {
+        log_.Write("vibrate " + std::to_string(ms) + " ms failed: " + SDL_GetError());
+    }
+}
+
+void SdlUrl::Open(const std::string& url) {
+    log_.Write("url: opening " + Printable(url));
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        log_.Write(std::string("url: cannot open: ") + SDL_GetError());
+    }
+}
+
+}  // namespace engine

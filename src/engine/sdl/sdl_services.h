@@ -1,0 +1,43 @@
+#pragma once
+// Window-run platform services on SDL2: vibration through SDL's haptic API, addresses
+// through SDL_OpenURL.
+#include <string>
+
+#include "engine/services.h"
+
+struct _SDL_Haptic;
+
+namespace engine {
+
+class Log;
+
+class SdlVibration final : public VibrationService {
+  public:
+    // Opens the first haptic device that can rumble, if there is one.
+    explicit SdlVibration(Log& log);
+    ~SdlVibration() override;
+    SdlVibration(const SdlVibration&) = delete;
+    SdlVibration& operator=(const SdlVibration&) = delete;
+
+    // Without a device, writes a diagnostic line instead.
+    void Vibrate(int milliseconds) override;
+    bool HasDevice() const { return haptic_ != nullptr; }
+
+  private:
+    Log& log_;
+    bool subsystemStarted_ = false;
+    _SDL_Haptic* haptic_ = nullptr;
+};
+
+// Hands the address to the desktop's opener. SDL cannot tell whether anything opened it,
+// so the handover is written to the log for the developer.
+class SdlUrl final : public UrlService {
+  public:
+    explicit SdlUrl(Log& log) : log_(log) {}
+    void Open(const std::string& url) override;
+
+  private:
+    Log& log_;
+};
+
+}  // namespace engine

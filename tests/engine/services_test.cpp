@@ -1,0 +1,312 @@
+// The small platform services: developer log, local clock, address check, local
+// analytics, and the headless and SDL vibration and address services.
+#include "engine/services.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/analytics_local.h"
+#include "engine/clock.h"
+#include "engine/headless/headless_services.h"
+#include "engine/log.h"
+#include "engine/recorder.h"
+#include "engine/sdl/sdl_services.h"
+#include "engine/url.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+TEST(ServicesLog, CapturesWholeLinesFromManyThreads) {
+    Recorder rec;
+    Log log(false, &rec);
+    constexpr int kThreads = 4, kLines = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&log, t] {
+            for (int i = 0; i < kLines; ++i) {
+                log.Write("thread " + std::to_string(t) + " line " + std::to_string(i));
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    auto lines = rec.TakeLog();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
+    // Each thread's lines arrive whole and in its own order.
+    std::vector<int> next(kThreads, 0);
+    for (const std::string& l : lines) {
+        int t = -1, i = -1;
+        ASSERT_EQ(std::sscanf(l.c_str(), "thread %d line %d", &t, &i), 2) << l;
+        ASSERT_EQ(i, next[t]++);
+    }
+
+    log.SetRecorder(nullptr);
+    log.Write("not captured");
+    EXPECT_TRUE(rec.TakeLog().empty());
+    Log silent;  // no sink at all
+    silent.Write("goes nowhere");
+}
+
+TEST(ServicesLog, PrintableEscapesWhatWouldBreakALine) {
+    EXPECT_EQ(Printable("plain text"), "plain text");
+    EXPECT_EQ(Printable("a\nb\tc\\d\x7f\xc3"), "a\\x0ab\\x09c\\\\d\\x7f\\xc3");
+    EXPECT_EQ(Printable("abcdef", 3), "abc...");
+}
+
+TEST(ClockTest, VirtualClockStepsWithGameTime) {
+    VirtualClock clock;
+    EXPECT_EQ(clock.NowMillis(), VirtualClock::kDefaultEpochMillis);
+    for (int i = 0; i < 60; ++i) clock.Advance(1.0 / 60);
+    EXPECT_EQ(clock.NowMillis(), VirtualClock::kDefaultEpochMillis + 1000);
+    clock.Advance(0.0004);  // below a millisecond: kept, not shown yet
+    clock.Advance(0.0004);
+    EXPECT_EQ(clock.NowMillis(), VirtualClock::kDefaultEpochMillis + 1000);
+    clock.Advance(0.0004);
+    EXPECT_EQ(clock.NowMillis(), VirtualClock::kDefaultEpochMillis + 1001);
+    clock.Advance(-5);
+    clock.Advance(std::nan(""));
+    EXPECT_EQ(clock.NowMillis(), VirtualClock::kDefaultEpochMillis + 1001);
+    clock.SetEpoch(50);
+    clock.Advance(51.25);
+    EXPECT_EQ(clock.NowMillis(), 51300);
+}
+
+TEST(ClockTest, SystemClockReadsWallTime) {
+    using namespace std::chrono;
+    auto ms = [] {
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    };
+    SystemClock clock;
+    int64_t before = ms();
+    int64_t now = clock.NowMillis();
+    int64_t after = ms();
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
+}
+
+TEST(UrlTest, OnlyHttpAndHttpsWithAHostAreAllowed) {
+    struct Case {
+        std::string url;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {"https://example.com/app?id=1", true},
+        {"http://example.com", true},
+        {"HTTPS://EXAMPLE.COM/", true},
+        {"HtTp://example.com:8080/path#frag", true},
+        {"https://user@example.com/", true},
+        {"https://[::1]:8080/", true},
+        {"http://", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://:443/", false},
+        {"https://user@/", false},
+        {"https://[/", false},
+        {"", false},
+        {"example.com", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"market://details?id=com.example", false},
+        {"ftp://example.com", false},
+        {"http:/example.com", false},
+        {" https://example.com", false},
+        {"https://exa mple.com", false},
+        {"https://example.com/\nrm -rf", false},
+        {"https://example.com/\t", false},
+        {std::string("https://example.com/\0x", 22), false},
+        {"https://example.com/\x7f", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsAllowedUrl(c.url), c.allowed) << Printable(c.url);
+    }
+}
+
+class FakeUrl : public UrlService {
+  public:
+    void Open(const std::string& url) override { opened.push_back(url); }
+    std::vector<std::string> opened;
+};
+
+TEST(UrlTest, OpenUrlHandsOverAllowedAndLogsRefused) {
+    Recorder rec;
+    Log log(false, &rec);
+    FakeUrl url;
+    EXPECT_TRUE(OpenUrl(url, log, "https://example.com/dev"));
+    EXPECT_FALSE(OpenUrl(url, log, "market://details?id=x\nforged line"));
+    EXPECT_EQ(url.opened, std::vector<std::string>{"https://example.com/dev"});
+    auto lines = rec.TakeLog();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("refused \"market://details?id=x\\x0aforged line\""), std::string::npos)
+        << lines[0];
+}
+
+class AnalyticsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(::testing::TempDir()) /
+               ("td_analytics_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+    Recorder rec_;
+    Log log_{false, &rec_};
+};
+
+TEST_F(AnalyticsTest, ReadinessCompletesOnAWorkerWithTheModeStatus) {
+    struct Case {
+        LocalAnalytics::Mode mode;
+        bool setTimeout;
+        AnalyticsStatus want;
+    };
+    const std::vector<Case> cases = {
+        {LocalAnalytics::Mode::Ready, false, AnalyticsStatus::Available},
+        {LocalAnalytics::Mode::Fail, false, AnalyticsStatus::NetworkError},
+        {LocalAnalytics::Mode::Fail, true, AnalyticsStatus::Timeout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToString(c.want));
+        LocalAnalytics analytics(dir_, c.mode, log_, 0.01);
+        if (c.setTimeout) analytics.SetFailStatus(AnalyticsStatus::Timeout);
+        std::promise<std::pair<AnalyticsStatus, std::thread::id>> done;
+        auto result = done.get_future();
+        analytics.CheckReadiness([&done](AnalyticsStatus s) {
+            done.set_value({s, std::this_thread::get_id()});
+        });
+        // Generous guard against a hang; not a measure of speed.
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        auto [status, thread] = result.get();
+        EXPECT_EQ(status, c.want);
+        EXPECT_NE(thread, std::this_thread::get_id());
+    }
+}
+
+TEST_F(AnalyticsTest, PendingCheckIsDroppedOnDestruction) {
+    for (auto mode : {LocalAnalytics::Mode::Never, LocalAnalytics::Mode::Ready}) {
+        std::atomic<bool> called{false};
+        {
+            // Ready with an hour's delay: destruction must not wait it out.
+            LocalAnalytics analytics(dir_, mode, log_, 3600);
+            analytics.CheckReadiness([&called](AnalyticsStatus) { called = true; });
+        }
+        EXPECT_FALSE(called.load());
+    }
+    // Never started at all.
+    LocalAnalytics unused(dir_, LocalAnalytics::Mode::Never, log_);
+}
+
+TEST_F(AnalyticsTest, SecondReadinessCheckIsRefused) {
+    LocalAnalytics analytics(dir_, LocalAnalytics::Mode::Ready, log_, 0);
+    std::promise<void> first;
+    std::atomic<int> calls{0};
+    analytics.CheckReadiness([&](AnalyticsStatus) {
+        if (calls++ == 0) first.set_value();
+    });
+    analytics.CheckReadiness([&](AnalyticsStatus) { calls += 100; });
+    ASSERT_EQ(first.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    auto lines = rec_.TakeLog();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("already started"), std::string::npos);
+    EXPECT_EQ(calls.load(), 1);
+}
+
+TEST_F(AnalyticsTest, EventsAreAppendedAsJsonLinesAndRecorded) {
+    VirtualClock clock(1700000000000);
+    const std::vector<std::pair<std::string, std::string>> level = {{"LevelNum", "0 - 6_"},
+                                                                    {"GameTimes", "15_"}};
+    const std::vector<std::pair<std::string, std::string>> odd = {
+        {"IsTrue", "say \"hi\"\\ \n\t\r\x01\x7f caf\xc3\xa9"}};
+    {
+        LocalAnalytics analytics(dir_ / "nested", LocalAnalytics::Mode::Ready, log_, 0.3, &rec_,
+                                 &clock);
+        analytics.SendEvent("GameFinish", level);
+        clock.Advance(1.5);
+        analytics.SendEvent("GooglePlayRate", odd);
+        analytics.SendEvent("TutorialFinished", {});
+    }
+    {
+        // A later run appends.
+        LocalAnalytics analytics(dir_ / "nested", LocalAnalytics::Mode::Ready, log_, 0.3, nullptr,
+                                 &clock);
+        analytics.SendEvent("ClickMapBtn", {{"GameTimes", "-3_"}});
+    }
+    std::ifstream in(dir_ / "nested" / LocalAnalytics::kFileName);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(),
+              "{\"t_ms\":1700000000000,\"event\":\"GameFinish\",\"params\":[[\"LevelNum\",\"0 - "
+              "6_\"],[\"GameTimes\",\"15_\"]]}\n"
+              "{\"t_ms\":1700000001500,\"event\":\"GooglePlayRate\",\"params\":[[\"IsTrue\","
+              "\"say \\\"hi\\\"\\\\ \\n\\t\\r\\u0001\\u007f caf\xc3\xa9\"]]}\n"
+              "{\"t_ms\":1700000001500,\"event\":\"TutorialFinished\",\"params\":[]}\n"
+              "{\"t_ms\":1700000001500,\"event\":\"ClickMapBtn\",\"params\":[[\"GameTimes\","
+              "\"-3_\"]]}\n");
+
+    auto events = rec_.events.Take();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].name, "GameFinish");
+    EXPECT_EQ(events[0].params, level);
+    EXPECT_EQ(events[1].params, odd);
+    EXPECT_TRUE(events[2].params.empty());
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(AnalyticsTest, UnwritableFolderIsReportedOnceAndEventsStillRecorded) {
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "blocker") << "a file where the folder should be";
+    LocalAnalytics analytics(dir_ / "blocker", LocalAnalytics::Mode::Ready, log_, 0.3, &rec_);
+    analytics.SendEvent("Undo", {});
+    analytics.SendEvent("Restart", {});
+    auto lines = rec_.TakeLog();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("cannot open"), std::string::npos);
+    EXPECT_EQ(rec_.events.Take().size(), 2u);
+}
+
+TEST(AnalyticsStatusTest, EveryStatusHasItsName) {
+    EXPECT_STREQ(ToString(AnalyticsStatus::Available), "Available");
+    EXPECT_STREQ(ToString(AnalyticsStatus::Unavailable), "Unavailable");
+    EXPECT_STREQ(ToString(AnalyticsStatus::NetworkError), "NetworkError");
+    EXPECT_STREQ(ToString(AnalyticsStatus::Timeout), "Timeout");
+}
+
+TEST(ServicesHeadless, VibrationAndUrlsAreRecorded) {
+    Recorder rec;
+    HeadlessVibration vibration(rec);
+    HeadlessUrl url(rec);
+    VibrationService& v = vibration;
+    UrlService& u = url;
+    v.Vibrate(40);
+    v.Vibrate(15);
+    u.Open("https://example.com/a");
+    EXPECT_EQ(rec.vibrations.Take(), (std::vector<int>{40, 15}));
+    EXPECT_EQ(rec.urls.Take(), std::vector<std::string>{"https://example.com/a"});
+    EXPECT_TRUE(rec.TakeLog().empty());
+}
+
+TEST(ServicesSdl, VibrationWithoutDeviceWritesADiagnostic) {
+    Recorder rec;
+    Log log(false, &rec);
+    SdlVibration vibration(log);
+    if (vibration.HasDevice()) GTEST_SKIP() << "this machine has a haptic device";
+    rec.TakeLog();
+    vibration.Vibrate(40);
+    EXPECT_EQ(rec.TakeLog(), std::vector<std::string>{"vibrate 40 ms (no haptic device)"});
+}
+
+}  // namespace

@@ -1,0 +1,433 @@
+#include "engine/store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/recorder.h"
+
+namespace fs = std::filesystem;
+using engine::Log;
+using engine::Recorder;
+using engine::Store;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir_ = fs::path(::testing::TempDir()) /
+               ("td_store_" + name + "_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        file_ = dir_ / "progress.txt";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static void Write(const fs::path& p, const std::string& text) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    static bool AnyLineHas(const std::vector<std::string>& lines, const std::string& part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+
+    fs::path dir_;
+    fs::path file_;
+    Recorder rec_;
+    Log log_{false, &rec_};
+};
+
+TEST_F(StoreTest, FreshStoreGivesDefaultsAndWritesNothing) {
+    Store store(file_, log_);
+    EXPECT_EQ(store.GetInt("isSoundOn", 1), 1);
+    EXPECT_EQ(store.GetInt("starNum", -1), -1);
+    EXPECT_FALSE(store.HasKey("isSoundOn"));
+    EXPECT_TRUE(store.All().empty());
+    EXPECT_EQ(store.File(), file_);
+    EXPECT_FALSE(fs::exists(file_));
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(StoreTest, ValuesSurviveReopenInReadableSortedFile) {
+    {
+        Store store(file_, log_);
+        store.SetInt("totalScore", 120);
+        store.SetInt("levelPass312", 1);
+        store.SetInt("_IsDeveloper", 0);
+        store.SetInt("isLogEnable", -1);
+        store.SetInt("HintHasShow0_5", INT32_MAX);
+        store.SetInt("gameTimes", INT32_MIN);
+        store.SetInt("totalScore", 135);  // overwrite
+    }
+    Store store(file_, log_);
+    std::vector<std::pair<std::string, int32_t>> want = {
+        {"HintHasShow0_5", INT32_MAX}, {"_IsDeveloper", 0}, {"gameTimes", INT32_MIN},
+        {"isLogEnable", -1},           {"levelPass312", 1}, {"totalScore", 135}};
+    EXPECT_EQ(store.All(), want);
+    EXPECT_EQ(store.GetInt("totalScore", 0), 135);
+    EXPECT_TRUE(store.HasKey("_IsDeveloper"));
+    EXPECT_EQ(Read(file_),
+              "# tessadot store 1: key=value per line\n"
+              "HintHasShow0_5=2147483647\n_IsDeveloper=0\ngameTimes=-2147483648\n"
+              "isLogEnable=-1\nlevelPass312=1\ntotalScore=135\n# end\n");
+    // The copy before the last write is kept.
+    EXPECT_NE(Read(store.BackupFile()).find("totalScore=120\n"), std::string::npos);
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(StoreTest, RefusesKeysThatCouldBreakTheFile) {
+    const std::vector<std::string> bad = {"",
+                                          "a=b",
+                                          "line\nbreak",
+                                          "cr\rkey",
+                                          "tab\tkey",
+                                          "sp ace",
+                                          "ctl\x01",
+                                          std::string("nul\0x", 5),
+                                          "caf\xc3\xa9",
+                                          "#comment",
+                                          std::string(101, 'k')};
+    Store store(file_, log_);
+    store.SetInt("good", 1);
+    for (const std::string& key : bad) {
+        SCOPED_TRACE(engine::Printable(key));
+        store.SetInt(key, 7);
+        EXPECT_FALSE(store.HasKey(key));
+        EXPECT_EQ(store.GetInt(key, -3), -3);
+        auto lines = rec_.TakeLog();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("refused key"), std::string::npos);
+        EXPECT_EQ(lines[0].find('\n'), std::string::npos);
+    }
+    const std::vector<std::string> good = {"levelPass05",  "HintHasShow9_19",
+                                           "_IsDeveloper", "InterstitialNotLoadedTimes",
+                                           "a.b-c",        std::string(100, 'k')};
+    for (const std::string& key : good) {
+        store.SetInt(key, 2);
+        EXPECT_EQ(store.GetInt(key, 0), 2) << key;
+    }
+    Store again(file_, log_);
+    EXPECT_EQ(again.All(), store.All());
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(StoreTest, BadLinesAreSkippedWithFileAndLineNumber) {
+    struct Line {
+        std::string text;
+        bool good;
+    };
+    const std::vector<Line> lines = {
+        {"# tessadot store 1: key=value per line", true},
+        {"good1=5", true},
+        {"novalue", false},
+        {"=7", false},
+        {"bad key=3", false},
+        {"k=abc", false},
+        {"k2=99999999999", false},  // beyond 32 bits
+        {"k3=12x", false},
+        {"k4=", false},
+        {"k5=+4", false},
+        {"good2=-2147483648", true},
+        {"  good3 = 42\r", true},  // hand-edited: spaces and a Windows line end
+        {"", true},
+        {"# a developer's note", true},
+        {std::string("ctl\x01") + "=4", false},
+        {std::string("nul\0=4", 6), false},
+        {"# end", true},
+    };
+    std::string text;
+    for (const Line& l : lines) text += l.text + "\n";
+    Write(file_, text);
+
+    Store store(file_, log_);
+    std::vector<std::pair<std::string, int32_t>> want = {
+        {"good1", 5}, {"good2", INT32_MIN}, {"good3", 42}};
+    EXPECT_EQ(store.All(), want);
+
+    auto log = rec_.TakeLog();
+    size_t badCount = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string where = file_.string() + ":" + std::to_string(i + 1) + ":";
+        EXPECT_EQ(AnyLineHas(log, where), !lines[i].good) << where;
+        badCount += !lines[i].good;
+    }
+    EXPECT_EQ(log.size(), badCount);  // one diagnostic per bad line, nothing else
+    for (const std::string& l : log) EXPECT_EQ(l.find('\0'), std::string::npos);
+
+    // The next write leaves a clean file behind.
+    store.SetInt("good4", 4);
+    Store again(file_, log_);
+    EXPECT_EQ(again.GetInt("good3", 0), 42);
+    EXPECT_EQ(again.GetInt("good4", 0), 4);
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(StoreTest, EmptyFileWithoutBackupStartsEmpty) {
+    Write(file_, "");
+    {
+        Store store(file_, log_);
+        EXPECT_TRUE(store.All().empty());
+        auto log = rec_.TakeLog();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(file_.string() + " is empty"), std::string::npos);
+        store.SetInt("levelNum", 3);
+    }
+    Store store(file_, log_);
+    EXPECT_EQ(store.GetInt("levelNum", 0), 3);
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(StoreTest, DamagedMainFileFallsBackToBackup) {
+    // After these writes the main file holds c=345 and the backup c=300.
+    auto prepare = [&] {
+        fs::remove(file_);
+        fs::remove(fs::path(file_.string() + ".bak"));
+        Log quiet;
+        Store store(file_, quiet);
+        store.SetInt("a", 1);
+        store.SetInt("b", 2);
+        store.SetInt("c", 300);
+        store.SetInt("c", 345);
+        return Read(file_);
+    };
+    const std::string full = prepare();
+    ASSERT_EQ(full, "# tessadot store 1: key=value per line\na=1\nb=2\nc=345\n# end\n");
+    const size_t afterC3 = full.find("c=3") + 3;
+    const size_t beforeEnd = full.find("# end");
+
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        int32_t wantC;
+        std::vector<std::string> wantLog;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [&] { fs::remove(file_); }, 300, {"is missing; loaded backup"}},
+        {"empty", [&] { Write(file_, ""); }, 300, {"is empty; loaded backup"}},
+        {"torn header",
+         [&] { Write(file_, full.substr(0, 10)); },
+         300,
+         {"has no header; loaded backup"}},
+        {"zero-filled",
+         [&] { Write(file_, std::string(full.size(), '\0')); },
+         300,
+         {"has no header; loaded backup"}},
+        {"torn value",
+         [&] { Write(file_, full.substr(0, afterC3)); },
+         300,
+         {":4: skipped unfinished line", "ends early; took missing keys"}},
+        {"torn before end",
+         [&] { Write(file_, full.substr(0, beforeEnd)); },
+         345,
+         {"ends early; took missing keys"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        c.damage();
+        {
+            Store store(file_, log_);
+            EXPECT_EQ(store.GetInt("a", 0), 1);
+            EXPECT_EQ(store.GetInt("b", 0), 2);
+            EXPECT_EQ(store.GetInt("c", 0), c.wantC);
+            auto log = rec_.TakeLog();
+            EXPECT_EQ(log.size(), c.wantLog.size());
+            for (const std::string& part : c.wantLog) EXPECT_TRUE(AnyLineHas(log, part)) << part;
+            store.SetInt("a", 1);  // unchanged, yet it must repair the damaged file
+        }
+        // The damaged file was replaced without overwriting the good backup.
+        Store store(file_, log_);
+        EXPECT_EQ(store.GetInt("c", 0), c.wantC);
+        EXPECT_TRUE(rec_.TakeLog().empty());
+        EXPECT_NE(Read(store.BackupFile()).find("c=300\n# end\n"), std::string::npos);
+    }
+}
+
+TEST_F(StoreTest, BothFilesWithoutHeaderKeepWhatStillReads) {
+    Write(file_, "levelNum=4\n\x7f\x45LF\x02\x01\nmapNum=2\n");
+    Write(fs::path(file_.string() + ".bak"), "totalScore=60\nlevelNum=1\n");
+    Store store(file_, log_);
+    EXPECT_EQ(store.GetInt("levelNum", 0), 4);  // the main file wins
+    EXPECT_EQ(store.GetInt("mapNum", 0), 2);
+    EXPECT_EQ(store.GetInt("totalScore", 0), 60);
+    auto log = rec_.TakeLog();
+    EXPECT_TRUE(AnyLineHas(log, "has no header and there is no usable backup"));
+    EXPECT_TRUE(AnyLineHas(log, file_.string() + ":2: skipped bad line"));
+}
+
+TEST_F(StoreTest, CreatesMissingFolders) {
+    const fs::path nested = dir_ / "a" / "b" / "progress.txt";
+    Store store(nested, log_);
+    EXPECT_TRUE(fs::is_directory(nested.parent_path()));
+    store.SetInt("mapNum", 2);
+    EXPECT_TRUE(fs::exists(nested));
+    // Even when the folder disappears while the game runs.
+    fs::remove_all(dir_ / "a");
+    store.SetInt("levelNum", 5);
+    Store again(nested, log_);
+    EXPECT_EQ(again.GetInt("mapNum", 0), 2);
+    EXPECT_EQ(again.GetInt("levelNum", 0), 5);
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(StoreTest, FailedWriteKeepsValueAndNextWriteCatchesUp) {
+    Store store(file_, log_);
+    store.SetInt("a", 1);
+    fs::create_directory(file_.string() + ".tmp");  // the temporary file cannot be made
+    store.SetInt("b", 2);
+    EXPECT_EQ(store.GetInt("b", 0), 2);
+    auto log = rec_.TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("cannot write " + file_.string()), std::string::npos);
+    // Writing the same value again must not be skipped: the disk does not have it yet.
+    fs::remove(file_.string() + ".tmp");
+    store.SetInt("b", 2);
+    Store again(file_, log_);
+    EXPECT_EQ(again.GetInt("a", 0), 1);
+    EXPECT_EQ(again.GetInt("b", 0), 2);
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(StoreTest, ConcurrentWritersLoseNothing) {
+    Store store(file_, log_);
+    constexpr int kPerThread = 60;
+    auto writer = [&](char prefix) {
+        for (int i = 0; i < kPerThread; ++i) store.SetInt(prefix + std::to_string(i), i * 7);
+    };
+    std::thread background(writer, 'b');
+    std::thread other(writer, 'o');
+    // The main thread keeps reading and writing its own key meanwhile.
+    int32_t seen = 0;
+    for (int i = 0; i < kPerThread; ++i) {
+        store.SetInt("main", i);
+        seen += store.GetInt("b0", 0) + static_cast<int32_t>(store.All().size());
+    }
+    background.join();
+    other.join();
+    (void)seen;
+
+    Store again(file_, log_);
+    EXPECT_EQ(again.All(), store.All());
+    EXPECT_EQ(again.All().size(), 2u * kPerThread + 1);
+    for (int i = 0; i < kPerThread; ++i) {
+        EXPECT_EQ(again.GetInt("b" + std::to_string(i), -1), i * 7);
+        EXPECT_EQ(again.GetInt("o" + std::to_string(i), -1), i * 7);
+    }
+    EXPECT_EQ(again.GetInt("main", -1), kPerThread - 1);
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+// A writer process is killed at random moments. After every kill the store must load,
+// and every write the writer saw returned must be there.
+constexpr int kLastStep = 500;  // two SetInt calls per step
+constexpr int kKeyCount = 20;
+
+[[noreturn]] void RunWriter(const fs::path& file, int reportFd) {
+    Log log;
+    Store store(file, log);
+    for (int i = store.GetInt("n", 0) + 1; i <= kLastStep; ++i) {
+        store.SetInt("k" + std::to_string(i % kKeyCount), i);
+        store.SetInt("n", i);
+        if (::write(reportFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(3);
+    }
+    ::_exit(0);
+}
+
+// Starts a writer; kills it after `delay` unless it is negative. Returns the last step it
+// reported complete, or -1 when the child failed.
+int RunWriterRound(const fs::path& file, std::chrono::microseconds delay) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        RunWriter(file, fds[1]);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return -1;
+    }
+    if (delay.count() >= 0) {
+        std::this_thread::sleep_for(delay);
+        ::kill(pid, SIGKILL);
+    }
+    int last = 0, step = 0;
+    while (::read(fds[0], &step, sizeof step) == static_cast<ssize_t>(sizeof step)) last = step;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return (killed && delay.count() >= 0) || finished ? last : -1;
+}
+
+TEST_F(StoreTest, KilledWriterNeverLosesCompletedWrites) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delayUs(0, 25000);
+
+    // The last step known to be on disk: reported by a writer, or seen at a reload (each
+    // writer carries on from what it finds).
+    int done = 0;
+    auto check = [&](const std::string& round) {
+        SCOPED_TRACE(round);
+        Recorder rec;
+        Log log(false, &rec);
+        Store store(file_, log);
+        // Not even a fallback to the backup: the main file is always whole.
+        EXPECT_EQ(rec.TakeLog(), std::vector<std::string>{});
+        int32_t n = store.GetInt("n", 0);
+        EXPECT_GE(n, done);
+        EXPECT_LE(n, done + 1);  // at most the step in flight
+        for (int k = 0; k < kKeyCount; ++k) {
+            int lastDone = done - ((done - k) % kKeyCount + kKeyCount) % kKeyCount;
+            if (lastDone <= 0) continue;
+            EXPECT_GE(store.GetInt("k" + std::to_string(k), 0), lastDone) << "k" << k;
+        }
+        done = std::max(done, n);
+    };
+
+    for (int round = 0; round < 30 && done < kLastStep; ++round) {
+        int last = RunWriterRound(file_, std::chrono::microseconds(delayUs(rng)));
+        ASSERT_GE(last, 0) << "writer failed in round " << round;
+        done = std::max(done, last);
+        check("after kill " + std::to_string(round));
+        if (HasFailure()) return;
+    }
+    // Whatever is left runs to the end undisturbed.
+    int last = RunWriterRound(file_, std::chrono::microseconds(-1));
+    ASSERT_GE(last, 0);
+    done = std::max(done, last);
+    check("after the last writer");
+    EXPECT_EQ(done, kLastStep);
+}
+
+}  // namespace

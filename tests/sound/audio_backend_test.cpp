@@ -1,0 +1,287 @@
+// The two audio backends: the headless one records what the game played; the SDL one
+// really mixes it (checked on SDL's disk driver, whose output file is what a speaker
+// would have received) and falls back to the silent dummy driver when no device opens.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../../tools/sounds/sound_analysis.h"
+#include "engine/headless/headless_audio.h"
+#include "engine/recorder.h"
+#include "engine/sdl/sdl_audio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::HeadlessAudio;
+using engine::Recorder;
+using engine::SdlAudio;
+using Strings = std::vector<std::string>;
+
+struct Diagnostics {
+    Strings lines;
+    std::function<void(std::string_view)> Sink() {
+        return [this](std::string_view line) { lines.emplace_back(line); };
+    }
+    bool Mentions(std::string_view text) const {
+        for (const std::string& l : lines) {
+            if (l.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+// ---- Headless ------------------------------------------------------------------------
+
+class HeadlessAudioTest : public ::testing::Test {
+  protected:
+    Recorder recorder;
+    Diagnostics diag;
+    HeadlessAudio audio{recorder, TESSADOT_ASSET_DIR, diag.Sink()};
+};
+
+TEST_F(HeadlessAudioTest, RecordsEffectsByFileStemAndMusicCalls) {
+    audio.CreatePool(16);
+    const int32_t c3 = audio.LoadEffect("sounds/C3.wav");
+    const int32_t error = audio.LoadEffect("sounds/HasError.mp3");
+    const int32_t score = audio.LoadEffect("sounds/AddScore.mp3");
+    ASSERT_NE(c3, 0);
+    ASSERT_NE(error, 0);
+    EXPECT_NE(c3, error);
+
+    for (int32_t id : {c3, error, c3, score}) EXPECT_NE(audio.PlayEffect(id, 1, -1, 1, 0, 1), 0);
+    EXPECT_EQ(recorder.sounds.Take(), (Strings{"C3", "HasError", "C3", "AddScore"}));
+
+    const int32_t bgm = audio.LoadMusic("sounds/Bgm1.wav");
+    ASSERT_NE(bgm, 0);
+    audio.SetLooping(bgm, true);
+    audio.PlayMusic(bgm);
+    EXPECT_TRUE(audio.MusicSounding());
+    EXPECT_TRUE(audio.MusicLooping());
+    audio.PauseMusic(bgm);
+    EXPECT_FALSE(audio.MusicSounding());
+    audio.PlayMusic(bgm);
+    EXPECT_EQ(recorder.music.Take(), (Strings{"start", "pause", "start"}));
+    EXPECT_TRUE(diag.lines.empty());
+}
+
+TEST_F(HeadlessAudioTest, UnknownIdsAndMissingFilesPlayAndRecordNothing) {
+    audio.CreatePool(16);
+    EXPECT_EQ(audio.LoadEffect("sounds/Missing.wav"), 0);
+    EXPECT_TRUE(diag.Mentions("sounds/Missing.wav"));
+    EXPECT_EQ(audio.LoadMusic("sounds/Missing.wav"), 0);
+
+    const int32_t unloaded = audio.LoadEffect("sounds/E4.wav");
+    audio.UnloadEffect(unloaded);
+    for (int32_t id : {0, 999, -1, unloaded}) EXPECT_EQ(audio.PlayEffect(id, 1, -1, 1, 0, 1), 0);
+    audio.PlayMusic(0);
+    audio.PauseMusic(0);
+    audio.PlayMusic(77);
+    EXPECT_TRUE(recorder.sounds.Take().empty());
+    EXPECT_TRUE(recorder.music.Take().empty());
+    EXPECT_FALSE(audio.MusicSounding());
+
+    // A released pool forgets its effects.
+    const int32_t g4 = audio.LoadEffect("sounds/G4.wav");
+    audio.ReleasePool();
+    EXPECT_EQ(audio.PlayEffect(g4, 1, -1, 1, 0, 1), 0);
+    EXPECT_TRUE(recorder.sounds.Take().empty());
+}
+
+TEST_F(HeadlessAudioTest, FocusHoldsMusicWithoutRecordingACall) {
+    const int32_t bgm = audio.LoadMusic("sounds/Bgm1.wav");
+    audio.PlayMusic(bgm);
+    audio.SetFocused(false);
+    EXPECT_FALSE(audio.MusicSounding());
+    audio.SetFocused(true);
+    EXPECT_TRUE(audio.MusicSounding());
+    // Paused by the game: regaining focus must not bring it back.
+    audio.PauseMusic(bgm);
+    audio.SetFocused(false);
+    audio.SetFocused(true);
+    EXPECT_FALSE(audio.MusicSounding());
+    EXPECT_EQ(recorder.music.Take(), (Strings{"start", "pause"}));
+}
+
+// ---- SDL -----------------------------------------------------------------------------
+
+// Each case picks its SDL audio driver through the environment, as a user would, and
+// shuts SDL down afterwards (which also drops any driver hint a fallback left behind).
+class SdlAudioTest : public ::testing::Test {
+  protected:
+    void UseDriver(const char* driver) {
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        SDL_Init(SDL_INIT_AUDIO);  // may fail for a bogus driver: the backend copes
+    }
+    void TearDown() override {
+        SDL_Quit();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        if (!diskFile.empty()) fs::remove(diskFile);
+    }
+
+    // Runs `play` on the disk driver, lets the stream finish, and returns the file's
+    // left and right channels.
+    std::pair<std::vector<double>, std::vector<double>> RecordOnDisk(
+        const std::function<int32_t(SdlAudio&)>& play) {
+        diskFile =
+            (fs::temp_directory_path() / ("tessadot-audio-" + std::to_string(getpid()) + ".raw"))
+                .string();
+        setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
+        UseDriver("disk");
+        {
+            SdlAudio audio(TESSADOT_ASSET_DIR, diag.Sink());
+            EXPECT_EQ(audio.DriverName(), "disk");
+            audio.CreatePool(16);
+            const int32_t stream = play(audio);
+            EXPECT_NE(stream, 0);
+            // The disk driver consumes audio at the real rate; wait for the stream to end.
+            for (int waited = 0; stream != 0 && audio.ChannelOf(stream) >= 0 && waited < 5000;
+                 waited += 10) {
+                SDL_Delay(10);
+            }
+            SDL_Delay(100);  // a few more mixing periods for the tail to reach the file
+        }
+        std::ifstream f(diskFile, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+        std::vector<double> left, right;
+        for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+            const auto sample = [&](size_t at) {
+                const int v = static_cast<uint8_t>(bytes[at]) |
+                              (static_cast<int>(static_cast<int8_t>(bytes[at + 1])) << 8);
+                return v / 32768.0;
+            };
+            left.push_back(sample(i));
+            right.push_back(sample(i + 2));
+        }
+        return {left, right};
+    }
+
+    Diagnostics diag;
+    std::string diskFile;
+};
+
+TEST_F(SdlAudioTest, PlayedNoteReachesTheOutputAtItsPitch) {
+    const auto [left, right] = RecordOnDisk([](SdlAudio& audio) {
+        return audio.PlayEffect(audio.LoadEffect("sounds/C3.wav"), 1, -1, 1, 0, 1);
+    });
+    ASSERT_GT(left.size(), 22050u / 2);
+    EXPECT_GT(sounds::Peak(left), 0.2);
+    EXPECT_GT(sounds::Peak(right), 0.2);
+    const size_t from = sounds::AttackEnd(left, 22050);
+    const double hz = sounds::EstimatePitch(left, from, 22050 * 3 / 10, 22050);
+    EXPECT_NEAR(hz / 130.81, 1.0, 0.01) << "measured " << hz << " Hz";
+    EXPECT_TRUE(diag.lines.empty()) << diag.lines.front();
+}
+
+TEST_F(SdlAudioTest, UnequalVolumesPan) {
+    const auto [left, right] = RecordOnDisk([](SdlAudio& audio) {
+        return audio.PlayEffect(audio.LoadEffect("sounds/G4.wav"), 1, 0, 1, 0, 1);
+    });
+    EXPECT_GT(sounds::Peak(left), 0.2);
+    EXPECT_LT(sounds::Peak(right), 0.01);
+}
+
+TEST_F(SdlAudioTest, FallsBackToTheDummyDriverWhenNoDeviceOpens) {
+    UseDriver("no-such-driver");
+    SdlAudio audio(TESSADOT_ASSET_DIR, diag.Sink());
+    EXPECT_TRUE(audio.DeviceOpen());
+    EXPECT_EQ(audio.DriverName(), "dummy");
+    EXPECT_TRUE(diag.Mentions("dummy"));
+    audio.CreatePool(16);
+    const int32_t id = audio.LoadEffect("sounds/C3.wav");
+    ASSERT_NE(id, 0);
+    EXPECT_NE(audio.PlayEffect(id, 1, -1, 1, 0, 1), 0);
+}
+
+TEST_F(SdlAudioTest, FullPoolGivesTheOldestStreamsChannelToTheNewOne) {
+    UseDriver("dummy");
+    SdlAudio audio(TESSADOT_ASSET_DIR, diag.Sink());
+    audio.CreatePool(16);
+    // Every packaged effect loads, the mp3s included.
+    std::vector<int32_t> ids;
+    for (const char* name : {"HasError.mp3", "SetBoardItem.mp3", "C3.wav", "E3.wav", "G3.wav",
+                             "C4.wav", "E4.wav", "G4.wav", "AddScore.mp3"}) {
+        ids.push_back(audio.LoadEffect(std::string("sounds/") + name));
+        EXPECT_NE(ids.back(), 0) << name;
+    }
+    const int32_t bgm = audio.LoadMusic("sounds/Bgm1.wav");
+    audio.SetLooping(bgm, true);
+    audio.PlayMusic(bgm);
+
+    std::vector<int32_t> streams;
+    for (int i = 0; i < 16; ++i) {
+        streams.push_back(
+            audio.PlayEffect(ids[static_cast<size_t>(i) % ids.size()], 1, -1, 1, -1, 1));
+        SDL_Delay(2);  // distinct start times, so "oldest" is well defined
+    }
+    std::vector<int> channels;
+    for (int32_t s : streams) channels.push_back(audio.ChannelOf(s));
+    for (int ch : channels) EXPECT_GE(ch, 1) << "effects never take the music channel";
+
+    const int32_t newest = audio.PlayEffect(ids[0], 1, -1, 1, -1, 1);
+    ASSERT_NE(newest, 0);
+    EXPECT_EQ(audio.ChannelOf(newest), channels[0]);
+    EXPECT_EQ(audio.ChannelOf(streams[0]), -1);
+    for (size_t i = 1; i < streams.size(); ++i) EXPECT_EQ(audio.ChannelOf(streams[i]), channels[i]);
+    EXPECT_TRUE(audio.MusicSounding());
+}
+
+TEST_F(SdlAudioTest, MusicPausesAndResumesWithTheGameAndWithFocus) {
+    UseDriver("dummy");
+    SdlAudio audio(TESSADOT_ASSET_DIR, diag.Sink());
+    const int32_t bgm = audio.LoadMusic("sounds/Bgm1.wav");
+    ASSERT_NE(bgm, 0);
+    audio.SetLooping(bgm, true);
+    audio.PlayMusic(bgm);
+    EXPECT_TRUE(audio.MusicSounding());
+    audio.PauseMusic(bgm);
+    EXPECT_FALSE(audio.MusicSounding());
+    audio.PlayMusic(bgm);
+    EXPECT_TRUE(audio.MusicSounding());
+
+    audio.SetFocused(false);
+    EXPECT_FALSE(audio.MusicSounding());
+    audio.SetFocused(true);
+    EXPECT_TRUE(audio.MusicSounding());
+
+    audio.PauseMusic(bgm);
+    audio.SetFocused(false);
+    audio.SetFocused(true);
+    EXPECT_FALSE(audio.MusicSounding()) << "focus must not revive music the game paused";
+
+    audio.ReleaseMusic(bgm);
+    audio.PlayMusic(bgm);
+    EXPECT_FALSE(audio.MusicSounding());
+}
+
+TEST_F(SdlAudioTest, UnknownIdsAndMissingFilesPlayNothing) {
+    UseDriver("dummy");
+    SdlAudio audio(TESSADOT_ASSET_DIR, diag.Sink());
+    audio.CreatePool(16);
+    EXPECT_EQ(audio.LoadEffect("sounds/Missing.wav"), 0);
+    EXPECT_TRUE(diag.Mentions("sounds/Missing.wav"));
+    EXPECT_EQ(audio.LoadMusic("sounds/Missing.wav"), 0);
+    const int32_t unloaded = audio.LoadEffect("sounds/E3.wav");
+    audio.UnloadEffect(unloaded);
+    for (int32_t id : {0, 999, unloaded}) EXPECT_EQ(audio.PlayEffect(id, 1, -1, 1, 0, 1), 0);
+    audio.PlayMusic(0);
+    audio.PauseMusic(0);
+    EXPECT_FALSE(audio.MusicSounding());
+
+    const int32_t c4 = audio.LoadEffect("sounds/C4.wav");
+    audio.ReleasePool();
+    EXPECT_EQ(audio.PlayEffect(c4, 1, -1, 1, 0, 1), 0);
+}
+
+}  // namespace
