@@ -1,0 +1,92 @@
+#pragma once
+// Catalogue generator: per-map figures, the fixed boards, and the search that makes levels
+// with exactly one solution.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "solver.h"
+
+namespace levels {
+
+constexpr int kMapCount = 10;
+constexpr int kLevelsPerMap = 20;
+
+// The figures every level of a map keeps.
+struct MapSpec {
+    const char* tag;  // SQ_12 ... DM_52, as in the names of the catalogue statics
+    int rows;
+    int cols;
+    std::vector<const char*> shape;  // rows from the top, '1' playable, '0' outside
+    int playable;
+    std::array<int, kLevelsPerMap> roots;  // roots per level, by level index
+    int colorsMin, colorsMax;              // distinct colour types used per level
+    int countMin, countMax;                // root counts
+    int maxShare;                          // roots that may share one colour type
+    int hintsPerLevel;
+    int codesMin, codesMax;  // codes per hint trail
+};
+
+const std::array<MapSpec, kMapCount>& MapSpecs();
+
+struct Level {
+    Grid nums;
+    Grid colors;
+    std::vector<RootPath> hints;
+    bool fixed = false;   // given by design, not generated
+    int solutions = 0;    // capped at 2
+    uint64_t effort = 0;  // solver work of the full uniqueness search (see Effort)
+};
+
+// The boards and hints that are fixed by design (tutorial included). Empty grids where a
+// map's level 0 is generated.
+struct FixedLevel {
+    int map;
+    Grid nums;
+    Grid colors;
+    std::vector<RootPath> hints;  // empty: the generator picks hints on a solution
+};
+const std::vector<FixedLevel>& FixedLevels();
+const FixedLevel& TutorialLevel();
+
+struct GenOptions {
+    uint64_t seed = 1;
+    int threads = 2;
+    std::vector<int> maps;  // empty: all ten
+    std::function<void(const std::string&)> progress;
+};
+
+// Generates the requested maps (each one twenty levels). Deterministic in the seed; the thread
+// count changes only the speed. Maps not requested are left empty.
+std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options);
+
+// The C++ source the game compiles in (src/content/levels_data.inc).
+std::string WriteCatalogueSource(const std::vector<std::vector<Level>>& maps, uint64_t seed);
+
+// Checks one stored level against the figures of its map; returns the problems found.
+std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums, const Grid& colors,
+                                           const std::vector<RootPath>& hints);
+
+struct LevelVerdict {
+    std::vector<std::string> problems;  // figures of the map that the level breaks
+    int solutions = 0;                  // capped at 2
+    uint64_t nodes = 0;
+    uint64_t work = 0;             // the difficulty measure
+    bool hintsOnSolution = false;  // all hints together lie on one solution
+};
+// Figures, solution count and hints of one stored level.
+LevelVerdict VerifyLevel(int map, int level, const Grid& nums, const Grid& colors,
+                         const std::vector<RootPath>& hints);
+
+// The difficulty measure: the candidate paths the solver weighs in the full search that proves
+// (or disproves) uniqueness. Every root's possible paths count once, and every re-test of a
+// still-open path after a placement counts again, so boards where long paths wind through open
+// space and many placements must be weighed score high; boards that unravel from forced cells
+// score low. It depends only on the board.
+uint64_t Effort(const Board& board);
+
+constexpr uint64_t kDefaultSeed = 20240611;
+
+}  // namespace levels
