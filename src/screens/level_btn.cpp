@@ -1,0 +1,50 @@
+#include "screens/level_btn.h"
+
+#include <string>
+
+#include "board/game_manager.h"
+#include "screens/keys.h"
+#include "screens/ui_manager.h"
+
+namespace game {
+
+namespace {
+
+void Tint(engine::Node* n, engine::Color c) {
+    if (n && n->sprite) n->sprite->color = c;
+}
+
+}  // namespace
+
+LevelBtn::LevelBtn() {
+    RegisterMethod("ClickLevelBtn", [this] { ClickLevelBtn(); });
+}
+
+void LevelBtn::SetBtnLevelNum(int32_t n) {
+    BtnLevelNum = n;
+    if (NumTxt && NumTxt->label) NumTxt->label->text = std::to_string(n + 1);
+    if (DescTxt && DescTxt->label) DescTxt->label->text = "PLAY";
+}
+
+void LevelBtn::SetColor(int32_t n) {
+    engine::Color mapColor =
+        UiManager::instance ? UiManager::instance->MapColor(n) : UiManager::kInterfaceColors[0];
+    Tint(LevelBtnBorder, mapColor);
+    const bool passed = keys::GetInt(keys::LevelPass(n, BtnLevelNum), 0) != 0;
+    Tint(BtnColor, passed ? mapColor : kWhite);
+    if (NumTxt && NumTxt->label) NumTxt->label->color = passed ? kWhite : kDarkGrey;
+    if (DescTxt && DescTxt->label) DescTxt->label->color = passed ? kWhite : kDarkGrey;
+}
+
+void LevelBtn::ClickLevelBtn() {
+    GameManager* gm = GameManager::instance;
+    UiManager* ui = UiManager::instance;
+    if (!gm || !ui) return;
+    gm->SetMapNum(ui->TempMapNum);
+    gm->SetLevelNum(BtnLevelNum);
+    gm->LoadTheGame(-1);
+    gm->LogLevelEvent("ClickLevelBtn", "");
+    if (ui->MapsBg) ui->MapsBg->SetActive(false);
+}
+
+}  // namespace game

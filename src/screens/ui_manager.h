@@ -1,0 +1,178 @@
+#pragma once
+// The screen controller: the first screen, the level list, the game screen around the
+// board (labels, error message, undo/restart/hint, settings, score and the way on), and
+// the tutorial prompt. The board controller calls in here after every board build,
+// check, release and finish; the scene builder sets every member below.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/picture.h"
+
+namespace game {
+
+class LevelBtn;
+
+class UiManager : public engine::Behaviour {
+  public:
+    static inline UiManager* instance = nullptr;
+
+    static constexpr const char* kErrorText =
+        "Invalid move!\nDots colored the same should not touch!";
+    static constexpr engine::Color kIconWorking{113, 113, 113, 255};
+    static constexpr engine::Color kIconNotWorking{204, 204, 204, 255};
+    static constexpr int32_t kLevelButtons = 20;
+    // The interface colours, in `ColorList` order.
+    static constexpr engine::Color kInterfaceColors[7] = {
+        {43, 177, 185, 255}, {197, 175, 72, 255}, {46, 178, 79, 255},  {204, 63, 186, 255},
+        {61, 109, 200, 255}, {219, 80, 7, 255},   {109, 212, 15, 255},
+    };
+
+    // Delays of the timed steps, in seconds.
+    static constexpr float kFinishDelay = 0.6f;   // solved board -> score / advert step
+    static constexpr float kCountUpDelay = 0.6f;  // score shown -> count-up starts
+    static constexpr float kCountUpStepDelay = 0.05f;
+    static constexpr float kAfterCountUpDelay = 0.2f;  // count-up done -> advert step
+    static constexpr float kTutorialStepDelay = 1.0f;
+    static constexpr float kTutorialTxtDelay = 0.2f;
+    static constexpr float kRuleOkDelay = 0.5f;
+
+    // ---- map table (filled at scene start) ----------------------------------------
+    std::vector<std::string> MapNamesList;
+    std::vector<int32_t> MapDotNumsList;
+    std::vector<int32_t> MapScoreList;
+    // The seven interface colours; a map's colour is entry (map % 5).
+    std::vector<engine::Color> ColorList;
+
+    // ---- first screen ------------------------------------------------------------------
+    engine::Node* FirstBg = nullptr;
+    engine::Node* FScoreTxt = nullptr;
+    engine::Node* FSoundBtnIcon = nullptr;
+    engine::Node* FMusicBtnIcon = nullptr;
+
+    // ---- maps screen (level list of one map) -------------------------------------------
+    engine::Node* MapsBg = nullptr;
+    engine::Node* MapBgTitle = nullptr;
+    engine::Node* MapScoreTxt = nullptr;
+    engine::Node* ContinueBtn = nullptr;
+    engine::Node* MapNameTxt = nullptr;
+    engine::Node* MapDotsNumTxt = nullptr;
+    engine::Node* LevelBtnsScrollView = nullptr;
+    engine::Node* LevelBtnsContent = nullptr;
+    engine::Engine::Template pLevelBtn;
+    std::vector<LevelBtn*> LevelBtnList;
+    bool IsSelectingMap = true;
+    int32_t TempMapNum = 0;
+
+    // ---- game screen -------------------------------------------------------------------
+    engine::Node* GameLevelNumTxt = nullptr;
+    engine::Node* GameMapNameTxt = nullptr;
+    engine::Node* GameScoreTxt = nullptr;
+    engine::Node* ErrorTxt = nullptr;
+    engine::Node* BackBtn = nullptr;
+    engine::Node* SettingBtn = nullptr;
+    engine::Node* UndoBtn = nullptr;
+    engine::Node* RestartBtn = nullptr;
+    engine::Node* HintBtn = nullptr;
+    engine::Node* UndoBtnIcon = nullptr;
+    engine::Node* RestartBtnIcon = nullptr;
+    engine::Node* HintBtnIcon = nullptr;
+    engine::PictureRef HintOn, HintOff;
+    engine::Node* SettingView = nullptr;
+    bool IsSettingViewShow = false;
+    engine::Node* SoundBtnIcon = nullptr;
+    engine::Node* MusicBtnIcon = nullptr;
+    engine::PictureRef spSoundOn, spSoundOff, spMusicOn, spMusicOff;
+    engine::Node* NextBtn = nullptr;  // a pill in the map's colour; "NextBtnShow" eases it in
+    engine::Node* NextBtnTxt = nullptr;
+    engine::Node* MapBtn = nullptr;
+    engine::Node* TutorialNextBtn = nullptr;
+    engine::Node* LoadingView = nullptr;
+    int32_t OldTotalScore = 0;
+    int32_t TotalScore = 0;
+    int32_t AddScoreStep = 0;
+
+    // ---- tutorial and rules -------------------------------------------------------------
+    engine::Node* TutorialTxtBg = nullptr;
+    engine::Node* TutorialTxt = nullptr;  // animation states "TutorialTxtHide"/"TutorialTxtShow"
+    std::string TutorialTxtStr;
+    engine::Node* FingerSprite = nullptr;  // animation states "FingerMove1", "FingerMove2"
+    engine::Node* RuleBg = nullptr;
+    std::vector<engine::Node*> RuleImgs;  // RuleImg0 .. RuleImg3
+    engine::Node* RuleOkBtn = nullptr;
+    engine::Node* RuleTitle = nullptr;
+    int32_t RuleImgNum = 0;
+
+    // The bar the error message keeps above; the message also keeps below the board.
+    engine::Node* BottomBar = nullptr;
+    float ErrorTxtGap = 8;  // design units kept clear above the bar and below the board
+
+    // Full-screen panels: kept at the canvas size when the window changes shape.
+    std::vector<engine::Node*> FullScreenPanels;
+
+    UiManager();
+    ~UiManager() override;
+    const char* TypeName() const override { return "UiManager"; }
+    void Awake() override;  // the single-instance rule
+    void Start() override;  // the map table and the level list, before GameManager starts
+    void Update(float dt) override;
+    void OnDestroy() override;
+
+    // The map's interface colour (entry map % 5) and its name; safe for any number.
+    engine::Color MapColor(int32_t map) const;
+    std::string MapName(int32_t map) const;
+
+    // ---- menus -------------------------------------------------------------------------
+    void InitLevelBtnsScrollView();
+    void ResetMenu();
+    void ResetLevelBtnsLooks();
+    void SelectMap(int32_t n);
+    void ClickContinueBtn();
+    void ClickBackBtn();
+    void ClickMapBtn();
+    void FClickContinueBtn();
+
+    // ---- game screen -------------------------------------------------------------------
+    void LoadTheGame();
+    void GameError(bool _isTrue);
+    void SetRestartAndUndoBtn(bool _isEnable);
+    void GameFinish(int32_t _totalScore);
+    void ShowTotalScore();
+    void AddScore();
+    void ResetScoreTxts(bool _withAnim);
+    void CheckInterstitial();
+    void ShowNextBtn();
+    void SetSettingView(bool _isSettingViewShow);
+    void ClickNextBtn();
+    void ClickRestartBtn();
+    void ClickUndoBtn();
+    void ClickHintBtn();
+    void ClickSettingBtn();
+    void ClickSoundBtn();
+    void ClickMusicBtn();
+
+    // ---- tutorial and rules ------------------------------------------------------------
+    void SetTutorialTxt(const std::string& txt);
+    void TutorialTxtShow();
+    void SetTutorialNumWithDelay();
+    void SetTutorialNum();
+    void ClickTutorialNextBtn();
+    void ShowRulesBg();
+    void ResetRuleBg();
+    void RuleokBtnShow();
+    void ClickRuleOkBtn();
+
+    // Forwarders to the analytics wrappers of the board controller.
+    void LogEvent(const std::string& eventName, const std::string& moreStr);
+    void LogLevelEvent(const std::string& eventName, const std::string& moreStr);
+
+  private:
+    void ShowSoundIcons(bool on);
+    void ShowMusicIcons(bool on);
+    void PlaceErrorTxt();
+    engine::Vec2 canvasSize_{0, 0};
+};
+
+}  // namespace game

@@ -1,0 +1,19 @@
+#pragma once
+// The developer flag: a device whose "_IsDeveloper" key holds 1 sends no analytics and
+// shows no adverts. Read from the store once per run.
+#include <cstdint>
+
+namespace game {
+
+class CommonUsage {
+  public:
+    CommonUsage() = delete;
+
+    // -1 until the first read; then the stored value, for the rest of the run (read
+    // again only while it still holds -1).
+    static inline int32_t isD = -1;
+
+    static bool isDeveloper();
+};
+
+}  // namespace game
