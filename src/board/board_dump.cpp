@@ -1,0 +1,58 @@
+#include "board/board_dump.h"
+
+#include <cmath>
+
+#include "board/board_item.h"
+#include "board/game_manager.h"
+#include "engine/engine.h"
+
+namespace game {
+
+namespace {
+
+std::string PosJson(engine::Vec2 v) {
+    return "[" + std::to_string(std::lround(v.x)) + "," + std::to_string(std::lround(v.y)) + "]";
+}
+
+const char* Bool(bool b) {
+    return b ? "true" : "false";
+}
+
+}  // namespace
+
+std::string DumpBoardJson() {
+    const GameManager* gm = GameManager::instance;
+    if (!gm || gm->BoardItemList.empty()) return "null";
+    std::string out = "{\"width\":" + std::to_string(gm->BoardWidth) +
+                      ",\"height\":" + std::to_string(gm->BoardHeight) + ",\"cells\":[";
+    bool first = true;
+    for (const auto& column : gm->BoardItemList) {
+        for (const BoardItem* c : column) {
+            if (!c) continue;
+            if (!first) out += ",";
+            first = false;
+            bool hint = c->BoardHint && c->BoardHint->active();
+            out += "{\"x\":" + std::to_string(std::lround(c->Pos.x)) +
+                   ",\"y\":" + std::to_string(std::lround(c->Pos.y)) +
+                   ",\"num\":" + std::to_string(c->mNum) +
+                   ",\"color\":" + std::to_string(c->mColorType) + ",\"root\":" + Bool(c->IsRoot) +
+                   ",\"valid\":" + Bool(c->IsValid) + ",\"next\":" + PosJson(c->NextPos) +
+                   ",\"pre\":" + PosJson(c->PrePos) + ",\"master\":" + PosJson(c->MasterPos) +
+                   ",\"seniority\":" + std::to_string(c->Seniority) + ",\"hint\":" + Bool(hint) +
+                   "}";
+        }
+    }
+    out += "]}";
+    return out;
+}
+
+bool CellScreenCentre(int cx, int cy, engine::Vec2& outPx) {
+    const GameManager* gm = GameManager::instance;
+    if (!gm || gm->BoardItemList.empty() || !engine::HasEngine()) return false;
+    engine::Vec2 pos{static_cast<float>(cx), static_cast<float>(cy)};
+    if (!gm->IsOnBoard(pos)) return false;
+    outPx = engine::Get().WorldToScreen(gm->GetAbsPos(pos));
+    return true;
+}
+
+}  // namespace game

@@ -1,0 +1,196 @@
+#include "board/board_item.h"
+
+#include "board/finger_line.h"
+#include "board/game_manager.h"
+#include "engine/engine.h"
+#include "screens/ui_manager.h"
+
+namespace game {
+
+namespace {
+
+void Show(engine::Node* part, bool on) {
+    if (part) part->SetActive(on);
+}
+
+void Tint(engine::Node* part, engine::Color c) {
+    if (part && part->sprite) part->sprite->color = c;
+}
+
+engine::Color PaletteEntry(int32_t index) {
+    const GameManager* gm = GameManager::instance;
+    if (gm && index >= 0 && static_cast<size_t>(index) < gm->ColorList.size())
+        return gm->ColorList[static_cast<size_t>(index)];
+    return engine::Color{226, 226, 226, 255};
+}
+
+}  // namespace
+
+BoardItemData::BoardItemData(const BoardItem& item)
+    : Num(item.mNum),
+      ColotType(item.mColorType),
+      ConnectFirst(item.ConnectFirst),
+      ConnectSecond(item.ConnectSecond),
+      Seniority(item.Seniority),
+      Pos(item.Pos),
+      NextPos(item.NextPos),
+      PrePos(item.PrePos),
+      MasterPos(item.MasterPos) {}
+
+BoardItem::BoardItem() {
+    NoneVec2 = engine::Vec2{-1, -1};
+}
+
+void BoardItem::Start() {
+    // One finger draws one path: a second finger would fight over the head.
+    engine::Get().multiTouchEnabled = false;
+    mAnimator = node ? node->animator.get() : nullptr;
+}
+
+// ---- touches --------------------------------------------------------------------------
+
+void BoardItem::OnPointerDown(const engine::TouchEvent& e) {
+    GameManager* gm = GameManager::instance;
+    if (!gm || !gm->IsGameEnable) return;
+    if (UiManager::instance) UiManager::instance->SetSettingView(false);
+    LastTouchPos = engine::Get().ScreenToWorld(e.screen);
+    IsUselessMove = MasterPos == NoneVec2;
+    if (!IsUselessMove) gm->SetNowPosData(MasterPos, Pos, mColorType);
+    if (mNum == 1) gm->FoldBack(Pos);
+}
+
+void BoardItem::OnDrag(const engine::TouchEvent& e) {
+    GameManager* gm = GameManager::instance;
+    if (!gm || !gm->IsGameEnable || IsUselessMove) return;
+    TouchPos = engine::Get().ScreenToWorld(e.screen);
+    gm->FingerMove(TouchPos, TouchPos);
+    LastTouchPos = TouchPos;
+}
+
+void BoardItem::OnPointerUp(const engine::TouchEvent&) {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    if (gm->mFingerLine) gm->mFingerLine->Hide();
+    gm->SaveOldData();
+}
+
+// ---- setters --------------------------------------------------------------------------
+
+void BoardItem::SetNum(int32_t n, bool WithAnim) {
+    const int32_t oldNum = mNum;
+    mNum = n;
+    const GameManager* gm = GameManager::instance;
+    if (n > 1 && BoardNum && BoardNum->sprite && gm &&
+        static_cast<size_t>(n - 1) < gm->NumSpriteList.size()) {
+        BoardNum->sprite->picture = gm->NumSpriteList[static_cast<size_t>(n - 1)];
+        // The number's shadow shows the same picture.
+        for (auto& child : BoardNum->children())
+            if (child->sprite) child->sprite->picture = BoardNum->sprite->picture;
+    }
+    Show(BoardNum, mNum > 1);
+    if (n < 2) SetNumLayer(false);
+    const float s = mNum > 1 ? 0.7f : 0.44f;
+    if (BoardColor) BoardColor->scale = engine::Vec3{s, s, 1};
+    Show(BoardRoot, n == 1 && IsRoot && mColorType != 9);
+    if (n == 0) {
+        SetColorType(0);
+        SetConnectType(0, 0);
+    }
+    if (oldNum == 0 && WithAnim && mNum > 0) PlayShineAnim();
+}
+
+void BoardItem::SetNumLayer(bool IsHigh) {
+    if (!BoardNum || !BoardNum->sprite) return;
+    const int order = IsHigh ? kNumLayerHigh : kNumLayerLow;
+    BoardNum->sprite->order = order;
+    for (auto& child : BoardNum->children())
+        if (child->sprite) child->sprite->order = order - 1;
+}
+
+void BoardItem::SetColorType(int32_t n) {
+    mColorType = n;
+    if (n == 9) {
+        Show(BoardColor, false);
+        Show(BoardRoot, false);
+        Show(BoardShadow, false);
+        return;
+    }
+    if (n == 0) {
+        Tint(BoardColor, DefaultColor);
+        return;
+    }
+    const engine::Color c = PaletteEntry(n);
+    Tint(BoardColor, c);
+    Tint(ConnectUp, c);
+    Tint(ConnectDown, c);
+    Tint(ConnectLeft, c);
+    Tint(ConnectRight, c);
+    // The shadow is the dot's own colour, faint.
+    Tint(BoardShadow,
+         engine::Color{c.r, c.g, c.b,
+                       BoardShadow && BoardShadow->sprite ? BoardShadow->sprite->color.a : c.a});
+}
+
+void BoardItem::SetConnectType(int32_t _first, int32_t _second) {
+    if (_first != -1) ConnectFirst = _first;
+    if (_second != -1) ConnectSecond = _second;
+    RefreshLinkBars();
+}
+
+void BoardItem::RefreshLinkBars() {
+    Show(ConnectUp, ConnectFirst == 1 || ConnectSecond == 1);
+    Show(ConnectDown, ConnectFirst == 2 || ConnectSecond == 2);
+    Show(ConnectLeft, ConnectFirst == 3 || ConnectSecond == 3);
+    Show(ConnectRight, ConnectFirst == 4 || ConnectSecond == 4);
+}
+
+void BoardItem::SetIsValid(bool _isValid, bool _validUp, bool _validDown, bool _validLeft,
+                           bool _validRight) {
+    if (!_isValid) BoardLog("SetIsValidFalse");
+    IsValid = _isValid;
+    ValidUp = _validUp;
+    ValidDown = _validDown;
+    ValidLeft = _validLeft;
+    ValidRight = _validRight;
+    RefreshLinkBars();
+    Show(ErrorUp, !_validUp);
+    Show(ErrorRight, !_validRight);
+}
+
+void BoardItem::SetIsRoot(bool _isRoot) {
+    Show(BoardHint, false);
+    DefaultColor = PaletteEntry(0);
+    IsRoot = _isRoot;
+    Show(BoardRoot, false);
+    MasterPos = IsRoot ? Pos : NoneVec2;
+    Seniority = IsRoot ? 0 : -1;
+}
+
+void BoardItem::PlayShineAnim() {
+    if (mColorType == 9 || !mAnimator) return;
+    mAnimator->Play("BoardItemShine");
+}
+
+void BoardItem::PlayFinishAnim() {
+    if (mColorType == 9 || !mAnimator) return;
+    mAnimator->Play("BoardItemFinish");
+}
+
+// ---- hints ----------------------------------------------------------------------------
+
+void BoardItem::ShowHint(int32_t _colorType) {
+    if (_colorType == -1) _colorType = mColorType;
+    const engine::Color c = PaletteEntry(_colorType);
+    Tint(BoardHint, engine::Color{c.r, c.g, c.b, static_cast<uint8_t>(0.12f * 255 + 0.5f)});
+    DefaultColor = engine::Color{c.r, c.g, c.b, static_cast<uint8_t>(0.24f * 255 + 0.5f)};
+    if (mNum == 0) Tint(BoardColor, DefaultColor);
+    Show(BoardHint, true);
+}
+
+void BoardItem::HideHint() {
+    Show(BoardHint, false);
+    DefaultColor = PaletteEntry(0);
+    if (mNum == 0) Tint(BoardColor, PaletteEntry(0));
+}
+
+}  // namespace game

@@ -1,0 +1,82 @@
+#pragma once
+// One square of the board: its puzzle state and the parts that show it. Every state change
+// goes through a setter that updates the looks in the same call, so the two never drift.
+#include <cstdint>
+
+#include "engine/animator.h"
+#include "engine/math.h"
+#include "engine/node.h"
+
+namespace game {
+
+class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
+  public:
+    BoardItem();
+
+    bool IsRoot = false;
+    bool IsValid = true;
+    bool IsUselessMove = false;
+    int32_t mNum = 0;
+    int32_t mColorType = 0;
+    engine::Color DefaultColor{226, 226, 226, 255};
+    engine::Vec2 NoneVec2{-1, -1};
+
+    // Parts, set in the cell template.
+    engine::Node* BoardNum = nullptr;
+    engine::Node* BoardColor = nullptr;
+    engine::Node* BoardRoot = nullptr;
+    engine::Node* BoardShadow = nullptr;
+    engine::Node* BoardHint = nullptr;
+    engine::Node* ConnectUp = nullptr;
+    engine::Node* ConnectDown = nullptr;
+    engine::Node* ConnectLeft = nullptr;
+    engine::Node* ConnectRight = nullptr;
+    engine::Node* ErrorUp = nullptr;
+    engine::Node* ErrorRight = nullptr;
+
+    engine::Vec3 LastTouchPos{0, 0, 0};
+    engine::Vec3 TouchPos{0, 0, 0};
+    engine::Vec2 Pos{-1, -1};
+    engine::Vec2 NextPos{-1, -1};
+    engine::Vec2 PrePos{-1, -1};
+    engine::Vec2 MasterPos{-1, -1};
+    int32_t ConnectFirst = 0;
+    int32_t ConnectSecond = 0;
+    bool ValidUp = true;
+    bool ValidDown = true;
+    bool ValidLeft = true;
+    bool ValidRight = true;
+    int32_t Seniority = -1;
+    engine::Animator* mAnimator = nullptr;
+
+    const char* TypeName() const override { return "BoardItem"; }
+    void Start() override;
+
+    // Touches that begin on this cell.
+    void OnPointerDown(const engine::TouchEvent& e) override;
+    void OnDrag(const engine::TouchEvent& e) override;
+    void OnPointerUp(const engine::TouchEvent& e) override;
+
+    void SetNum(int32_t n, bool WithAnim);
+    void SetNumLayer(bool IsHigh);
+    void SetColorType(int32_t n);
+    void SetConnectType(int32_t _first, int32_t _second);
+    void SetIsValid(bool _isValid, bool _validUp, bool _validDown, bool _validLeft,
+                    bool _validRight);
+    void SetIsRoot(bool _isRoot);
+    void PlayShineAnim();
+    void PlayFinishAnim();
+
+    // Hint marks.
+    void ShowHint(int32_t _colorType);
+    void HideHint();
+
+    // Drawing orders of the number: the head of the path being drawn sits above the rest.
+    static constexpr int kNumLayerLow = 5;
+    static constexpr int kNumLayerHigh = 7;
+
+  private:
+    void RefreshLinkBars();
+};
+
+}  // namespace game

@@ -1,0 +1,74 @@
+#include "board/camera_controller.h"
+
+#include "board/game_manager.h"
+#include "content/map_data.h"
+#include "screens/keys.h"
+
+namespace game {
+
+CameraController::~CameraController() {
+    if (instance == this) instance = nullptr;
+}
+
+void CameraController::Awake() {
+    if (instance == nullptr || !instance->node || instance->node->destroyed()) {
+        instance = this;
+        BoardLog("CameraController instance null");
+    } else if (instance == this) {
+        BoardLog("CameraController instance have");
+    } else {
+        BoardLog("CameraController instance destroy");
+        engine::Get().Destroy(node);
+    }
+}
+
+void CameraController::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void CameraController::Start() {
+    camera = &engine::Get().camera;
+    MapNum = keys::ReadMapNum();
+}
+
+void CameraController::Update(float dt) {
+    (void)dt;
+    if (!camera) return;
+    const engine::Engine& e = engine::Get();
+    camera->orthographicSize = sceneWidth / static_cast<float>(e.screenWidth()) * 0.5f *
+                               static_cast<float>(e.screenHeight());
+}
+
+float CameraController::SceneWidthForRows(size_t rows, float current) {
+    switch (rows) {
+        case 3:
+            return 7.8f;
+        case 4:
+            return 7.8f;
+        case 5:
+            return 8.0f;
+        case 6:
+            return 8.2f;
+        case 7:
+            return 8.6f;
+        case 8:
+            return 9.0f;
+        case 9:
+            return 9.4f;
+        default:
+            return current;
+    }
+}
+
+void CameraController::ResetSceneWidth() {
+    const GameManager* gm = GameManager::instance;
+    if (gm && gm->TutorialNum != -1) {
+        sceneWidth = 7.8f;
+        return;
+    }
+    MapNum = keys::ReadMapNum();
+    const auto& level0 = content::MapData::BoardInitNums3[MapNum][0];
+    sceneWidth = SceneWidthForRows(level0.size(), sceneWidth);
+}
+
+}  // namespace game

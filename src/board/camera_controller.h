@@ -1,0 +1,31 @@
+#pragma once
+// Fits the orthographic camera so that `sceneWidth` world units span the screen's width,
+// whatever the screen's shape.
+#include <cstdint>
+
+#include "engine/engine.h"
+
+namespace game {
+
+class CameraController : public engine::Behaviour {
+  public:
+    CameraController() = default;
+    ~CameraController() override;
+
+    float sceneWidth = 9;
+    static inline CameraController* instance = nullptr;
+    engine::Camera* camera = nullptr;
+    int32_t MapNum = 0;
+
+    const char* TypeName() const override { return "CameraController"; }
+    void Awake() override;
+    void Start() override;
+    void Update(float dt) override;
+    void OnDestroy() override;
+
+    void ResetSceneWidth();
+    // Scene width for a map whose boards have `rows` rows; `current` for sizes not listed.
+    static float SceneWidthForRows(size_t rows, float current);
+};
+
+}  // namespace game

@@ -1,0 +1,136 @@
+#pragma once
+// The board controller of the game scene: loads and builds levels, follows the finger,
+// checks the board, finishes levels, keeps the undo history, and wraps analytics events.
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/board_item_data.h"
+#include "engine/engine.h"
+#include "engine/math.h"
+#include "engine/picture.h"
+
+namespace game {
+
+class BoardItem;
+class FingerLine;
+
+using BoardGrid = std::vector<std::vector<int32_t>>;
+
+// A diagnostic line in the developer log (dropped when the platform has none).
+void BoardLog(std::string_view line);
+
+// The whole number nearest to v; an exact half goes to the even neighbour.
+inline float RoundHalfEven(float v) {
+    float f = std::floor(v);
+    float d = v - f;
+    if (d > 0.5f) return f + 1;
+    if (d < 0.5f) return f;
+    return std::fmod(f, 2.0f) == 0 ? f : f + 1;
+}
+
+class GameManager : public engine::Behaviour {
+  public:
+    GameManager();
+    ~GameManager() override;
+
+    // Set in the scene.
+    engine::Engine::Template pBoardItem;
+    engine::PictureRef NumSprite0, NumSprite1, NumSprite2, NumSprite3, NumSprite4, NumSprite5,
+        NumSprite6, NumSprite7, NumSprite8, NumSprite9;
+
+    std::vector<engine::PictureRef> NumSpriteList;
+    std::vector<engine::Color> ColorList;
+    // BoardItemList[x][y]: one list per column, rows from the bottom.
+    std::vector<std::vector<BoardItem*>> BoardItemList;
+    FingerLine* mFingerLine = nullptr;  // set in the scene
+    engine::Vec2 NoneVec2{-1, -1};
+    int32_t LevelNum = 0;
+    int32_t MapNum = 0;
+    int32_t GameTimes = 0;
+    int32_t BoardWidth = 0;
+    int32_t BoardHeight = 0;
+    float StartX = 0;
+    float StartY = 0;
+    engine::Vec2 MasterPos{-1, -1};
+    engine::Vec2 NowPos{-1, -1};
+    int32_t NowColorType = 0;
+    bool IsGameEnable = true;
+    bool IsSoundOn = true;
+    bool IsMusicOn = false;
+    bool IsHintShow = false;
+    int32_t TutorialNum = -1;
+    static inline GameManager* instance = nullptr;
+    BoardGrid BoardInitNums;
+    BoardGrid BoardInitColorTypes;
+    std::vector<std::vector<BoardItemData>> OldDataLists;
+    std::vector<BoardItemData> LastOldDataList;
+    std::map<std::string, bool> OldDataMap;
+    int32_t BoardInvalidNum = 0;
+    bool IsBoardAllOne = true;
+
+    const char* TypeName() const override { return "GameManager"; }
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // Construction and coordinates.
+    void LoadTheGame(int32_t _tutorialNum);
+    engine::Vec3 GetAbsPos(engine::Vec2 pos) const { return {pos.x - StartX, pos.y - StartY, 0}; }
+    engine::Vec2 AbsPosToBoardPos(engine::Vec3 world) const {
+        return {RoundHalfEven(world.x + StartX), RoundHalfEven(world.y + StartY)};
+    }
+    bool IsOnBoard(engine::Vec2 pos) const {
+        return pos.x >= 0 && pos.x < static_cast<float>(BoardWidth) && pos.y >= 0 &&
+               pos.y < static_cast<float>(BoardHeight);
+    }
+    BoardItem* GetBoardItem(engine::Vec2 pos) const;
+
+    // Drawing paths.
+    void SetNowPosData(engine::Vec2 _masterPos, engine::Vec2 _nowPos, int32_t _colorType);
+    void FingerMove(engine::Vec3 _from, engine::Vec3 _to);
+    void FoldBack(engine::Vec2 _pos);
+    static int32_t DirectOf(engine::Vec2 _from, engine::Vec2 _to);
+    static int32_t Opp(int32_t n);
+
+    // Board check and level completion.
+    bool CheckBoard(bool WithSound);
+    bool CheckTwoBoardItem(engine::Vec2 aPos, engine::Vec2 bPos) const;
+    void GameFinish();
+    void NextLevel();
+    void SetMapNum(int32_t n);
+    void SetLevelNum(int32_t n);
+    void LogLevelEvent(const std::string& eventName, const std::string& moreStr);
+    void LogEvent(const std::string& eventName, const std::string& moreStr);
+
+    // Undo history.
+    bool HasOldData(engine::Vec2 v) const;
+    void SetOldData(engine::Vec2 v);
+    void TryToSetOldData(const BoardItem& item);
+    void SaveOldData();
+    void Undo();
+
+    // Hints.
+    void SwitchHint();
+    bool ShouldShowTryHard() const;
+
+    // Builds the cells from BoardInitNums and BoardInitColorTypes, destroying the old ones:
+    // the part of a board build that follows the catalogue lookup. Tests and tools use it
+    // to lay out boards of their own.
+    void BuildCells();
+
+    // The key of a cell in OldDataMap: x then y in decimal, no separator.
+    static std::string OldDataKey(engine::Vec2 v);
+
+  private:
+    void BuildTheBoard();
+    void StepStraight(BoardItem& h, BoardItem& c, engine::Vec2 t);
+    void StepDiagonal(BoardItem& h, BoardItem& c, engine::Vec2 t);
+    void StepCommonEnd(BoardItem& h, engine::Vec2 t);
+    void HideFingerLine();
+};
+
+}  // namespace game

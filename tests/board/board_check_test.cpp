@@ -1,0 +1,292 @@
+// The board check after every move, and finishing a level: conflicts and their marks,
+// sounds and vibration, the tutorial steps, the stored progress and the score.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "board_fixture.h"
+
+namespace board_test {
+namespace {
+
+using game::BoardItem;
+using Sounds = std::vector<std::string>;
+const Sounds kChord = {"C3", "E3", "G3", "C4"};
+
+bool ErrorTextShown() {
+    auto* ui = game::UiManager::instance;
+    return ui && ui->ErrorTxt && ui->ErrorTxt->active();
+}
+
+TEST(BoardCheck, WhichNeighboursConflict) {
+    BoardWorld w;
+    // Rows from the top:   3/1 .   2/1
+    //                      .   .   .
+    //                      2/2 .   1/9
+    w.LoadGrids({{3, 0, 2}, {0, 0, 0}, {2, 0, 1}}, {{1, 0, 1}, {0, 0, 0}, {2, 0, 9}});
+    w.Gesture({0, 2}, {{1, 2}, {1, 1}});  // colour 1 beside the other colour-1 root
+    w.Gesture({0, 0}, {{0, 1}});
+    game::GameManager& gm = w.gm();
+    struct Case {
+        const char* name;
+        Vec2 a, b;
+        bool ok;
+    } cases[] = {
+        {"consecutive cells of one path", {0, 2}, {1, 2}, true},
+        {"consecutive, the other way round", {1, 1}, {1, 2}, true},
+        {"two paths of one colour", {1, 2}, {2, 2}, false},
+        {"different colours", {0, 1}, {0, 2}, true},
+        {"different colours, laid cells", {0, 1}, {1, 1}, true},
+        {"a path cell and a free cell", {1, 1}, {2, 1}, true},
+        {"an outside cell and a free cell", {2, 0}, {2, 1}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(gm.CheckTwoBoardItem(c.a, c.b), c.ok) << c.name;
+    EXPECT_FALSE(w.Cell(1, 2).IsValid);
+    EXPECT_FALSE(w.Cell(2, 2).IsValid);
+    EXPECT_TRUE(w.Cell(1, 2).ErrorRight->active());  // the left one of the pair
+    EXPECT_FALSE(w.Cell(2, 2).ErrorRight->active());
+    EXPECT_EQ(gm.BoardInvalidNum, 2);
+}
+
+TEST(BoardCheck, SideBySidePathsAreMarkedAndNeverComplete) {
+    BoardWorld w({.fullScene = true});
+    // Two colour-1 roots of 2 on a diagonal: every cell gets covered, but the laid cells
+    // each touch the other path's root.
+    w.LoadGrids({{2, 0}, {0, 2}}, {{1, 0}, {0, 1}});
+    w.Gesture({0, 1}, {{1, 1}});
+    EXPECT_FALSE(w.Cell(1, 0).IsValid);  // root under the laid cell
+    EXPECT_FALSE(w.Cell(1, 1).IsValid);
+    EXPECT_TRUE(w.Cell(1, 0).ErrorUp->active());  // the lower cell shows it
+    EXPECT_FALSE(w.Cell(1, 1).ErrorUp->active());
+    EXPECT_TRUE(ErrorTextShown());
+    EXPECT_EQ(game::UiManager::instance->ErrorTxt->label->text,
+              "Invalid move!\nDots colored the same should not touch!");
+    w.Gesture({1, 0}, {{0, 0}});
+    for (auto& col : w.gm().BoardItemList)
+        for (auto* c : col) EXPECT_EQ(c->mNum, 1);
+    EXPECT_FALSE(w.gm().IsBoardAllOne);
+    EXPECT_TRUE(w.gm().IsGameEnable);  // not finished
+    EXPECT_EQ(w.gm().BoardInvalidNum, 4);
+    EXPECT_EQ(CheckInvariants(w.gm()), "");
+}
+
+TEST(BoardCheck, PathTouchingItselfConflictsButCornersDoNot) {
+    BoardWorld w;
+    // A root of 4 that bends round a 2 x 2 square: its first and fourth cells touch.
+    w.LoadGrids({{0, 0, 2}, {0, 0, 0}, {4, 0, 0}}, {{0, 0, 3}, {0, 0, 0}, {3, 0, 0}});
+    w.Gesture({0, 0}, {{1, 0}, {1, 1}, {0, 1}});
+    EXPECT_FALSE(w.Cell(0, 0).IsValid);
+    EXPECT_FALSE(w.Cell(0, 1).IsValid);
+    EXPECT_TRUE(w.Cell(0, 0).ErrorUp->active());
+    EXPECT_TRUE(w.Cell(1, 0).IsValid);
+    EXPECT_TRUE(w.Cell(1, 1).IsValid);  // touches the colour-3 root at (2, 2) only at a corner
+    EXPECT_TRUE(w.Cell(2, 2).IsValid);
+    EXPECT_EQ(w.gm().BoardInvalidNum, 2);
+}
+
+TEST(BoardCheck, SoundsAndVibrationFollowTheInvalidCount) {
+    for (bool soundOn : {true, false}) {
+        SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+        BoardWorld w({.fullScene = true});
+        w.gm().IsSoundOn = soundOn;
+        // Rows from the top:  3/1 .   .   .
+        //                     .   .   2/1 .
+        w.LoadGrids({{3, 0, 0, 0}, {0, 0, 2, 0}}, {{1, 0, 0, 0}, {0, 0, 1, 0}});
+        auto sounds = [&](Sounds want) { return soundOn ? want : Sounds{}; };
+        w.Press(0, 1);
+        w.Drag(1, 1);  // 0 invalid
+        EXPECT_EQ(w.Sounds(), sounds({"SetBoardItem"}));
+        EXPECT_TRUE(w.Vibrations().empty());
+        w.Drag(2, 1);  // beside the other colour-1 root: 0 -> 2
+        EXPECT_EQ(w.Sounds(), sounds({"HasError"}));
+        EXPECT_EQ(w.Vibrations(), std::vector<int>{40});
+        EXPECT_TRUE(ErrorTextShown());
+        w.Release(2, 1);
+        w.Press(2, 0);
+        w.Drag(3, 0);  // still 2
+        EXPECT_EQ(w.Sounds(), sounds({"SetBoardItem"}));
+        EXPECT_TRUE(w.Vibrations().empty());
+        w.Release(3, 0);
+        w.Press(1, 1);  // pulls (2, 1) back: 2 -> 0, in silence
+        EXPECT_EQ(w.gm().BoardInvalidNum, 0);
+        EXPECT_TRUE(w.Sounds().empty());
+        EXPECT_FALSE(ErrorTextShown());
+        w.Release(1, 1);
+        w.gm().Undo();  // brings the conflict back: 0 -> 2
+        EXPECT_EQ(w.Sounds(), sounds({"HasError"}));
+        EXPECT_EQ(w.Vibrations(), std::vector<int>{40});
+        EXPECT_TRUE(ErrorTextShown());
+        w.gm().Undo();  // the colour-1 cell at (3, 0) goes: still 2
+        EXPECT_EQ(w.Sounds(), sounds({"SetBoardItem"}));
+        EXPECT_TRUE(w.Vibrations().empty());
+    }
+}
+
+TEST(BoardCheck, CompletingStepPlaysTheChordOnly) {
+    BoardWorld w;
+    w.LoadGrids({{3, 0, 0}}, {{2, 0, 0}});
+    w.Press(0, 0);
+    w.Drag(1, 0);
+    EXPECT_EQ(w.Sounds(), Sounds{"SetBoardItem"});
+    w.Drag(2, 0);
+    EXPECT_EQ(w.Sounds(), kChord);
+    EXPECT_FALSE(w.gm().IsGameEnable);
+    // The finish animation on every cell.
+    int finishes = 0;
+    for (auto& a : w.rec.anims.Take()) finishes += a.state == "BoardItemFinish";
+    EXPECT_EQ(finishes, 3);
+}
+
+TEST(BoardCheck, ChecksAfterFoldBackAndUndoNeverFinish) {
+    BoardWorld w;
+    // A lone cell showing 1: the board is complete from the start.
+    w.LoadGrids({{1}}, {{2}});
+    w.Press(0, 0);  // fold-back onto itself: its check says complete
+    EXPECT_TRUE(w.gm().IsBoardAllOne);
+    EXPECT_TRUE(w.gm().IsGameEnable);
+    EXPECT_TRUE(w.Sounds().empty());
+    w.Release(0, 0);
+    ASSERT_EQ(w.gm().OldDataLists.size(), 1u);
+    w.gm().Undo();
+    EXPECT_EQ(w.Sounds(), kChord);
+    EXPECT_TRUE(w.gm().IsGameEnable);
+}
+
+TEST(BoardCheck, TutorialStepsOnePerCheck) {
+    BoardWorld w;
+    w.LoadTutorial();
+    game::GameManager& gm = w.gm();
+    ASSERT_EQ(gm.TutorialNum, 0);
+    // The second step's path first: its watched cell (1, 1) is not watched yet.
+    w.Gesture({0, 2}, {{1, 2}, {1, 1}});
+    EXPECT_EQ(gm.TutorialNum, 0);
+    w.Gesture({0, 1}, {{0, 0}});
+    EXPECT_EQ(gm.TutorialNum, 1);  // one step, though (1, 1) already shows 1
+    w.Press(2, 2);
+    w.Drag(2, 1);
+    EXPECT_EQ(gm.TutorialNum, 2);
+    w.Drag(2, 0);
+    EXPECT_EQ(gm.TutorialNum, 2);
+    w.Drag(1, 0);
+    EXPECT_EQ(gm.TutorialNum, 3);
+    EXPECT_FALSE(gm.IsGameEnable);
+    w.Release(1, 0);
+}
+
+// Finishing levels: the keys, the score and the event.
+class BoardFinish : public ::testing::Test {
+  protected:
+    BoardWorld w{{.fullScene = true}};
+    int Key(const std::string& k, int def = 0) { return w.store().GetInt(k, def); }
+    std::vector<engine::AnalyticsRecord> Events() { return w.rec.events.Take(); }
+};
+
+TEST_F(BoardFinish, FirstPassStoresTheLevelAndAddsTheMapScore) {
+    w.store().SetInt("totalScore", 100);
+    w.store().SetInt("gameTimes", 14);
+    w.gm().GameTimes = 14;
+    w.LoadLevel(2, 5);
+    w.PlaySolution();
+    EXPECT_FALSE(w.gm().IsGameEnable);
+    EXPECT_EQ(Key("levelPass25"), 1);
+    EXPECT_EQ(Key("hasPassedNum2"), 1);
+    EXPECT_EQ(Key("totalScore"), 260);
+    EXPECT_EQ(game::UiManager::instance->OldTotalScore, 100);
+    EXPECT_EQ(Key("gameTimes"), 15);
+    EXPECT_EQ(w.gm().GameTimes, 15);
+    EXPECT_EQ(Key("levelNum"), 6);
+    EXPECT_EQ(Key("mapNum"), 2);
+    auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "GameFinish");
+    const std::vector<std::pair<std::string, std::string>> params = {{"LevelNum", "2 - 5_"},
+                                                                     {"GameTimes", "15_"}};
+    EXPECT_EQ(events[0].params, params);
+    // A first pass shows the score after a moment.
+    w.Frames(45);
+    EXPECT_TRUE(game::UiManager::instance->GameScoreTxt->active());
+}
+
+TEST_F(BoardFinish, RepeatedPassAddsNothingButCountsAndMovesOn) {
+    w.store().SetInt("levelPass25", 1);
+    w.store().SetInt("hasPassedNum2", 7);
+    w.store().SetInt("totalScore", 100);
+    w.LoadLevel(2, 5);
+    w.PlaySolution();
+    EXPECT_EQ(Key("levelPass25"), 1);
+    EXPECT_EQ(Key("hasPassedNum2"), 7);
+    EXPECT_EQ(Key("totalScore"), 100);
+    EXPECT_EQ(Key("gameTimes"), 1);
+    EXPECT_EQ(Key("levelNum"), 6);
+    auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].params[0].second, "2 - 5_");
+    w.Frames(45);
+    EXPECT_FALSE(game::UiManager::instance->GameScoreTxt->active());  // got -1: no score
+}
+
+TEST_F(BoardFinish, LastLevelOfAMapMovesToTheNextMap) {
+    struct Case {
+        int map, level;
+        int nextMap, nextLevel;
+        int score;
+    } cases[] = {{9, 19, 0, 0, 450}, {4, 19, 5, 0, 500}, {0, 18, 0, 19, 40}, {5, 19, 6, 0, 40}};
+    int total = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("map " + std::to_string(c.map) + " level " + std::to_string(c.level));
+        w.LoadLevel(c.map, c.level);
+        w.PlaySolution();
+        total += c.score;
+        EXPECT_EQ(Key("mapNum", -1), c.nextMap);
+        EXPECT_EQ(Key("levelNum", -1), c.nextLevel);
+        EXPECT_EQ(Key("totalScore"), total);
+        EXPECT_EQ(Key(game::keys::LevelPass(c.map, c.level)), 1);
+        // NextLevel loads what was stored; the finish has already moved MapNum on.
+        w.gm().NextLevel();
+        EXPECT_EQ(game::UiManager::instance->TempMapNum, c.nextMap);
+        EXPECT_EQ(w.gm().MapNum, c.nextMap);
+        EXPECT_EQ(w.gm().LevelNum, c.nextLevel);
+        EXPECT_TRUE(w.gm().IsGameEnable);
+    }
+}
+
+TEST_F(BoardFinish, TutorialFinishSavesNothing) {
+    w.store().SetInt("mapNum", 3);
+    w.store().SetInt("levelNum", 4);
+    w.LoadTutorial();
+    const auto before = w.store().All();
+    w.PlaySolution();
+    EXPECT_FALSE(w.gm().IsGameEnable);
+    EXPECT_EQ(w.store().All(), before);
+    EXPECT_TRUE(Events().empty());
+    int finishes = 0;
+    for (auto& a : w.rec.anims.Take()) finishes += a.state == "BoardItemFinish";
+    EXPECT_EQ(finishes, 9);
+    w.Frames(45);
+    EXPECT_FALSE(game::UiManager::instance->GameScoreTxt->active());
+}
+
+TEST_F(BoardFinish, SettersAndEventWrappers) {
+    w.gm().SetMapNum(7);
+    w.gm().SetLevelNum(12);
+    EXPECT_EQ(Key("mapNum"), 7);
+    EXPECT_EQ(Key("levelNum"), 12);
+    EXPECT_EQ(w.gm().MapNum, 7);
+    EXPECT_EQ(w.gm().LevelNum, 12);
+    w.gm().GameTimes = 15;
+    Events();
+    w.gm().LogLevelEvent("Restart", "not sent");
+    w.gm().LogEvent("ClickSoundBtn", "not sent");
+    auto events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    const std::vector<std::pair<std::string, std::string>> level = {{"LevelNum", "7 - 12_"},
+                                                                    {"GameTimes", "15_"}};
+    const std::vector<std::pair<std::string, std::string>> plain = {{"GameTimes", "15_"}};
+    EXPECT_EQ(events[0].name, "Restart");
+    EXPECT_EQ(events[0].params, level);
+    EXPECT_EQ(events[1].name, "ClickSoundBtn");
+    EXPECT_EQ(events[1].params, plain);
+}
+
+}  // namespace
+}  // namespace board_test

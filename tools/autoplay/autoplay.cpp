@@ -1,0 +1,461 @@
+#include "autoplay.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "app/app.h"
+#include "app/script_driver.h"
+#include "board/board_item.h"
+#include "board/game_manager.h"
+#include "engine/engine.h"
+#include "engine/recorder.h"
+#include "engine/store.h"
+#include "invariants.h"
+#include "screens/keys.h"
+#include "screens/ui_manager.h"
+#include "solver.h"
+
+namespace autoplay {
+
+namespace {
+
+using engine::Vec2;
+
+std::string Where(int map, int level) {
+    if (map < 0) return "tutorial board 0";
+    return "map " + std::to_string(map) + " level " + std::to_string(level);
+}
+
+struct Failure {
+    std::string what;
+};
+
+class Player {
+  public:
+    Player(app::App& app, BoardReport& report, bool checkEveryEvent)
+        : app_(app), driver_(app), report_(report), check_(checkEveryEvent) {}
+
+    game::GameManager& Gm() {
+        if (!game::GameManager::instance) throw Failure{"no GameManager"};
+        return *game::GameManager::instance;
+    }
+
+    void Line(const std::string& line) {
+        if (driver_.RunLine(line) != app::ScriptDriver::kOk)
+            throw Failure{"script line \"" + line + "\" failed: " + driver_.lastError()};
+    }
+
+    void Touch(const char* phase, int x, int y) {
+        Line(std::string(phase) + " cell:" + std::to_string(x) + "," + std::to_string(y));
+        ++report_.events;
+        Check();
+    }
+    // A touch anywhere on the screen (between cells, beside the board).
+    void TouchPx(const char* phase, Vec2 px) {
+        engine::Engine& e = app_.engine();
+        px.x = std::clamp(px.x, 0.0f, static_cast<float>(e.screenWidth() - 1));
+        px.y = std::clamp(px.y, 0.0f, static_cast<float>(e.screenHeight() - 1));
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%s %.2f %.2f", phase, px.x, px.y);
+        Line(buf);
+        ++report_.events;
+        Check();
+    }
+
+    void Check() {
+        if (!check_) return;
+        std::string broken = CheckBoardInvariants(Gm());
+        if (!broken.empty())
+            throw Failure{"after event " + std::to_string(report_.events) + ": " + broken};
+    }
+
+    void Wait(double seconds) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "wait %.3f", seconds);
+        Line(buf);
+    }
+
+    bool Taken(int x, int y) {
+        const game::BoardItem* c =
+            Gm().GetBoardItem(Vec2(static_cast<float>(x), static_cast<float>(y)));
+        return !c || c->mNum != 0;
+    }
+
+    const game::BoardItem& Cell(int x, int y) {
+        const game::BoardItem* c =
+            Gm().GetBoardItem(Vec2(static_cast<float>(x), static_cast<float>(y)));
+        if (!c) throw Failure{"no cell " + std::to_string(x) + "," + std::to_string(y)};
+        return *c;
+    }
+
+    // Lays one root's path as a player would: press the root, drag cell by cell, take a
+    // corner with one diagonal drag where the path turns and the head has 3 or more (and
+    // the game's corner choice is the path's own cell), release.
+    void PlayPath(const levels::RootPath& path) {
+        int x = path.x, y = path.y;
+        const Vec2 root(static_cast<float>(x), static_cast<float>(y));
+        Touch("down", x, y);
+        int left = Cell(x, y).mNum;
+        auto step = [](int code, int& cx, int& cy) {
+            switch (code) {
+                case levels::kUp:
+                    ++cy;
+                    break;
+                case levels::kDown:
+                    --cy;
+                    break;
+                case levels::kLeft:
+                    --cx;
+                    break;
+                case levels::kRight:
+                    ++cx;
+                    break;
+                default:
+                    break;
+            }
+        };
+        const auto& codes = path.codes;
+        for (size_t i = 0; i < codes.size();) {
+            const bool turn = i + 1 < codes.size() && codes[i] != codes[i + 1];
+            int cx = x, cy = y;
+            step(codes[i], cx, cy);
+            int tx = cx, ty = cy;
+            if (turn) step(codes[i + 1], tx, ty);
+            bool diagonal = false;
+            if (turn && left >= 3) {
+                const bool horizontalFirst =
+                    codes[i] == levels::kLeft || codes[i] == levels::kRight;
+                // The game takes the corner in the head's row when it is free.
+                const int ax = x + (tx > x ? 1 : -1);
+                diagonal = horizontalFirst || Taken(ax, y);
+            }
+            if (diagonal) {
+                Touch("drag", tx, ty);
+                ++report_.diagonals;
+                Expect(cx, cy, root, 1);
+                Expect(tx, ty, root, left - 2);
+                left -= 2;
+                x = tx;
+                y = ty;
+                i += 2;
+            } else {
+                Touch("drag", cx, cy);
+                Expect(cx, cy, root, left - 1);
+                left -= 1;
+                x = cx;
+                y = cy;
+                i += 1;
+            }
+        }
+        Touch("up", x, y);
+    }
+
+    void Expect(int x, int y, Vec2 root, int count) {
+        const game::BoardItem& c = Cell(x, y);
+        if (c.MasterPos != root || c.mNum != count)
+            throw Failure{
+                "cell " + std::to_string(x) + "," + std::to_string(y) + " shows " +
+                std::to_string(c.mNum) + " of root " + std::to_string(int(c.MasterPos.x)) + "," +
+                std::to_string(int(c.MasterPos.y)) + ", expected " + std::to_string(count) +
+                " of " + std::to_string(int(root.x)) + "," + std::to_string(int(root.y))};
+    }
+
+    // Random gestures that a restless player makes: presses anywhere (fold-backs, other
+    // paths, free cells), drags to neighbours, diagonals, jumps and between cells, undos.
+    void Chaos(std::mt19937& rng, int gestures) {
+        game::GameManager& gm = Gm();
+        const int w = gm.BoardWidth, h = gm.BoardHeight;
+        std::uniform_int_distribution<int> cellX(0, w - 1), cellY(0, h - 1), pick(0, 99);
+        for (int g = 0; g < gestures && Gm().IsGameEnable; ++g) {
+            const int what = pick(rng);
+            if (what < 12) {
+                if (driver_.RunLine("tap UndoBtn") != app::ScriptDriver::kOk) Gm().Undo();
+                ++report_.undos;
+                Check();
+                continue;
+            }
+            int x = cellX(rng), y = cellY(rng);
+            if (what < 60) {
+                // Mostly start on a path so that the drags do something.
+                for (int tries = 0; tries < 8 && Cell(x, y).MasterPos == gm.NoneVec2; ++tries) {
+                    x = cellX(rng);
+                    y = cellY(rng);
+                }
+            }
+            Touch("down", x, y);
+            std::uniform_int_distribution<int> drags(1, 7);
+            const int n = drags(rng);
+            for (int d = 0; d < n && Gm().IsGameEnable; ++d) {
+                static const int kMoves[][2] = {{0, 1},  {0, -1}, {-1, 0},  {1, 0}, {1, 1},
+                                                {-1, 1}, {1, -1}, {-1, -1}, {2, 0}, {0, -2}};
+                const auto& m = kMoves[pick(rng) % 10];
+                const int nx = std::clamp(x + m[0], 0, w - 1), ny = std::clamp(y + m[1], 0, h - 1);
+                if (pick(rng) < 15) {
+                    // Between cells: the finger line follows, nothing is laid twice.
+                    Vec2 px;
+                    const float fx = static_cast<float>(x) + 0.45f * static_cast<float>(m[0]);
+                    const float fy = static_cast<float>(y) + 0.45f * static_cast<float>(m[1]);
+                    px = app_.engine().WorldToScreen(Gm().GetAbsPos(Vec2(fx, fy)));
+                    TouchPx("drag", px);
+                } else {
+                    Touch("drag", nx, ny);
+                    x = nx;
+                    y = ny;
+                }
+            }
+            Touch("up", x, y);
+        }
+    }
+
+    // Pulls every started path back into its root.
+    void ClearBoard() {
+        game::GameManager& gm = Gm();
+        for (int x = 0; x < gm.BoardWidth; ++x)
+            for (int y = 0; y < gm.BoardHeight; ++y) {
+                const game::BoardItem& c = Cell(x, y);
+                if (c.IsRoot && c.mColorType != 9 && c.NextPos != gm.NoneVec2) {
+                    Touch("down", x, y);
+                    Touch("up", x, y);
+                }
+            }
+    }
+
+    app::App& app_;
+    app::ScriptDriver driver_;
+    BoardReport& report_;
+    bool check_;
+};
+
+std::vector<levels::RootPath> Solution(const game::GameManager& gm) {
+    std::string error;
+    levels::Board board =
+        levels::Board::FromGrids(gm.BoardInitNums, gm.BoardInitColorTypes, &error);
+    if (!error.empty()) throw Failure{"the board does not read: " + error};
+    levels::SolveOptions so;
+    so.limit = 1;
+    levels::SolveResult r = levels::Solve(board, so);
+    if (!r.error.empty()) throw Failure{"solver: " + r.error};
+    if (r.solutions < 1) throw Failure{"the solver finds no solution"};
+    return r.first;
+}
+
+int Key(app::App& app, const std::string& key, int def) {
+    return app.store().GetInt(key, def);
+}
+
+bool HasChord(const std::vector<std::string>& sounds) {
+    const std::vector<std::string> chord = {"C3", "E3", "G3", "C4"};
+    for (size_t i = 0; i + chord.size() <= sounds.size(); ++i)
+        if (std::equal(chord.begin(), chord.end(), sounds.begin() + static_cast<long>(i)))
+            return true;
+    return false;
+}
+
+std::filesystem::path FreshDir() {
+    static int counter = 0;
+    auto dir = std::filesystem::temp_directory_path() /
+               ("td-autoplay-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+bool WaitFor(Player& p, const std::function<bool()>& ready, double seconds) {
+    for (double t = 0; t < seconds; t += 0.05) {
+        if (ready()) return true;
+        p.Wait(0.05);
+    }
+    return ready();
+}
+
+void PlayTutorial(const Options& options, Summary& summary) {
+    BoardReport report;
+    report.map = -1;
+    const auto dir =
+        options.dataDir.empty() ? FreshDir() : std::filesystem::path(options.dataDir) / "tutorial";
+    std::filesystem::create_directories(dir);
+    app::Options ao;
+    ao.headless = true;
+    ao.dataDir = dir.string();
+    app::App app(ao);
+    try {
+        if (!app.ok()) throw Failure{"the app did not start: " + app.error()};
+        Player p(app, report, options.checkEveryEvent);
+        if (!WaitFor(
+                p,
+                [] {
+                    return game::GameManager::instance &&
+                           !game::GameManager::instance->BoardItemList.empty();
+                },
+                5))
+            throw Failure{"the first run opened no board"};
+        if (p.Gm().TutorialNum != 0) throw Failure{"the first run did not open the tutorial"};
+        const auto keysBefore = app.store().All();
+        auto paths = Solution(p.Gm());
+        app.recorder().sounds.Take();
+        for (const auto& path : paths) {
+            // Each step of the tutorial opens its cells after a short delay.
+            p.Wait(1.5);
+            p.PlayPath(path);
+        }
+        if (p.Gm().IsGameEnable) throw Failure{"the solved tutorial board did not finish"};
+        if (p.Gm().TutorialNum != 3) throw Failure{"the tutorial did not reach step 3"};
+        if (!HasChord(app.recorder().sounds.Take())) throw Failure{"no finish chord"};
+        auto keysAfter = app.store().All();
+        if (keysAfter != keysBefore) throw Failure{"finishing the tutorial changed stored keys"};
+        report.ok = true;
+    } catch (const Failure& f) {
+        report.error = f.what;
+    }
+    summary.boards.push_back(report);
+}
+
+void PlayMaps(const Options& options, Summary& summary) {
+    const auto dir =
+        options.dataDir.empty() ? FreshDir() : std::filesystem::path(options.dataDir) / "maps";
+    std::filesystem::create_directories(dir);
+    app::Options ao;
+    ao.headless = true;
+    ao.dataDir = dir.string();
+    ao.sets = {{"hasSeenTutorial", 1}};
+    ao.map = options.firstMap;
+    ao.level = 0;
+    app::App app(ao);
+    BoardReport setup;
+    Player boot(app, setup, false);
+    if (!app.ok() || !WaitFor(
+                         boot,
+                         [&] {
+                             return game::GameManager::instance &&
+                                    !game::GameManager::instance->BoardItemList.empty() &&
+                                    game::GameManager::instance->MapNum == options.firstMap;
+                         },
+                         5)) {
+        setup.map = options.firstMap;
+        setup.error = app.ok() ? "the requested board did not open" : app.error();
+        summary.boards.push_back(setup);
+        return;
+    }
+    for (int map = options.firstMap; map <= options.lastMap; ++map) {
+        for (int level = 0; level < 20; ++level) {
+            BoardReport report;
+            report.map = map;
+            report.level = level;
+            Player p(app, report, options.checkEveryEvent);
+            try {
+                game::GameManager& gm = p.Gm();
+                if (gm.MapNum != map || gm.LevelNum != level || !gm.IsGameEnable)
+                    throw Failure{"the board open is map " + std::to_string(gm.MapNum) + " level " +
+                                  std::to_string(gm.LevelNum)};
+                const bool firstPass = Key(app, game::keys::LevelPass(map, level), 0) != 1;
+                const int total = Key(app, "totalScore", 0);
+                const int passed = Key(app, game::keys::HasPassedNum(map), 0);
+                const int times = Key(app, "gameTimes", 0);
+                const int score =
+                    game::UiManager::instance && static_cast<size_t>(map) <
+                                                     game::UiManager::instance->MapScoreList.size()
+                        ? game::UiManager::instance->MapScoreList[static_cast<size_t>(map)]
+                        : -1;
+                if (options.chaos) {
+                    std::mt19937 rng(options.seed * 7919u +
+                                     static_cast<uint32_t>(map * 20 + level));
+                    p.Chaos(rng, options.chaosGestures);
+                    if (p.Gm().IsGameEnable) p.ClearBoard();
+                }
+                app.recorder().sounds.Take();
+                app.recorder().events.Take();
+                if (p.Gm().IsGameEnable)
+                    for (const auto& path : Solution(p.Gm())) p.PlayPath(path);
+                if (p.Gm().IsGameEnable) throw Failure{"the solved board did not finish"};
+                if (!HasChord(app.recorder().sounds.Take())) throw Failure{"no finish chord"};
+                // The keys and the score.
+                if (Key(app, game::keys::LevelPass(map, level), 0) != 1)
+                    throw Failure{"levelPass not stored"};
+                const int wantTotal = firstPass ? total + score : total;
+                if (Key(app, "totalScore", 0) != wantTotal)
+                    throw Failure{"totalScore " + std::to_string(Key(app, "totalScore", 0)) +
+                                  ", expected " + std::to_string(wantTotal)};
+                if (Key(app, game::keys::HasPassedNum(map), 0) != passed + (firstPass ? 1 : 0))
+                    throw Failure{"hasPassedNum not raised"};
+                if (Key(app, "gameTimes", 0) != times + 1) throw Failure{"gameTimes not raised"};
+                const int nextLevel = level == 19 ? 0 : level + 1;
+                const int nextMap = level == 19 ? (map + 1) % 10 : map;
+                if (Key(app, "levelNum", -1) != nextLevel || Key(app, "mapNum", -1) != nextMap)
+                    throw Failure{"the stored next level is map " +
+                                  std::to_string(Key(app, "mapNum", -1)) + " level " +
+                                  std::to_string(Key(app, "levelNum", -1))};
+                bool sent = false;
+                for (const auto& ev : app.recorder().events.Take())
+                    if (ev.name == "GameFinish" && ev.params.size() == 2 &&
+                        ev.params[0].second ==
+                            std::to_string(map) + " - " + std::to_string(level) + "_" &&
+                        ev.params[1].second == std::to_string(times + 1) + "_")
+                        sent = true;
+                if (!sent) throw Failure{"no GameFinish event naming the level"};
+                // On to the next board through the Next button, as a player would.
+                if (!WaitFor(
+                        p, [&] { return app.engine().FindShownMember("NextBtn") != nullptr; }, 6))
+                    throw Failure{"the Next button never showed"};
+                p.Line("tap NextBtn");
+                if (!WaitFor(
+                        p, [&] { return p.Gm().IsGameEnable; }, 2))
+                    throw Failure{"the Next button loaded no board"};
+                report.ok = true;
+            } catch (const Failure& f) {
+                report.error = f.what;
+                // Go on with the next board regardless.
+                if (auto* gm = game::GameManager::instance) {
+                    const int nextLevel = level == 19 ? 0 : level + 1;
+                    const int nextMap = level == 19 ? (map + 1) % 10 : map;
+                    gm->SetMapNum(nextMap);
+                    gm->SetLevelNum(nextLevel);
+                    gm->LoadTheGame(-1);
+                    boot.Wait(0.05);
+                }
+            }
+            summary.boards.push_back(report);
+        }
+    }
+}
+
+}  // namespace
+
+std::string Summary::Text() const {
+    std::ostringstream out;
+    int ok = 0, diagonals = 0, undos = 0;
+    for (const auto& b : boards) {
+        ok += b.ok;
+        diagonals += b.diagonals;
+        undos += b.undos;
+        if (!b.ok) out << "FAIL " << Where(b.map, b.level) << ": " << b.error << "\n";
+    }
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "%d of %zu boards finished; %d touch events (%d diagonal drags, %d undos) in "
+                  "%.2f s\n",
+                  ok, boards.size(), events, diagonals, undos, seconds);
+    out << buf;
+    return out.str();
+}
+
+Summary Run(const Options& options) {
+    const auto start = std::chrono::steady_clock::now();
+    Summary summary;
+    if (options.tutorial) PlayTutorial(options, summary);
+    if (options.firstMap <= options.lastMap) PlayMaps(options, summary);
+    for (const auto& b : summary.boards) {
+        summary.failures += !b.ok;
+        summary.events += b.events;
+    }
+    summary.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return summary;
+}
+
+}  // namespace autoplay
