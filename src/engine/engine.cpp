@@ -342,6 +342,8 @@ Node* Engine::HitTest(Vec2 p, Node** scrollOwner) const {
     }
     if (scrollOwner) *scrollOwner = nullptr;
     Vec3 w = ScreenToWorld(p);
+    // Topmost in drawing order: sprite order first, then tree order (as BuildDrawList).
+    int bestOrder = 0;
     std::function<void(Node&)> visitWorld = [&](Node& n) {
         if (!n.active() || n.destroyed()) return;
         if (n.touch && n.hitSize.x > 0 && n.hitSize.y > 0) {
@@ -352,7 +354,12 @@ Node* Engine::HitTest(Vec2 p, Node** scrollOwner) const {
             float dx = w.x - origin.x, dy = w.y - origin.y;
             float lx = (dx * std::cos(r) - dy * std::sin(r)) / (sc.x == 0 ? 1 : sc.x);
             float ly = (dx * std::sin(r) + dy * std::cos(r)) / (sc.y == 0 ? 1 : sc.y);
-            if (std::abs(lx) <= n.hitSize.x * 0.5f && std::abs(ly) <= n.hitSize.y * 0.5f) best = &n;
+            int order = n.sprite ? n.sprite->order : 0;
+            if (std::abs(lx) <= n.hitSize.x * 0.5f && std::abs(ly) <= n.hitSize.y * 0.5f &&
+                (!best || order >= bestOrder)) {
+                best = &n;
+                bestOrder = order;
+            }
         }
         for (auto& child : n.children()) visitWorld(*child);
     };

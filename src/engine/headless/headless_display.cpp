@@ -1,0 +1,79 @@
+#include "engine/headless/headless_display.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/log.h"
+#include "engine/sdl/render2d.h"
+
+namespace engine {
+
+HeadlessDisplay::HeadlessDisplay(int width, int height, const std::string& assetDir, Log& log)
+    : log_(log), width_(std::max(1, width)), height_(std::max(1, height)) {
+    if (width < 1 || height < 1)
+        log_.Write("display: headless size " + std::to_string(width) + "x" +
+                   std::to_string(height) + " raised to " + std::to_string(width_) + "x" +
+                   std::to_string(height_));
+    // RGBA32 names the byte order, so the surface's rows are PNG rows as they stand.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        error_ = std::string("cannot make the headless renderer: ") + SDL_GetError();
+        log_.Write("display: " + error_);
+        return;
+    }
+    render_ = std::make_unique<Render2D>(renderer_, assetDir, log_);
+}
+
+HeadlessDisplay::~HeadlessDisplay() {
+    render_.reset();  // textures go before their renderer
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+DisplayEvents HeadlessDisplay::Pump(Engine& engine) {
+    if (engine.screenWidth() != width_ || engine.screenHeight() != height_)
+        engine.SetScreenSize(width_, height_);
+    return DisplayEvents{};
+}
+
+void HeadlessDisplay::Present(const DrawList& list) {
+    if (!render_) return;
+    render_->Draw(list);
+    SDL_RenderFlush(renderer_);
+}
+
+bool HeadlessDisplay::Screenshot(const DrawList& list, const std::string& pngPath) {
+    if (!render_) {
+        log_.Write("screenshot: no renderer: " + error_);
+        return false;
+    }
+    Present(list);
+    std::vector<uint8_t> rgba = Pixels();
+    return WritePng(pngPath, width_, height_, rgba.data(), log_);
+}
+
+std::vector<uint8_t> HeadlessDisplay::Pixels() const {
+    std::vector<uint8_t> out(static_cast<size_t>(width_) * height_ * 4, 0);
+    if (!surface_) return out;
+    SDL_LockSurface(surface_);
+    const auto* src = static_cast<const uint8_t*>(surface_->pixels);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(&out[static_cast<size_t>(y) * width_ * 4],
+                    src + static_cast<size_t>(y) * surface_->pitch,
+                    static_cast<size_t>(width_) * 4);
+    SDL_UnlockSurface(surface_);
+    return out;
+}
+
+Color HeadlessDisplay::PixelAt(int x, int y) const {
+    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return Color{0, 0, 0, 0};
+    SDL_LockSurface(surface_);
+    const auto* p = static_cast<const uint8_t*>(surface_->pixels) +
+                    static_cast<size_t>(y) * surface_->pitch + static_cast<size_t>(x) * 4;
+    Color c{p[0], p[1], p[2], p[3]};
+    SDL_UnlockSurface(surface_);
+    return c;
+}
+
+}  // namespace engine

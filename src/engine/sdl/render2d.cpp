@@ -1,0 +1,698 @@
+#include "engine/sdl/render2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "engine/log.h"
+#include "engine/sdl/icons.h"
+
+// The stb implementations live here, private to this file's object.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wconversion"
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb_truetype.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace engine {
+
+// ---- UTF-8 ---------------------------------------------------------------------------
+
+std::vector<char32_t> DecodeUtf8(const std::string& text) {
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0, min = 0;
+        if ((c & 0xE0) == 0xC0)
+            len = 2, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            len = 3, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            len = 4, cp = c & 0x07, min = 0x10000;
+        bool good = len > 0 && i + static_cast<size_t>(len) <= n;
+        for (int k = 1; good && k < len; ++k) {
+            unsigned char cc = s[i + static_cast<size_t>(k)];
+            if ((cc & 0xC0) != 0x80)
+                good = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past Unicode are malformed too.
+        if (good && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) good = false;
+        if (good) {
+            out.push_back(cp);
+            i += static_cast<size_t>(len);
+        } else {
+            out.push_back(0xFFFD);
+            ++i;  // resynchronise on the next byte
+        }
+    }
+    return out;
+}
+
+// ---- fonts ---------------------------------------------------------------------------
+
+struct FontSet::Face {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    int ascent = 0, descent = 0, lineGap = 0;
+    int fallback = 0;  // glyph for characters the face lacks
+
+    int Glyph(char32_t cp) const {
+        int g = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        return g != 0 ? g : fallback;
+    }
+};
+
+namespace {
+
+const char* FaceFile(FontStyle style) {
+    return style == FontStyle::Bold ? "Quicksand-Bold.ttf" : "Quicksand-Regular.ttf";
+}
+
+struct PlacedGlyph {
+    int glyph;
+    float x;  // pen position in pixels from the line's start
+};
+
+// Lays out one line: glyphs with kerning, returns the advance in pixels.
+float LayoutLine(const stbtt_fontinfo& info, const std::vector<int>& glyphs, float scale,
+                 std::vector<PlacedGlyph>& out) {
+    float pen = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        int adv = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&info, glyphs[i], &adv, &lsb);
+        out.push_back({glyphs[i], pen});
+        pen += static_cast<float>(adv) * scale;
+        if (i + 1 < glyphs.size())
+            pen += static_cast<float>(stbtt_GetGlyphKernAdvance(&info, glyphs[i], glyphs[i + 1])) *
+                   scale;
+    }
+    return pen;
+}
+
+// Composites one glyph whose origin (pen, baseline) is at (ox, oy) in `dst`.
+void DrawGlyph(const stbtt_fontinfo& info, int glyph, float scale, float ox, float oy,
+               Coverage& dst, std::vector<unsigned char>& scratch) {
+    float fx = std::floor(ox), fy = std::floor(oy);
+    float sx = ox - fx, sy = oy - fy;
+    int x0, y0, x1, y1;
+    stbtt_GetGlyphBitmapBoxSubpixel(&info, glyph, scale, scale, sx, sy, &x0, &y0, &x1, &y1);
+    int gw = x1 - x0, gh = y1 - y0;
+    if (gw <= 0 || gh <= 0 || gw > 8192 || gh > 8192) return;
+    int bx = static_cast<int>(fx) + x0, by = static_cast<int>(fy) + y0;
+    if (bx >= dst.width || by >= dst.height || bx + gw <= 0 || by + gh <= 0) return;
+    scratch.assign(static_cast<size_t>(gw) * gh, 0);
+    stbtt_MakeGlyphBitmapSubpixel(&info, scratch.data(), gw, gh, gw, scale, scale, sx, sy, glyph);
+    for (int y = 0; y < gh; ++y) {
+        int ty = by + y;
+        if (ty < 0 || ty >= dst.height) continue;
+        for (int x = 0; x < gw; ++x) {
+            int tx = bx + x;
+            if (tx < 0 || tx >= dst.width) continue;
+            unsigned g = scratch[static_cast<size_t>(y) * gw + x];
+            if (!g) continue;
+            uint8_t& a = dst.alpha[static_cast<size_t>(ty) * dst.width + tx];
+            // "Over": overlapping glyphs (kerned pairs) never exceed full coverage.
+            a = static_cast<uint8_t>(a + g - (a * g + 127) / 255);
+        }
+    }
+}
+
+constexpr int kMaxBitmapSide = 8192;
+
+}  // namespace
+
+FontSet::FontSet(const std::string& assetDir, Log& log) {
+    for (FontStyle style : {FontStyle::Regular, FontStyle::Bold}) {
+        std::string path = assetDir + "/fonts/" + FaceFile(style);
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            log.Write("text: cannot open font " + path + ": text in this face is not drawn");
+            continue;
+        }
+        auto face = std::make_unique<Face>();
+        face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        int offset =
+            face->data.size() >= 12 ? stbtt_GetFontOffsetForIndex(face->data.data(), 0) : -1;
+        if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
+            log.Write("text: " + path + " is not a TrueType font: text in this face is not drawn");
+            continue;
+        }
+        stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
+        if (face->ascent - face->descent <= 0) {
+            log.Write("text: " + path + " has no usable line metrics");
+            continue;
+        }
+        face->fallback = stbtt_FindGlyphIndex(&face->info, 0xFFFD);
+        if (!face->fallback) face->fallback = stbtt_FindGlyphIndex(&face->info, '?');
+        faces_[static_cast<int>(style)] = std::move(face);
+    }
+}
+
+FontSet::~FontSet() = default;
+
+bool FontSet::Has(FontStyle style) const {
+    return faces_[static_cast<int>(style)] != nullptr;
+}
+
+namespace {
+// Glyphs of each line: "\n" splits, other control characters are dropped, tabs are spaces.
+template <class GlyphOf>
+std::vector<std::vector<int>> SplitLines(const std::vector<char32_t>& cps, GlyphOf glyphOf) {
+    std::vector<std::vector<int>> lines(1);
+    for (char32_t cp : cps) {
+        if (cp == '\n') {
+            lines.emplace_back();
+            continue;
+        }
+        if (cp == '\t') cp = ' ';
+        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) continue;
+        lines.back().push_back(glyphOf(cp));
+    }
+    return lines;
+}
+}  // namespace
+
+bool FontSet::RenderBlock(const std::string& utf8, FontStyle style, float pixelSize, Align align,
+                          float lineSpacing, TextBitmap& out) const {
+    out = TextBitmap{};
+    const Face* face = faces_[static_cast<int>(style)].get();
+    if (!face || !(pixelSize > 0)) return false;
+    const float scale = stbtt_ScaleForPixelHeight(&face->info, pixelSize);
+    const float step = pixelSize * (std::isfinite(lineSpacing) ? lineSpacing : 1.0f);
+    auto lines = SplitLines(DecodeUtf8(utf8), [&](char32_t cp) { return face->Glyph(cp); });
+
+    std::vector<std::vector<PlacedGlyph>> placed(lines.size());
+    std::vector<float> advance(lines.size());
+    float blockW = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        advance[i] = LayoutLine(face->info, lines[i], scale, placed[i]);
+        blockW = std::max(blockW, advance[i]);
+    }
+    const float blockH = pixelSize + static_cast<float>(lines.size() - 1) * step;
+    // Shift each line for its alignment, put baselines on whole pixels (crisp stems),
+    // and measure the ink so that nothing that overhangs the box is cut.
+    std::vector<float> baseline(lines.size());
+    float minX = 0, minY = 0, maxX = blockW, maxY = blockH;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        float shift = align == Align::Left     ? 0.0f
+                      : align == Align::Center ? (blockW - advance[i]) * 0.5f
+                                               : blockW - advance[i];
+        baseline[i] =
+            std::round(static_cast<float>(face->ascent) * scale + static_cast<float>(i) * step);
+        for (auto& g : placed[i]) {
+            g.x += shift;
+            int x0, y0, x1, y1;
+            float fx = std::floor(g.x);
+            stbtt_GetGlyphBitmapBoxSubpixel(&face->info, g.glyph, scale, scale, g.x - fx, 0, &x0,
+                                            &y0, &x1, &y1);
+            if (x1 <= x0) continue;
+            minX = std::min(minX, fx + static_cast<float>(x0));
+            maxX = std::max(maxX, fx + static_cast<float>(x1));
+            minY = std::min(minY, baseline[i] + static_cast<float>(y0));
+            maxY = std::max(maxY, baseline[i] + static_cast<float>(y1));
+        }
+    }
+    const int ox = static_cast<int>(std::floor(minX)) - 1;
+    const int oy = static_cast<int>(std::floor(minY)) - 1;
+    out.coverage.width = std::clamp(static_cast<int>(std::ceil(maxX)) + 1 - ox, 1, kMaxBitmapSide);
+    out.coverage.height = std::clamp(static_cast<int>(std::ceil(maxY)) + 1 - oy, 1, kMaxBitmapSide);
+    out.coverage.alpha.assign(static_cast<size_t>(out.coverage.width) * out.coverage.height, 0);
+    out.originX = static_cast<float>(ox);
+    out.originY = static_cast<float>(oy);
+    out.blockWidth = blockW;
+    out.blockHeight = blockH;
+    std::vector<unsigned char> scratch;
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const auto& g : placed[i])
+            DrawGlyph(face->info, g.glyph, scale, g.x - static_cast<float>(ox),
+                      baseline[i] - static_cast<float>(oy), out.coverage, scratch);
+    return true;
+}
+
+bool FontSet::RenderFitted(const std::string& utf8, FontStyle style, int width, int height, int pad,
+                           Coverage& out) const {
+    out = Coverage{};
+    const Face* face = faces_[static_cast<int>(style)].get();
+    if (!face || width <= 0 || height <= 0) return false;
+    out.width = width + 2 * pad;
+    out.height = height + 2 * pad;
+    out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);
+    std::vector<int> glyphs;
+    for (const auto& line :
+         SplitLines(DecodeUtf8(utf8), [&](char32_t cp) { return face->Glyph(cp); }))
+        glyphs.insert(glyphs.end(), line.begin(), line.end());
+    // Ink box in font units (y up) at scale 1.
+    std::vector<PlacedGlyph> placed;
+    LayoutLine(face->info, glyphs, 1.0f, placed);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const auto& g : placed) {
+        int bx0, by0, bx1, by1;
+        if (!stbtt_GetGlyphBox(&face->info, g.glyph, &bx0, &by0, &bx1, &by1)) continue;
+        if (bx1 <= bx0 || by1 <= by0) continue;
+        x0 = std::min(x0, g.x + static_cast<float>(bx0));
+        x1 = std::max(x1, g.x + static_cast<float>(bx1));
+        y0 = std::min(y0, static_cast<float>(by0));
+        y1 = std::max(y1, static_cast<float>(by1));
+    }
+    if (x1 <= x0 || y1 <= y0) return true;  // only spaces: nothing to draw
+    const float scale =
+        std::min(static_cast<float>(height) / (y1 - y0), static_cast<float>(width) / (x1 - x0));
+    const float cx = static_cast<float>(out.width) * 0.5f;
+    const float cy = static_cast<float>(out.height) * 0.5f;
+    const float inkCx = (x0 + x1) * 0.5f, inkCy = (y0 + y1) * 0.5f;
+    std::vector<unsigned char> scratch;
+    for (const auto& g : placed)
+        DrawGlyph(face->info, g.glyph, scale, cx + (g.x - inkCx) * scale, cy + inkCy * scale, out,
+                  scratch);
+    return true;
+}
+
+// ---- shapes --------------------------------------------------------------------------
+
+void RasteriseShape(const Picture& picture, int width, int height, int pad, Coverage& out) {
+    out.width = width + 2 * pad;
+    out.height = height + 2 * pad;
+    out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float cx = w * 0.5f, cy = h * 0.5f;
+    const float rx = w * 0.5f, ry = h * 0.5f, rmin = std::min(rx, ry);
+    // Distance in pixels to the edge of the ellipse that fills the rect (exact for a circle).
+    auto ellipse = [&](float px, float py, float shrink) {
+        float ax = rx * shrink, ay = ry * shrink;
+        if (ax <= 0 || ay <= 0) return 1e9f;
+        float nx = (px - cx) / ax, ny = (py - cy) / ay;
+        return (std::sqrt(nx * nx + ny * ny) - 1.0f) * std::min(ax, ay);
+    };
+    const float corner = std::clamp(picture.radius, 0.0f, 0.5f) * std::min(w, h);
+    const float ringInner = 1.0f - std::clamp(picture.thickness, 0.0f, 1.0f);
+    const float soft = std::clamp(picture.softness, 0.001f, 1.0f);
+    for (int y = 0; y < out.height; ++y) {
+        const float py = static_cast<float>(y - pad) + 0.5f;
+        for (int x = 0; x < out.width; ++x) {
+            const float px = static_cast<float>(x - pad) + 0.5f;
+            float cov = 0;
+            switch (picture.kind) {
+                case Picture::Kind::Circle:
+                    cov = 0.5f - ellipse(px, py, 1.0f);
+                    break;
+                case Picture::Kind::Ring: {
+                    float outer = ellipse(px, py, 1.0f);
+                    float inner = ellipse(px, py, ringInner);
+                    cov = 0.5f - std::max(outer, -inner);
+                    break;
+                }
+                case Picture::Kind::RoundRect: {
+                    float qx = std::abs(px - cx) - (rx - corner);
+                    float qy = std::abs(py - cy) - (ry - corner);
+                    float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+                    float d =
+                        std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - corner;
+                    cov = 0.5f - d;
+                    break;
+                }
+                case Picture::Kind::SoftShadow: {
+                    // Full inside (1 - softness) of the radius, then a smooth fall to zero.
+                    float t = (ellipse(px, py, 1.0f) / std::max(rmin, 1e-3f)) + 1.0f;
+                    float u = std::clamp((t - (1.0f - soft)) / soft, 0.0f, 1.0f);
+                    cov = 1.0f - u * u * (3.0f - 2.0f * u);
+                    break;
+                }
+                case Picture::Kind::Text:
+                case Picture::Kind::Icon:
+                    break;
+            }
+            out.alpha[static_cast<size_t>(y) * out.width + x] =
+                static_cast<uint8_t>(std::lround(std::clamp(cov, 0.0f, 1.0f) * 255.0f));
+        }
+    }
+}
+
+bool WritePng(const std::string& path, int width, int height, const uint8_t* rgba, Log& log) {
+    if (width <= 0 || height <= 0 || !rgba) {
+        log.Write("screenshot: nothing to write to " + path);
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4)) {
+        log.Write("screenshot: cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+// ---- Render2D ------------------------------------------------------------------------
+
+namespace {
+// Transparent border around shape bitmaps so the anti-aliased rim is never cut.
+constexpr int kPad = 1;
+
+bool Finite(const Vec2 c[4]) {
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(c[i].x) || !std::isfinite(c[i].y)) return false;
+    return true;
+}
+}  // namespace
+
+Render2D::Render2D(SDL_Renderer* renderer, const std::string& assetDir, Log& log)
+    : renderer_(renderer), log_(log), fonts_(assetDir, log) {
+    SDL_RendererInfo info;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+        int limit = std::min(info.max_texture_width, info.max_texture_height);
+        if (limit > 0) maxTexture_ = std::min(maxTexture_, limit);
+    }
+}
+
+Render2D::~Render2D() {
+    ClearCaches();
+}
+
+void Render2D::ClearCaches() {
+    for (auto& [key, entry] : lru_)
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    lru_.clear();
+    index_.clear();
+    bytes_ = 0;
+}
+
+void Render2D::LogOnce(const std::string& line) {
+    if (std::find(logged_.begin(), logged_.end(), line) != logged_.end()) return;
+    if (logged_.size() < 64) logged_.push_back(line);
+    log_.Write(line);
+}
+
+int Render2D::BucketSize(float pixels) const {
+    // Whole pixels, so that every upright picture is drawn 1:1 (the software renderer
+    // cannot filter). A picture that scales makes a texture per size it passes through;
+    // the LRU releases them once it rests.
+    int n = std::max(1, static_cast<int>(std::lround(pixels)));
+    return std::min(n, maxTexture_ - 2 * kPad);
+}
+
+Render2D::Entry* Render2D::Find(const std::string& key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    lru_.splice(lru_.begin(), lru_, it->second);
+    it->second->second.lastFrame = frame_;
+    return &it->second->second;
+}
+
+Render2D::Entry* Render2D::Insert(const std::string& key, const Coverage& cov) {
+    if (cov.width <= 0 || cov.height <= 0) return nullptr;
+    int w = std::min(cov.width, maxTexture_), h = std::min(cov.height, maxTexture_);
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex) {
+        LogOnce(std::string("render: cannot make a texture: ") + SDL_GetError());
+        return nullptr;
+    }
+    upload_.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = &upload_[(static_cast<size_t>(y) * w + x) * 4];
+            px[0] = px[1] = px[2] = 255;
+            px[3] = cov.At(x, y);
+        }
+    }
+    SDL_UpdateTexture(tex, nullptr, upload_.data(), w * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // Every texture is drawn pixel for pixel, so nothing is ever filtered.
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    Entry e;
+    e.texture = tex;
+    e.width = w;
+    e.height = h;
+    e.bytes = static_cast<size_t>(w) * h * 4;
+    e.lastFrame = frame_;
+    lru_.emplace_front(key, e);
+    index_[key] = lru_.begin();
+    bytes_ += e.bytes;
+    ++made_;
+    return &lru_.front().second;
+}
+
+void Render2D::Evict() {
+    while ((lru_.size() > kMaxEntries || bytes_ > kMaxBytes) && !lru_.empty() &&
+           lru_.back().second.lastFrame != frame_) {
+        auto& back = lru_.back();
+        SDL_DestroyTexture(back.second.texture);
+        bytes_ -= back.second.bytes;
+        index_.erase(back.first);
+        lru_.pop_back();
+    }
+}
+
+void Render2D::Blit(const Entry& e, float x, float y, Color color) {
+    // Every bitmap is already rasterised at its drawn size and turn, so drawing is a
+    // plain tinted copy onto whole pixels: the fast path of every renderer, software
+    // included, and nothing is ever filtered.
+    SDL_SetTextureColorMod(e.texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(e.texture, color.a);
+    SDL_Rect dst{static_cast<int>(x), static_cast<int>(y), e.width, e.height};
+    SDL_RenderCopy(renderer_, e.texture, nullptr, &dst);
+}
+
+void Render2D::ApplyClip(const DrawItem& item) {
+    if (!item.clip) {
+        if (clipOn_) SDL_RenderSetClipRect(renderer_, nullptr);
+        clipOn_ = false;
+        return;
+    }
+    SDL_Rect r;
+    r.x = static_cast<int>(std::floor(item.clipMin.x));
+    r.y = static_cast<int>(std::floor(item.clipMin.y));
+    r.w = static_cast<int>(std::ceil(item.clipMax.x)) - r.x;
+    r.h = static_cast<int>(std::ceil(item.clipMax.y)) - r.y;
+    if (!clipOn_ || r.x != clip_.x || r.y != clip_.y || r.w != clip_.w || r.h != clip_.h) {
+        SDL_RenderSetClipRect(renderer_, &r);
+        clip_ = r;
+        clipOn_ = true;
+    }
+}
+
+void Render2D::Draw(const DrawList& list) {
+    ++frame_;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipOn_ = false;
+    SDL_GetRendererOutputSize(renderer_, &screenW_, &screenH_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
+    SDL_RenderClear(renderer_);
+    for (const DrawItem& item : list.items) {
+        if (item.color.a == 0 || !Finite(item.corners)) continue;
+        if (item.clip) {
+            if (!(item.clipMax.x > item.clipMin.x && item.clipMax.y > item.clipMin.y)) continue;
+        }
+        ApplyClip(item);
+        if (item.label)
+            DrawLabel(item);
+        else if (item.picture)
+            DrawPicture(item);
+    }
+    if (clipOn_) SDL_RenderSetClipRect(renderer_, nullptr);
+    clipOn_ = false;
+    Evict();
+}
+
+bool Render2D::RasteriseUpright(const Picture& pic, int bw, int bh, Coverage& cov) {
+    switch (pic.kind) {
+        case Picture::Kind::Text:
+            return fonts_.RenderFitted(pic.text, pic.font, bw, bh, kPad, cov);
+        case Picture::Kind::Icon:
+            if (icons::Paint(pic.text, bw, bh, kPad, cov)) return true;
+            LogOnce("render: no icon named \"" + Printable(pic.text) + "\"");
+            return false;
+        default:
+            RasteriseShape(pic, bw, bh, kPad, cov);
+            return true;
+    }
+}
+
+namespace {
+float Quantise(float v) {
+    return std::round(v * 8.0f) / 8.0f;
+}
+
+// Bilinear sample of a coverage bitmap at texel-centre coordinates (0,0 = first centre);
+// outside the bitmap counts as empty.
+float Sample(const Coverage& c, float x, float y) {
+    float fx = std::floor(x), fy = std::floor(y);
+    int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    float ax = x - fx, ay = y - fy;
+    auto at = [&](int xx, int yy) -> float {
+        if (xx < 0 || yy < 0 || xx >= c.width || yy >= c.height) return 0.0f;
+        return static_cast<float>(c.At(xx, yy));
+    };
+    float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * ax;
+    float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * ax;
+    return top + (bottom - top) * ay;
+}
+}  // namespace
+
+void Render2D::DrawPicture(const DrawItem& item) {
+    const Picture& pic = *item.picture;
+    const Vec2* c = item.corners;
+    float w = item.pixelWidth > 0 ? item.pixelWidth : (c[1] - c[0]).Length();
+    float h = item.pixelHeight > 0 ? item.pixelHeight : (c[3] - c[0]).Length();
+    if (!(w >= 0.5f && h >= 0.5f) || !std::isfinite(w) || !std::isfinite(h)) return;
+    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, c[i].x), maxX = std::max(maxX, c[i].x);
+        minY = std::min(minY, c[i].y), maxY = std::max(maxY, c[i].y);
+    }
+    if (maxX < -2 || maxY < -2 || minX > static_cast<float>(screenW_) + 2 ||
+        minY > static_cast<float>(screenH_) + 2)
+        return;  // off screen: never rasterise what nobody sees
+    const int bw = BucketSize(w), bh = BucketSize(h);
+    const std::string shapeKey = pic.Key() + "@" + std::to_string(bw) + "x" + std::to_string(bh);
+    const bool upright = std::abs(c[0].y - c[1].y) < 1e-3f && std::abs(c[0].x - c[3].x) < 1e-3f &&
+                         c[1].x > c[0].x && c[3].y > c[0].y;
+    if (upright) {
+        // Pixel for pixel: the bitmap lands on whole pixels, as crisp as it was drawn.
+        Entry* e = Find("P" + shapeKey);
+        if (!e) {
+            Coverage cov;
+            if (!RasteriseUpright(pic, bw, bh, cov)) return;
+            e = Insert("P" + shapeKey, cov);
+            if (!e) return;
+        }
+        float x0 = std::round((c[0].x + c[2].x) * 0.5f - static_cast<float>(bw) * 0.5f) - kPad;
+        float y0 = std::round((c[0].y + c[2].y) * 0.5f - static_cast<float>(bh) * 0.5f) - kPad;
+        Blit(*e, x0, y0, item.color);
+        return;
+    }
+    // Turned or mirrored: the upright bitmap is resampled into a screen-aligned one, so
+    // the texture is still drawn 1:1. Renderers that cannot filter a rotated quad (the
+    // software one) then show the same smooth edge as those that can.
+    const float baseX = std::floor(c[0].x), baseY = std::floor(c[0].y);
+    const Vec2 f{Quantise(c[0].x - baseX), Quantise(c[0].y - baseY)};
+    const Vec2 e1{Quantise(c[1].x - c[0].x), Quantise(c[1].y - c[0].y)};
+    const Vec2 e3{Quantise(c[3].x - c[0].x), Quantise(c[3].y - c[0].y)};
+    const float det = e1.x * e3.y - e1.y * e3.x;
+    if (std::abs(det) < 1e-4f) return;
+    const std::string key = "R" + shapeKey + "|" + std::to_string(f.x) + "," + std::to_string(f.y) +
+                            "|" + std::to_string(e1.x) + "," + std::to_string(e1.y) + "|" +
+                            std::to_string(e3.x) + "," + std::to_string(e3.y);
+    // Local frame: origin at (baseX, baseY); the quad's corners, padded by a pixel.
+    const float pu = static_cast<float>(kPad) / static_cast<float>(bw);
+    const float pv = static_cast<float>(kPad) / static_cast<float>(bh);
+    float lx0 = 1e9f, ly0 = 1e9f, lx1 = -1e9f, ly1 = -1e9f;
+    for (float u : {-pu, 1 + pu})
+        for (float v : {-pv, 1 + pv}) {
+            Vec2 p = f + e1 * u + e3 * v;
+            lx0 = std::min(lx0, p.x), ly0 = std::min(ly0, p.y);
+            lx1 = std::max(lx1, p.x), ly1 = std::max(ly1, p.y);
+        }
+    const int ox = static_cast<int>(std::floor(lx0)), oy = static_cast<int>(std::floor(ly0));
+    const int tw = std::min(static_cast<int>(std::ceil(lx1)) - ox, maxTexture_);
+    const int th = std::min(static_cast<int>(std::ceil(ly1)) - oy, maxTexture_);
+    if (tw <= 0 || th <= 0) return;
+    Entry* e = Find(key);
+    if (!e) {
+        Coverage up;
+        if (!RasteriseUpright(pic, bw, bh, up)) return;
+        Coverage rot;
+        rot.width = tw;
+        rot.height = th;
+        rot.alpha.assign(static_cast<size_t>(tw) * th, 0);
+        const float inv = 1.0f / det;
+        for (int y = 0; y < th; ++y) {
+            for (int x = 0; x < tw; ++x) {
+                // Screen point relative to corner 0, into the quad's (u, v).
+                float sx = static_cast<float>(ox + x) + 0.5f - f.x;
+                float sy = static_cast<float>(oy + y) + 0.5f - f.y;
+                float u = (sx * e3.y - sy * e3.x) * inv;
+                float v = (e1.x * sy - e1.y * sx) * inv;
+                float tx = static_cast<float>(kPad) + u * static_cast<float>(bw) - 0.5f;
+                float ty = static_cast<float>(kPad) + v * static_cast<float>(bh) - 0.5f;
+                rot.alpha[static_cast<size_t>(y) * tw + x] =
+                    static_cast<uint8_t>(std::lround(std::clamp(Sample(up, tx, ty), 0.0f, 255.0f)));
+            }
+        }
+        e = Insert(key, rot);
+        if (!e) return;
+    }
+    Blit(*e, baseX + static_cast<float>(ox), baseY + static_cast<float>(oy), item.color);
+}
+
+void Render2D::DrawLabel(const DrawItem& item) {
+    const Label& label = *item.label;
+    float px = item.labelPixelSize;
+    if (!(px >= 1.0f) || !std::isfinite(px)) return;
+    px = std::min(std::round(px * 4.0f) / 4.0f, 1024.0f);  // quarter-pixel steps
+    const std::string key = "L" + std::to_string(static_cast<int>(label.font)) + "|" +
+                            std::to_string(px) + "|" +
+                            std::to_string(static_cast<int>(label.align)) + "|" +
+                            std::to_string(label.lineSpacing) + "|" + label.text;
+    Entry* e = Find(key);
+    if (!e) {
+        TextBitmap bmp;
+        if (!fonts_.RenderBlock(label.text, label.font, px, label.align, label.lineSpacing, bmp)) {
+            if (!fonts_.Has(label.font)) LogOnce("render: labels in a missing font are not drawn");
+            return;
+        }
+        e = Insert(key, bmp.coverage);
+        if (!e) return;
+        e->originX = bmp.originX;
+        e->originY = bmp.originY;
+        e->blockWidth = bmp.blockWidth;
+        e->blockHeight = bmp.blockHeight;
+    }
+    const Vec2* c = item.corners;
+    const float boxW = c[1].x - c[0].x, boxH = c[3].y - c[0].y;
+    float bx, by;
+    if (boxW < 0.5f && boxH < 0.5f) {
+        // A point: the block is centred on it.
+        bx = c[0].x - e->blockWidth * 0.5f;
+        by = c[0].y - e->blockHeight * 0.5f;
+    } else {
+        bx = label.align == Align::Left     ? c[0].x
+             : label.align == Align::Center ? c[0].x + (boxW - e->blockWidth) * 0.5f
+                                            : c[1].x - e->blockWidth;
+        by = c[0].y + (boxH - e->blockHeight) * 0.5f;
+    }
+    const float x0 = std::round(bx + e->originX), y0 = std::round(by + e->originY);
+    const float x1 = x0 + static_cast<float>(e->width), y1 = y0 + static_cast<float>(e->height);
+    if (x1 < 0 || y1 < 0 || x0 > static_cast<float>(screenW_) || y0 > static_cast<float>(screenH_))
+        return;
+    Blit(*e, x0, y0, item.color);
+}
+
+bool Render2D::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    width = height = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) {
+        log_.Write(std::string("screenshot: no output size: ") + SDL_GetError());
+        return false;
+    }
+    rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) !=
+        0) {
+        log_.Write(std::string("screenshot: cannot read pixels: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,572 @@
+// The drawing backends: the headless display's pixels, text, icons, the texture cache,
+// odd screen sizes, and the window's input mapping on SDL's dummy video driver.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/headless/headless_display.h"
+#include "engine/log.h"
+#include "engine/recorder.h"
+#include "engine/sdl/icons.h"
+#include "engine/sdl/render2d.h"
+#include "engine/sdl/sdl_display.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+const Color kBackground{246, 246, 244, 255};
+const Color kTeal{43, 177, 185, 255};
+
+bool Near(Color a, Color b, int tolerance = 0) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+}
+
+std::string Str(Color c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a) + ")";
+}
+
+// Bounding box of the pixels noticeably darker than the background.
+struct Ink {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool any() const { return x1 >= 0; }
+    float cx() const { return (x0 + x1 + 1) * 0.5f; }
+    float cy() const { return (y0 + y1 + 1) * 0.5f; }
+};
+
+Ink FindInk(const HeadlessDisplay& d, int rx0, int ry0, int rx1, int ry1) {
+    Ink ink;
+    for (int y = ry0; y < ry1; ++y)
+        for (int x = rx0; x < rx1; ++x)
+            if (d.PixelAt(x, y).g < 200) {
+                ink.x0 = std::min(ink.x0, x), ink.y0 = std::min(ink.y0, y);
+                ink.x1 = std::max(ink.x1, x), ink.y1 = std::max(ink.y1, y);
+            }
+    return ink;
+}
+
+// A 360x640 screen: one design unit is one pixel; the camera shows 64 px per world unit.
+class Headless : public ::testing::Test {
+  protected:
+    Headless() : log(false, &recorder), display(360, 640, TESSADOT_ASSET_DIR, log) {
+        display.Pump(engine);
+        engine.camera.orthographicSize = 5;
+    }
+    void Draw() { display.Present(engine.BuildDrawList()); }
+    Node* CanvasLabel(const std::string& text, float size, Align align, Vec2 offset, Vec2 box) {
+        Node* n = engine.canvasRoot().NewChild("label");
+        n->rect = {{0.5f, 0.0f}, offset, box};
+        n->AddLabel(text, size, FontStyle::Bold, {40, 40, 40, 255});
+        n->label->align = align;
+        return n;
+    }
+
+    Recorder recorder;
+    Log log;
+    Engine engine;
+    HeadlessDisplay display;
+};
+
+TEST_F(Headless, ACircleAndALabelLandWhereTheyAreDrawn) {
+    ASSERT_TRUE(display.ok()) << display.error();
+    engine.CreateWorld("dot", {0, 0, 0})->AddSprite(Picture::MakeCircle(), {2, 2}, kTeal, 0);
+    CanvasLabel("Tessadot", 28, Align::Center, {0, 40}, {300, 40});
+    Draw();
+    // The disc: 128 px across, centred on the screen.
+    for (auto [x, y] : {std::pair{180, 320}, {180, 258}, {240, 320}, {136, 364}})
+        EXPECT_TRUE(Near(display.PixelAt(x, y), kTeal))
+            << x << "," << y << " " << Str(display.PixelAt(x, y));
+    for (auto [x, y] : {std::pair{180, 252}, {248, 320}, {5, 5}, {355, 635}, {136 - 6, 364 + 6}})
+        EXPECT_TRUE(Near(display.PixelAt(x, y), kBackground)) << x << "," << y;
+    // The rim is anti-aliased: between the disc and the background somewhere on the edge.
+    Color rim = display.PixelAt(180 + 64, 320);
+    Color rim2 = display.PixelAt(180 - 64 - 1, 320);
+    EXPECT_TRUE(!Near(rim, kTeal, 2) || !Near(rim2, kBackground, 2)) << Str(rim) << Str(rim2);
+    // The label's ink is centred in its box near the top, and nowhere else.
+    Ink ink = FindInk(display, 0, 0, 360, 200);
+    ASSERT_TRUE(ink.any());
+    EXPECT_NEAR(ink.cx(), 180, 3);
+    EXPECT_NEAR(ink.cy(), 40, 4);
+    EXPECT_GT(ink.x1 - ink.x0, 90) << "28 px bold text of 8 letters";
+    EXPECT_LT(ink.y1 - ink.y0, 30);
+    // Strokes reach the label's own colour: the text is solid, not a blur.
+    int darkest = 255;
+    for (int y = ink.y0; y <= ink.y1; ++y)
+        for (int x = ink.x0; x <= ink.x1; ++x)
+            darkest = std::min<int>(darkest, display.PixelAt(x, y).g);
+    EXPECT_LE(darkest, 42);
+}
+
+TEST_F(Headless, LabelsAlignInsideTheirBoxAndCentreOnAPoint) {
+    struct Case {
+        Align align;
+        float boxW;
+        int expectLeft, expectRight;  // -1: not checked
+    };
+    // Box 200 wide centred on x = 180: from 80 to 280.
+    for (Case c : {Case{Align::Left, 200, 80, -1}, Case{Align::Right, 200, -1, 280},
+                   Case{Align::Center, 200, -1, -1}, Case{Align::Left, 0, -1, -1}}) {
+        SCOPED_TRACE(static_cast<int>(c.align));
+        Engine local;
+        Log quiet;
+        HeadlessDisplay d(360, 640, TESSADOT_ASSET_DIR, quiet);
+        d.Pump(local);
+        Node* n = local.canvasRoot().NewChild("label");
+        n->rect = {{0.5f, 0.5f}, {0, 0}, {c.boxW, c.boxW > 0 ? 60.0f : 0.0f}};
+        n->AddLabel("Level 12\nMap", 18, FontStyle::Regular, {0, 0, 0, 255});
+        n->label->align = c.align;
+        d.Present(local.BuildDrawList());
+        Ink ink = FindInk(d, 0, 0, 360, 640);
+        ASSERT_TRUE(ink.any());
+        if (c.expectLeft >= 0) {
+            EXPECT_NEAR(ink.x0, c.expectLeft, 3);
+        }
+        if (c.expectRight >= 0) {
+            EXPECT_NEAR(ink.x1 + 1, c.expectRight, 3);
+        }
+        if (c.expectLeft < 0 && c.expectRight < 0) {
+            EXPECT_NEAR(ink.cx(), 180, 3);
+        }
+        EXPECT_NEAR(ink.cy(), 320, 5) << "two lines centred vertically as a block";
+        EXPECT_GT(ink.y1 - ink.y0, 30) << "two lines";
+    }
+}
+
+TEST_F(Headless, ANumberIsFittedAndCentredOnItsDot) {
+    engine.CreateWorld("num", {0, 0, 0})
+        ->AddSprite(Picture::MakeText("7", FontStyle::Bold), {0.5f, 0.5f}, {0, 0, 0, 255}, 0);
+    Draw();
+    Ink ink = FindInk(display, 0, 0, 360, 640);
+    ASSERT_TRUE(ink.any());
+    EXPECT_NEAR(ink.cx(), 180, 1.5);
+    EXPECT_NEAR(ink.cy(), 320, 1.5);
+    EXPECT_NEAR(ink.y1 - ink.y0 + 1, 32, 2) << "the digit fills the rect's height";
+}
+
+TEST_F(Headless, TintAndAlphaBlendOverTheBackground) {
+    engine.CreateWorld("half", {0, 0, 0})
+        ->AddSprite(Picture::MakeRoundRect(0.2f), {2, 2}, {0, 0, 0, 128}, 0);
+    Draw();
+    Color c = display.PixelAt(180, 320);
+    EXPECT_NEAR(c.r, 246 * 127 / 255.0, 2) << Str(c);
+    EXPECT_EQ(c.a, 255) << "the frame stays opaque";
+}
+
+TEST_F(Headless, ATurnedSpriteIsTurnedAndKeepsSmoothEdges) {
+    Node* bar = engine.CreateWorld("bar", {0, 0, 0});
+    bar->rotation = 45;
+    bar->AddSprite(Picture::MakeRoundRect(0.5f), {3, 0.5f}, kTeal, 0);
+    Draw();
+    EXPECT_TRUE(Near(display.PixelAt(180, 320), kTeal));
+    // Along the turned axis (up and to the right on screen) it is solid...
+    EXPECT_TRUE(Near(display.PixelAt(180 + 45, 320 - 45), kTeal));
+    // ...where the unturned bar would end, it is not.
+    EXPECT_TRUE(Near(display.PixelAt(180 + 80, 320), kBackground));
+    // Across the long edge, at least one pixel is a blend of both.
+    int blends = 0;
+    for (int k = 0; k < 40; ++k) {
+        Color c = display.PixelAt(180 + k, 320 + k);
+        if (!Near(c, kTeal, 3) && !Near(c, kBackground, 3)) ++blends;
+    }
+    EXPECT_GE(blends, 1);
+}
+
+TEST_F(Headless, AScrollListClipsItsEntries) {
+    Node* list = engine.canvasRoot().NewChild("List");
+    list->rect = {{0.5f, 0.5f}, {0, 0}, {200, 100}};
+    list->scroll = std::make_unique<ScrollList>();
+    list->scroll->node = list;
+    Node* content = list->NewChild("Content");
+    list->scroll->content = content;
+    list->scroll->contentHeight = 400;
+    Node* entry = content->NewChild("Entry");
+    entry->rect = {{0.5f, 0}, {0, 80}, {100, 100}};  // spans 30..130 below the list's top
+    entry->AddSprite(Picture::MakeRoundRect(0.1f), {1, 1}, kTeal, 0);
+    Draw();
+    // The list spans y 270..370 on screen; the entry 300..400.
+    EXPECT_TRUE(Near(display.PixelAt(180, 350), kTeal));
+    EXPECT_TRUE(Near(display.PixelAt(180, 385), kBackground)) << "clipped below the list";
+}
+
+TEST_F(Headless, AnUnchangedFrameMakesNoNewTexturesAndTheCacheStaysBounded) {
+    engine.CreateWorld("dot", {0, 0, 0})->AddSprite(Picture::MakeCircle(), {1, 1}, kTeal, 0);
+    engine.CreateWorld("icon", {1, 1, 0})->AddSprite(Picture::MakeIcon("undo"), {1, 1}, kTeal, 1);
+    CanvasLabel("Score 10", 16, Align::Center, {0, 40}, {200, 30});
+    Draw();
+    Render2D* r = display.renderer2d();
+    uint64_t made = r->texturesMade();
+    EXPECT_EQ(made, 3u);
+    Draw();
+    EXPECT_EQ(r->texturesMade(), made) << "the second frame hits the cache";
+    // A growing bar passes through many sizes; the cache keeps its bound.
+    Node* grow = engine.CreateWorld("grow", {0, 0, 0});
+    grow->AddSprite(Picture::MakeRoundRect(0.5f), {1, 0.0625f}, kTeal, 0);
+    for (int i = 1; i <= 600; ++i) {
+        grow->scale = {i / 64.0f, 1, 1};  // i pixels wide
+        Draw();
+    }
+    EXPECT_GE(r->texturesMade(), made + 600);
+    EXPECT_LE(r->cachedTextures(), Render2D::kMaxEntries);
+    EXPECT_LE(r->cachedBytes(), Render2D::kMaxBytes);
+}
+
+TEST_F(Headless, TwoRunsDrawTheSamePixels) {
+    engine.CreateWorld("dot", {0.3f, -0.7f, 0})
+        ->AddSprite(Picture::MakeRing(0.2f), {1.3f, 1.3f}, kTeal, 0);
+    Node* turned = engine.CreateWorld("t", {-1, 1, 0});
+    turned->rotation = 17;
+    turned->AddSprite(Picture::MakeIcon("settings"), {1, 1}, {113, 113, 113, 255}, 0);
+    CanvasLabel("Invalid move!", 16, Align::Center, {0, 500}, {300, 40});
+    DrawList list = engine.BuildDrawList();
+    display.Present(list);
+    Log quiet;
+    HeadlessDisplay other(360, 640, TESSADOT_ASSET_DIR, quiet);
+    other.Present(list);
+    EXPECT_EQ(display.Pixels(), other.Pixels());
+}
+
+TEST_F(Headless, ScreenshotWritesAPngOrSaysWhyNot) {
+    engine.CreateWorld("dot", {0, 0, 0})->AddSprite(Picture::MakeCircle(), {1, 1}, kTeal, 0);
+    fs::path dir = fs::temp_directory_path() / ("td_render_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string png = (dir / "frame.png").string();
+    ASSERT_TRUE(display.Screenshot(engine.BuildDrawList(), png));
+    std::ifstream in(png, std::ios::binary);
+    std::vector<unsigned char> head(24);
+    in.read(reinterpret_cast<char*>(head.data()), 24);
+    ASSERT_EQ(in.gcount(), 24);
+    EXPECT_EQ(std::string(head.begin() + 1, head.begin() + 4), "PNG");
+    auto be32 = [&](int at) {
+        return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+    };
+    EXPECT_EQ(be32(16), 360);
+    EXPECT_EQ(be32(20), 640);
+    recorder.TakeLog();
+    EXPECT_FALSE(display.Screenshot(engine.BuildDrawList(), (dir / "no/such/dir/x.png").string()));
+    auto lines = recorder.TakeLog();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("cannot write"), std::string::npos) << lines[0];
+    fs::remove_all(dir);
+}
+
+TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
+    struct Case {
+        std::string in;
+        std::vector<char32_t> out;
+    };
+    const char32_t R = 0xFFFD;
+    for (const Case& c : std::vector<Case>{
+             {"Ab", {'A', 'b'}},
+             {"\xC3\xA4\xE2\x82\xAC", {0xE4, 0x20AC}},
+             {"\xF0\x9F\x98\x80", {0x1F600}},
+             {"\xFF", {R}},
+             {"\xC0\xAF", {R, R}},                // overlong "/"
+             {"\xE2\x82", {R, R}},                // cut short at the end
+             {"\xE2x", {R, 'x'}},                 // cut short by an ASCII byte
+             {"\xED\xA0\x80", {R, R, R}},         // a surrogate
+             {"\xF4\x90\x80\x80", {R, R, R, R}},  // past U+10FFFF
+             {"\x80\x80", {R, R}},                // stray continuation bytes
+         }) {
+        EXPECT_EQ(DecodeUtf8(c.in), c.out) << Printable(c.in);
+    }
+}
+
+TEST_F(Headless, GarbageTextAndOddLabelSizesNeverCrash) {
+    std::mt19937 rng(7);
+    std::vector<std::string> texts = {"",
+                                      "\n",
+                                      "\n\n\n",
+                                      "\t tab",
+                                      std::string(1, '\0') + "nul",
+                                      std::string(3000, 'W'),
+                                      "\xF0\x9F\x98\x80 emoji"};
+    for (int i = 0; i < 20; ++i) {
+        std::string s;
+        for (int k = 0; k < 40; ++k) s.push_back(static_cast<char>(rng() & 0xFF));
+        texts.push_back(s);
+    }
+    for (float size : {0.0f, 0.3f, 13.0f, 700.0f, -5.0f, std::nanf("")}) {
+        for (const std::string& t : texts) {
+            Node* n = CanvasLabel(t, size, Align::Left, {0, 300}, {200, 40});
+            Draw();
+            engine.Destroy(n);
+            engine.Step(1.0 / 60);
+        }
+    }
+    // Garbage still shows as something: each bad byte as a replacement mark.
+    Node* n = CanvasLabel("\xFF\xFE", 28, Align::Center, {0, 300}, {200, 40});
+    Draw();
+    EXPECT_TRUE(FindInk(display, 0, 250, 360, 350).any());
+    engine.Destroy(n);
+}
+
+TEST(HeadlessSizes, ZeroAndOddScreenSizesDrawWithoutCrashing) {
+    struct Case {
+        int w, h, expectW, expectH;
+    };
+    for (Case c : {Case{0, 0, 1, 1}, Case{1, 1, 1, 1}, Case{5000, 10, 5000, 10},
+                   Case{10, 5000, 10, 5000}, Case{-3, 7, 1, 7}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Log log;
+        Engine engine;
+        HeadlessDisplay d(c.w, c.h, TESSADOT_ASSET_DIR, log);
+        ASSERT_TRUE(d.ok()) << d.error();
+        d.Pump(engine);
+        EXPECT_EQ(d.PixelWidth(), c.expectW);
+        EXPECT_EQ(d.PixelHeight(), c.expectH);
+        EXPECT_EQ(engine.screenWidth(), c.expectW);
+        engine.CreateWorld("dot", {0, 0, 0})->AddSprite(Picture::MakeCircle(), {2, 2}, kTeal, 0);
+        engine.CreateWorld("huge", {0, 0, 0})
+            ->AddSprite(Picture::MakeRing(0.1f), {400, 400}, kTeal, 1);
+        Node* label = engine.canvasRoot().NewChild("l");
+        label->rect = {{0.5f, 0.5f}, {0, 0}, {300, 40}};
+        label->AddLabel("Tessadot", 28, FontStyle::Bold, {0, 0, 0, 255});
+        Node* icon = engine.canvasRoot().NewChild("i");
+        icon->rect = {{0, 0}, {24, 24}, {48, 48}};
+        icon->AddSprite(Picture::MakeIcon("settings"), {1, 1}, {113, 113, 113, 255}, 0);
+        d.Present(engine.BuildDrawList());
+        d.Present(engine.BuildDrawList());
+    }
+}
+
+TEST(HeadlessFonts, MissingFontsAreReportedAndShapesStillDraw) {
+    Recorder rec;
+    Log log(false, &rec);
+    Engine engine;
+    HeadlessDisplay d(100, 100, "/nonexistent-assets", log);
+    d.Pump(engine);
+    engine.CreateWorld("dot", {0, 0, 0})->AddSprite(Picture::MakeCircle(), {2, 2}, kTeal, 0);
+    Node* label = engine.canvasRoot().NewChild("l");
+    label->AddLabel("text", 16, FontStyle::Regular, {0, 0, 0, 255});
+    d.Present(engine.BuildDrawList());
+    EXPECT_TRUE(Near(d.PixelAt(50, 50), kTeal));
+    auto lines = rec.TakeLog();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("Quicksand-Regular.ttf"), std::string::npos) << lines[0];
+}
+
+TEST(Icons, EveryNamedIconHasInkInsideItsSquare) {
+    for (const std::string& name : icons::Names()) {
+        SCOPED_TRACE(name);
+        Coverage c;
+        ASSERT_TRUE(icons::Paint(name, 48, 48, 1, c));
+        ASSERT_EQ(c.width, 50);
+        int covered = 0, full = 0, border = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                uint8_t a = c.At(x, y);
+                covered += a > 0;
+                full += a == 255;
+                if (x <= 1 || y <= 1 || x >= c.width - 2 || y >= c.height - 2) border += a > 0;
+            }
+        EXPECT_GT(full, 48 * 48 / 20) << "solid strokes";
+        EXPECT_GT(covered, full) << "anti-aliased edges";
+        EXPECT_EQ(border, 0) << "nothing touches the edge";
+    }
+    Coverage c;
+    EXPECT_FALSE(icons::Paint("no_such_icon", 48, 48, 1, c));
+    // A wide rect keeps the icon square and centred.
+    ASSERT_TRUE(icons::Paint("close", 96, 48, 0, c));
+    EXPECT_EQ(c.At(10, 24), 0);
+    EXPECT_EQ(c.At(48, 24), 255);
+}
+
+TEST_F(Headless, AnUnknownIconIsReportedOnceAndDrawsNothing) {
+    engine.CreateWorld("i", {0, 0, 0})->AddSprite(Picture::MakeIcon("nope"), {1, 1}, kTeal, 0);
+    recorder.TakeLog();
+    Draw();
+    Draw();
+    auto lines = recorder.TakeLog();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("nope"), std::string::npos);
+    EXPECT_TRUE(Near(display.PixelAt(180, 320), kBackground));
+}
+
+// ---- the window on SDL's dummy video driver -----------------------------------------
+
+class Contact : public TouchReceiver {
+  public:
+    struct Event {
+        TouchPhase phase;
+        Vec2 at;
+    };
+    std::vector<Event> events;
+    void OnPointerDown(const TouchEvent& e) override {
+        events.push_back({TouchPhase::Down, e.screen});
+    }
+    void OnDrag(const TouchEvent& e) override { events.push_back({TouchPhase::Move, e.screen}); }
+    void OnPointerUp(const TouchEvent& e) override { events.push_back({TouchPhase::Up, e.screen}); }
+};
+
+class Window : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* old = std::getenv("SDL_VIDEODRIVER");
+        saved_ = old ? old : "";
+        hadDriver_ = old != nullptr;
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        if (hadDriver_)
+            setenv("SDL_VIDEODRIVER", saved_.c_str(), 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+    }
+    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    static SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x, e.motion.y = y, e.motion.which = which;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.x = x, e.button.y = y, e.button.which = which;
+            e.button.button = SDL_BUTTON_LEFT;
+        }
+        return e;
+    }
+    static SDL_Event Finger(Uint32 type, float x, float y, SDL_TouchID touch, SDL_FingerID id) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.x = x, e.tfinger.y = y, e.tfinger.touchId = touch, e.tfinger.fingerId = id;
+        return e;
+    }
+    static SDL_Event Key(SDL_Keycode sym, Uint16 mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        return e;
+    }
+
+  private:
+    std::string saved_;
+    bool hadDriver_ = false;
+};
+
+TEST_F(Window, MouseAndRealTouchesBecomeGesturesAndSyntheticCopiesAreDropped) {
+    Log log;
+    Engine engine;
+    SdlDisplay d(540, 960, TESSADOT_ASSET_DIR, log);
+    ASSERT_TRUE(d.ok()) << d.error();
+    d.Pump(engine);
+    ASSERT_EQ(engine.screenWidth(), d.PixelWidth());
+    Contact contact;
+    Node* all = engine.CreateWorld("all", {0, 0, 0});
+    all->touch = &contact;
+    all->hitSize = {1000, 1000};
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 100, 200));
+    Push(Finger(SDL_FINGERDOWN, 0.1f, 0.1f, SDL_MOUSE_TOUCHID, 1));  // the mouse's echo
+    for (int x : {110, 120, 130}) Push(Mouse(SDL_MOUSEMOTION, x, 200));
+    Push(Mouse(SDL_MOUSEMOTION, 300, 300, SDL_TOUCH_MOUSEID));  // a touch's echo
+    Push(Mouse(SDL_MOUSEBUTTONUP, 130, 210));
+    d.Pump(engine);
+    engine.Step(1.0 / 60);
+    const float sx = static_cast<float>(d.PixelWidth()) / 540.0f;
+    ASSERT_EQ(contact.events.size(), 5u);
+    EXPECT_EQ(contact.events[0].phase, TouchPhase::Down);
+    EXPECT_FLOAT_EQ(contact.events[0].at.x, 100 * sx);
+    EXPECT_FLOAT_EQ(contact.events[2].at.x, 120 * sx) << "every motion on its own";
+    EXPECT_EQ(contact.events[4].phase, TouchPhase::Up);
+
+    contact.events.clear();
+    Push(Finger(SDL_FINGERDOWN, 0.5f, 0.25f, 7, 42));
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_TOUCH_MOUSEID));  // the touch's echo
+    Push(Finger(SDL_FINGERMOTION, 0.5f, 0.5f, 7, 42));
+    Push(Finger(SDL_FINGERUP, 0.75f, 0.5f, 7, 42));
+    d.Pump(engine);
+    engine.Step(1.0 / 60);
+    ASSERT_EQ(contact.events.size(), 3u);
+    EXPECT_FLOAT_EQ(contact.events[0].at.x, 0.5f * d.PixelWidth());
+    EXPECT_FLOAT_EQ(contact.events[0].at.y, 0.25f * d.PixelHeight());
+    EXPECT_FLOAT_EQ(contact.events[2].at.x, 0.75f * d.PixelWidth());
+}
+
+TEST_F(Window, KeysFocusAndCloseAreReported) {
+    Log log;
+    Engine engine;
+    SdlDisplay d(540, 960, TESSADOT_ASSET_DIR, log);
+    ASSERT_TRUE(d.ok()) << d.error();
+    d.Pump(engine);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    Push(Key(SDLK_z, KMOD_LCTRL));
+    DisplayEvents ev = d.Pump(engine);
+    EXPECT_TRUE(ev.undoShortcut);
+    EXPECT_FALSE(ev.backKey);
+    Push(Key(SDLK_z, KMOD_LGUI));
+    EXPECT_TRUE(d.Pump(engine).undoShortcut) << "Cmd+Z";
+    Push(Key(SDLK_z, KMOD_NONE));
+    EXPECT_FALSE(d.Pump(engine).undoShortcut) << "a plain z";
+    Push(Key(SDLK_ESCAPE, KMOD_NONE));
+    EXPECT_TRUE(d.Pump(engine).backKey);
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Push(focus);
+    ev = d.Pump(engine);
+    EXPECT_TRUE(ev.focusChanged);
+    EXPECT_FALSE(ev.focused);
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    Push(focus);
+    ev = d.Pump(engine);
+    EXPECT_TRUE(ev.focusChanged);
+    EXPECT_TRUE(ev.focused);
+    EXPECT_FALSE(d.Pump(engine).focusChanged) << "reported once";
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_TRUE(d.Pump(engine).quit);
+}
+
+TEST_F(Window, ScreenshotReadsBackTheDrawnFrame) {
+    Log log;
+    Engine engine;
+    SdlDisplay d(180, 320, TESSADOT_ASSET_DIR, log);
+    ASSERT_TRUE(d.ok()) << d.error();
+    d.Pump(engine);
+    engine.camera.orthographicSize = 5;
+    engine.CreateWorld("dot", {0, 0, 0})->AddSprite(Picture::MakeCircle(), {4, 4}, kTeal, 0);
+    fs::path png = fs::temp_directory_path() / ("td_window_" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(d.Screenshot(engine.BuildDrawList(), png.string()));
+    EXPECT_GT(fs::file_size(png), 100u);
+    fs::remove(png);
+}
+
+TEST(WindowWithoutDisplay, SaysPlainlyThatThereIsNoDisplay) {
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* var : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* v = std::getenv(var)) saved.emplace_back(var, v);
+        unsetenv(var);
+    }
+    Log log;
+    {
+        SdlDisplay d(540, 960, TESSADOT_ASSET_DIR, log);
+        if (d.ok()) {
+            GTEST_SKIP() << "a real display is reachable here: " << d.rendererName();
+        }
+        EXPECT_NE(d.error().find("no display"), std::string::npos) << d.error();
+        Engine engine;
+        EXPECT_TRUE(d.Pump(engine).quit);
+        d.Present(engine.BuildDrawList());  // harmless
+    }
+    for (auto& [var, value] : saved) setenv(var.c_str(), value.c_str(), 1);
+}
+
+}  // namespace
