@@ -327,7 +327,9 @@ TEST(BoardHints, SwitchTwiceLeavesTheBoardAsItWas) {
             if (!c->BoardHint->active()) continue;
             ++marked;
             EXPECT_EQ(c->BoardHint->sprite->color.a, 31);  // 0.12 of full
-            if (c->mNum == 0) EXPECT_EQ(c->BoardColor->sprite->color, c->DefaultColor);
+            if (c->mNum == 0) {
+                EXPECT_EQ(c->BoardColor->sprite->color, c->DefaultColor);
+            }
         }
     EXPECT_GT(marked, 2);
     // A path laid over a marked free cell and pulled back leaves the hint tint.

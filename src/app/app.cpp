@@ -1,0 +1,270 @@
+#include "app/app.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+#include "app/game_time_analytics.h"
+#include "board/game_manager.h"
+#include "engine/analytics_local.h"
+#include "engine/clock.h"
+#include "engine/display.h"
+#include "engine/engine.h"
+#include "engine/headless/headless_audio.h"
+#include "engine/headless/headless_display.h"
+#include "engine/headless/headless_services.h"
+#include "engine/log.h"
+#include "engine/recorder.h"
+#include "engine/sdl/sdl_audio.h"
+#include "engine/sdl/sdl_display.h"
+#include "engine/sdl/sdl_services.h"
+#include "engine/store.h"
+#include "screens/game_scene.h"
+#include "screens/init_scene.h"
+#include "screens/keys.h"
+#include "screens/ui_manager.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kStoreFileName = "progress.txt";
+
+fs::path DefaultDataDir() {
+    if (char* pref = SDL_GetPrefPath("tessadot", "tessadot")) {
+        fs::path p(pref);
+        SDL_free(pref);
+        return p;
+    }
+    // No home folder to speak of: keep progress beside the working directory.
+    return fs::current_path() / "tessadot-data";
+}
+
+std::string FindAssetDir(const std::string& requested) {
+    if (!requested.empty()) return requested;
+    std::error_code ec;
+#ifdef TESSADOT_ASSET_DIR
+    if (fs::is_directory(TESSADOT_ASSET_DIR, ec)) return TESSADOT_ASSET_DIR;
+#endif
+    if (char* base = SDL_GetBasePath()) {
+        fs::path p = fs::path(base) / "assets";
+        SDL_free(base);
+        if (fs::is_directory(p, ec)) return p.string();
+    }
+    return "assets";
+}
+
+}  // namespace
+
+App::App(const Options& options) : options_(options) {
+    recorder_ = std::make_unique<engine::Recorder>();
+    recording_ = options_.headless || !options_.scriptFile.empty();
+    // A window run talks to the developer on stderr; a headless run keeps every line for
+    // the script's dump and says nothing.
+    log_ =
+        std::make_unique<engine::Log>(!options_.headless, recording_ ? recorder_.get() : nullptr);
+    dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : fs::path(options_.dataDir);
+    std::error_code ec;
+    fs::create_directories(dataDir_, ec);
+    if (ec) log_->Write("data folder " + dataDir_.string() + ": " + ec.message());
+    assetDir_ = FindAssetDir(options_.assetDir);
+    store_ = std::make_unique<engine::Store>(dataDir_ / kStoreFileName, *log_);
+    StartBackend();
+}
+
+App::~App() {
+    // The game goes first: its behaviours may still reach the services while they die.
+    engine_.reset();
+    display_.reset();
+    // The service's worker may still be answering into the wrapper: stop it first.
+    localAnalytics_.reset();
+    timedAnalytics_.reset();
+}
+
+void App::StartBackend() {
+    using engine::LocalAnalytics;
+    const bool answers = options_.analytics != LocalAnalytics::Mode::Never;
+    if (options_.headless) {
+        // Before anything starts SDL's video: no window system, software rendering only.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        auto vclock = std::make_unique<engine::VirtualClock>();
+        virtualClock_ = vclock.get();
+        clock_ = std::move(vclock);
+        engine::Log* log = log_.get();
+        audio_ = std::make_unique<engine::HeadlessAudio>(
+            *recorder_, assetDir_, [log](std::string_view line) { log->Write(line); });
+        vibration_ = std::make_unique<engine::HeadlessVibration>(*recorder_);
+        url_ = std::make_unique<engine::HeadlessUrl>(*recorder_);
+        localAnalytics_ = std::make_unique<LocalAnalytics>(dataDir_, options_.analytics, *log_, 0.0,
+                                                           recorder_.get(), clock_.get());
+        timedAnalytics_ = std::make_unique<GameTimeAnalytics>(*localAnalytics_, *log_,
+                                                              kAnalyticsAnswerSeconds, answers);
+        auto surface = std::make_unique<engine::HeadlessDisplay>(options_.width, options_.height,
+                                                                 assetDir_, *log_);
+        if (!surface->ok()) {
+            error_ = "cannot start the headless display: " + surface->error();
+            return;
+        }
+        display_ = std::move(surface);
+    } else {
+        clock_ = std::make_unique<engine::SystemClock>();
+        auto window =
+            std::make_unique<engine::SdlDisplay>(options_.width, options_.height, assetDir_, *log_);
+        if (!window->ok()) {
+            error_ = "cannot open a window: " + window->error();
+            return;
+        }
+        display_ = std::move(window);
+        engine::Log* log = log_.get();
+        audio_ = std::make_unique<engine::SdlAudio>(
+            assetDir_, [log](std::string_view line) { log->Write(line); });
+        vibration_ = std::make_unique<engine::SdlVibration>(*log_);
+        url_ = std::make_unique<engine::SdlUrl>(*log_);
+        localAnalytics_ = std::make_unique<LocalAnalytics>(
+            dataDir_, options_.analytics, *log_, kAnalyticsAnswerSeconds,
+            recording_ ? recorder_.get() : nullptr, clock_.get());
+    }
+
+    engine_ = std::make_unique<engine::Engine>();
+    engine::Platform& p = engine_->platform;
+    p.log = log_.get();
+    p.store = store_.get();
+    p.clock = clock_.get();
+    p.audio = audio_.get();
+    p.vibration = vibration_.get();
+    p.url = url_.get();
+    p.analytics = timedAnalytics_ ? static_cast<engine::AnalyticsService*>(timedAnalytics_.get())
+                                  : localAnalytics_.get();
+    p.recorder = recording_ ? recorder_.get() : nullptr;
+    engine_->SetScreenSize(display_->PixelWidth(), display_->PixelHeight());
+
+    // Given progress goes in before the start-up scene runs; the scene then resets
+    // "isLogEnable" as it does at every start.
+    for (const auto& [key, value] : options_.sets) store_->SetInt(key, value);
+    if (options_.map >= 0) {
+        store_->SetInt(game::keys::kMapNum, options_.map);
+        store_->SetInt(game::keys::kLevelNum, options_.level);
+        boardRequested_ = true;
+    }
+
+    engine_->RegisterScene(0, game::BuildInitScene);
+    engine_->RegisterScene(1, game::BuildGameScene);
+    engine_->LoadScene(0);
+    lastCounter_ = SDL_GetPerformanceCounter();
+}
+
+double App::GameSeconds() const {
+    return options_.headless ? static_cast<double>(frames_) * kHeadlessFrameSeconds
+                             : windowSeconds_;
+}
+
+bool App::Frame() {
+    if (!ok() || quitting_) return false;
+    double dt = kHeadlessFrameSeconds;
+    if (!options_.headless) {
+        engine::DisplayEvents ev = display_->Pump(*engine_);
+        if (ev.quit) {
+            Quit();
+            return false;
+        }
+        if (ev.focusChanged && audio_) audio_->SetFocused(ev.focused);
+        if (ev.undoShortcut) PressFirstShownButton({"UndoBtn", "ClickUndoBtn"});
+        if (ev.backKey)
+            PressFirstShownButton(
+                {"BackBtn", "ClickBackBtn", "LevelsBackBtn", "ClickLevelsBackBtn"});
+        uint64_t now = SDL_GetPerformanceCounter();
+        dt = static_cast<double>(now - lastCounter_) /
+             static_cast<double>(SDL_GetPerformanceFrequency());
+        lastCounter_ = now;
+        dt = std::clamp(dt, 0.0, kLongestFrameSeconds);
+        windowSeconds_ += dt;
+    }
+    if (virtualClock_) virtualClock_->Advance(dt);
+    engine_->Step(dt);
+    ++frames_;
+    if (timedAnalytics_) timedAnalytics_->Advance(dt);
+    if (boardRequested_) OpenRequestedBoard();
+    if (!options_.headless) {
+        display_->Present(engine_->BuildDrawList());
+        // The analytics service keeps reporting to the recorder; once no script reads
+        // it, its records are dropped each frame.
+        if (!recording_) recorder_->events.Take();
+    }
+    if (engine_->quitRequested()) {
+        Quit();
+        return false;
+    }
+    return true;
+}
+
+void App::IdleUntilNextFrame() {
+    if (options_.headless || !ok()) return;
+    const double frame = 1.0 / 60.0;
+    double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) /
+                   static_cast<double>(SDL_GetPerformanceFrequency());
+    if (spent < frame - 0.002) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
+}
+
+void App::Quit() {
+    if (quitting_ || !engine_) return;
+    quitting_ = true;
+    engine_->NotifyAppQuit();
+}
+
+bool App::Screenshot(const std::string& pngPath, std::string& error) {
+    if (!ok()) {
+        error = error_;
+        return false;
+    }
+    if (!display_->Screenshot(engine_->BuildDrawList(), pngPath)) {
+        error = "could not write " + pngPath + " (see the log)";
+        return false;
+    }
+    return true;
+}
+
+void App::StopRecording() {
+    if (!recording_ || options_.headless) return;
+    recording_ = false;
+    log_->SetRecorder(nullptr);
+    if (engine_) engine_->platform.recorder = nullptr;
+    recorder_->TakeLog();
+    recorder_->sounds.Take();
+    recorder_->music.Take();
+    recorder_->anims.Take();
+    recorder_->vibrations.Take();
+    recorder_->urls.Take();
+    recorder_->ads.Take();
+    recorder_->events.Take();
+}
+
+void App::PressFirstShownButton(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        engine::Node* n = engine_->FindShownMember(name);
+        if (n && n->button && n->button->interactable && n->button->onClick) {
+            n->button->onClick();
+            engine_->dirty = true;
+            return;
+        }
+    }
+}
+
+void App::OpenRequestedBoard() {
+    // The board asked for on the command line opens once the game scene has started,
+    // over whatever that scene chose to show first.
+    if (engine_->sceneIndex() != 1) return;
+    boardRequested_ = false;
+    // The game screen comes up as after the first screen's continue button, minus the
+    // player's analytics event: the menus step aside and the stored level is built.
+    if (auto* ui = game::UiManager::instance) {
+        for (engine::Node* cover : {ui->FirstBg, ui->MapsBg, ui->RuleBg})
+            if (cover) cover->SetActive(false);
+    }
+    if (game::GameManager::instance) game::GameManager::instance->LoadTheGame(-1);
+}
+
+}  // namespace app

@@ -1,0 +1,113 @@
+#pragma once
+// The running game: owns the platform services of the chosen backend (SDL2 window or
+// headless), the engine with its two scenes, and runs one frame per call to Frame(), so
+// that a desktop loop, a script or a browser's animation callback can all drive it.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+
+namespace engine {
+class Engine;
+class Display;
+class Log;
+class Store;
+class LocalClock;
+class VirtualClock;
+class Recorder;
+class AudioService;
+class VibrationService;
+class UrlService;
+class LocalAnalytics;
+}  // namespace engine
+
+namespace app {
+
+class GameTimeAnalytics;
+
+class App {
+  public:
+    // Headless runs step the game by exactly this much per frame.
+    static constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
+    // A window frame never steps the game by more than this, so a stall (a dragged
+    // window, a debugger) does not fast-forward timers.
+    static constexpr double kLongestFrameSeconds = 0.1;
+    // The headless stand-in for the analytics service answers after this much game time.
+    static constexpr double kAnalyticsAnswerSeconds = 0.3;
+
+    explicit App(const Options& options);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // False when the backend could not start; error() says why.
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    // Runs one frame: device events (window), one game step, drawing (window). Never
+    // waits. Returns false once the app is quitting (window closed, Quit()).
+    bool Frame();
+    // Window runs: sleeps out the rest of the frame when the display has no vsync.
+    // Desktop loops only; a browser paces frames itself.
+    void IdleUntilNextFrame();
+    // The app-quit notification to the game, once; Frame() returns false afterwards.
+    void Quit();
+    bool quitting() const { return quitting_; }
+
+    // Renders the current frame into a PNG. False with a reason in `error`.
+    bool Screenshot(const std::string& pngPath, std::string& error);
+
+    // Window runs record what the services did only while a script drives them; this
+    // stops it (the recorder would otherwise grow for the whole session).
+    void StopRecording();
+
+    bool headless() const { return options_.headless; }
+    const Options& options() const { return options_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+    const std::string& assetDir() const { return assetDir_; }
+    // Game time of the frames run so far, in seconds.
+    double GameSeconds() const;
+
+    engine::Engine& engine() { return *engine_; }
+    engine::Recorder& recorder() { return *recorder_; }
+    engine::Store& store() { return *store_; }
+    engine::Log& log() { return *log_; }
+
+  private:
+    void StartBackend();
+    void PressFirstShownButton(const std::vector<std::string>& names);
+    void OpenRequestedBoard();
+
+    Options options_;
+    std::string error_;
+    std::filesystem::path dataDir_;
+    std::string assetDir_;
+
+    // Declared in the order of construction. The destructor takes down the engine (and
+    // the game's behaviours), the display and the analytics worker first; the rest go
+    // in reverse order, the log last.
+    std::unique_ptr<engine::Recorder> recorder_;
+    std::unique_ptr<engine::Log> log_;
+    std::unique_ptr<engine::Store> store_;
+    std::unique_ptr<engine::LocalClock> clock_;
+    engine::VirtualClock* virtualClock_ = nullptr;  // headless: the same object as clock_
+    std::unique_ptr<engine::AudioService> audio_;
+    std::unique_ptr<engine::VibrationService> vibration_;
+    std::unique_ptr<engine::UrlService> url_;
+    std::unique_ptr<engine::LocalAnalytics> localAnalytics_;
+    std::unique_ptr<GameTimeAnalytics> timedAnalytics_;  // headless only
+    std::unique_ptr<engine::Display> display_;
+    std::unique_ptr<engine::Engine> engine_;
+
+    bool quitting_ = false;
+    bool recording_ = false;
+    bool boardRequested_ = false;
+    uint64_t frames_ = 0;
+    double windowSeconds_ = 0;  // window runs: game time from real frame times
+    uint64_t lastCounter_ = 0;  // SDL performance counter at the previous frame
+};
+
+}  // namespace app

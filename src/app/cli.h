@@ -1,0 +1,34 @@
+#pragma once
+// The command line of the tessadot program.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/analytics_local.h"
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    bool dumpLevels = false;
+    std::string scriptFile;  // empty: no script
+    std::string dataDir;     // empty: the per-user data folder
+    std::string assetDir;    // empty: the build's asset folder, else ./assets by the program
+    int width = 540;         // window or headless frame size in pixels
+    int height = 960;
+    // Keys written into the store before the start-up scene runs, in command-line order.
+    std::vector<std::pair<std::string, int32_t>> sets;
+    // A board to open as soon as the game scene is up (-1: none).
+    int map = -1;
+    int level = -1;
+    engine::LocalAnalytics::Mode analytics = engine::LocalAnalytics::Mode::Ready;
+};
+
+// Parses argv[1..]. On a mistake returns false with a one-line reason in `error`.
+bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error);
+
+std::string UsageText();
+
+}  // namespace app

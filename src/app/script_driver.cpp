@@ -1,0 +1,427 @@
+#include "app/script_driver.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "app/app.h"
+#include "board/board_dump.h"
+#include "engine/engine.h"
+#include "engine/recorder.h"
+#include "engine/store.h"
+
+namespace app {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> Words(std::string_view s) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+        if (i > start) out.emplace_back(s.substr(start, i - start));
+    }
+    return out;
+}
+
+bool ParseFloat(const std::string& s, double& v) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, v);
+    return ec == std::errc() && ptr == end && std::isfinite(v);
+}
+
+bool ParseInt(std::string_view s, int& v) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, v);
+    return ec == std::errc() && ptr == end;
+}
+
+// Length of the valid UTF-8 sequence that starts at s[i], or 0.
+size_t Utf8Length(std::string_view s, size_t i) {
+    auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    auto cont = [&](size_t k) { return k < s.size() && (at(k) & 0xC0) == 0x80; };
+    unsigned char c = at(i);
+    if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!cont(i + 1) || !cont(i + 2)) return 0;
+        unsigned char d = at(i + 1);
+        if (c == 0xE0 && d < 0xA0) return 0;  // overlong
+        if (c == 0xED && d > 0x9F) return 0;  // surrogate
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
+        unsigned char d = at(i + 1);
+        if (c == 0xF0 && d < 0x90) return 0;  // overlong
+        if (c == 0xF4 && d > 0x8F) return 0;  // beyond U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+std::string Seconds(double t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", t);
+    std::string s(buf);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+template <class T, class F>
+void AppendArray(std::string& out, const std::vector<T>& items, F&& each) {
+    out.push_back('[');
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out.push_back(',');
+        each(items[i]);
+    }
+    out.push_back(']');
+}
+
+void AppendStrings(std::string& out, const std::vector<std::string>& items) {
+    AppendArray(out, items, [&](const std::string& s) { out += JsonString(s); });
+}
+
+enum Phase { kDown, kDrag, kUp };
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back('"');
+    for (size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            size_t n = Utf8Length(text, i);
+            if (n) {
+                out.append(text.substr(i, n));
+                i += n;
+            } else {
+                out += "\xEF\xBF\xBD";
+                ++i;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    out += "\\u00";
+                    out.push_back(kHex[c >> 4]);
+                    out.push_back(kHex[c & 15]);
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+        ++i;
+    }
+    out.push_back('"');
+    return out;
+}
+
+ScriptDriver::ScriptDriver(App& app, std::ostream& out, std::ostream& err)
+    : app_(app), out_(&out), err_(&err) {}
+
+ScriptDriver::ScriptDriver(App& app) : app_(app), out_(nullptr), err_(nullptr) {}
+
+int ScriptDriver::Fail(int code, std::string_view line, const std::string& why) {
+    error_ = "script line " + std::to_string(line_) + " \"" + std::string(line) +
+             "\": " + (code == kBadLine ? "bad line: " : "cannot act: ") + why;
+    if (err_) *err_ << error_ << std::endl;
+    return code;
+}
+
+bool ScriptDriver::Frame() {
+    bool alive = app_.Frame();
+    if (!app_.headless()) app_.IdleUntilNextFrame();
+    if (!alive) quit_ = true;  // the window was closed, or the game asked to quit
+    return alive;
+}
+
+int ScriptDriver::RunScript(std::istream& in) {
+    std::string line;
+    while (!quit_ && std::getline(in, line)) {
+        int rc = RunLine(line);
+        if (rc != kOk) return rc;
+    }
+    return kOk;
+}
+
+int ScriptDriver::RunLine(std::string_view raw) {
+    ++line_;
+    error_.clear();
+    std::string_view text = raw;
+    if (size_t hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
+    text = Trim(text);
+    std::string_view shown = Trim(raw);
+    if (text.empty()) return kOk;
+    if (quit_) return Fail(kCannotAct, shown, "the app has quit");
+    if (!app_.ok()) return Fail(kCannotAct, shown, app_.error());
+
+    size_t space = text.find_first_of(" \t");
+    std::string cmd(text.substr(0, space));
+    std::string_view args =
+        space == std::string_view::npos ? std::string_view{} : Trim(text.substr(space));
+    std::vector<std::string> words = Words(args);
+    std::string why;
+
+    if (cmd == "wait") {
+        double s = 0;
+        if (words.size() != 1 || !ParseFloat(words[0], s))
+            return Fail(kBadLine, shown, "wait wants one number of seconds");
+        if (s < 0 || s > kLongestWaitSeconds)
+            return Fail(kBadLine, shown, "wait wants 0 to 86400 seconds");
+        if (Wait(s) != kOk) return Fail(kCannotAct, shown, "the app stopped during the wait");
+        return kOk;
+    }
+    if (cmd == "down" || cmd == "drag" || cmd == "up") {
+        engine::Vec2 px;
+        if (int rc = ResolvePosition(args, px, why); rc != kOk) return Fail(rc, shown, why);
+        Touch(cmd == "down" ? kDown : cmd == "drag" ? kDrag : kUp, px);
+        return kOk;
+    }
+    if (cmd == "tap") {
+        if (words.size() != 1) return Fail(kBadLine, shown, "tap wants one object name");
+        if (int rc = Tap(words[0], why); rc != kOk) return Fail(rc, shown, why);
+        return kOk;
+    }
+    if (cmd == "shot") {
+        if (args.empty()) return Fail(kBadLine, shown, "shot wants a file name");
+        if (!app_.Screenshot(std::string(args), why)) return Fail(kCannotAct, shown, why);
+        return kOk;
+    }
+    if (cmd == "dump") {
+        if (!words.empty()) return Fail(kBadLine, shown, "dump takes nothing after it");
+        std::string json = Dump();
+        if (out_) *out_ << json << std::endl;
+        return kOk;
+    }
+    if (cmd == "quit") {
+        if (!words.empty()) return Fail(kBadLine, shown, "quit takes nothing after it");
+        app_.Quit();
+        quit_ = true;
+        return kOk;
+    }
+    return Fail(kBadLine, shown,
+                "unknown command \"" + cmd + "\" (wait, down, drag, up, tap, shot, dump, quit)");
+}
+
+int ScriptDriver::Wait(double seconds) {
+    if (app_.headless()) {
+        auto frames = static_cast<long long>(std::llround(seconds / App::kHeadlessFrameSeconds));
+        for (long long i = 0; i < frames; ++i)
+            if (!Frame()) return kCannotAct;
+        return kOk;
+    }
+    const double until = app_.GameSeconds() + seconds;
+    while (app_.GameSeconds() < until)
+        if (!Frame()) return kCannotAct;
+    return kOk;
+}
+
+int ScriptDriver::ResolvePosition(std::string_view args, engine::Vec2& px, std::string& why) {
+    std::vector<std::string> words = Words(args);
+    engine::Engine& eng = app_.engine();
+    if (words.size() == 1 && words[0].size() > 1 && words[0][0] == '@') {
+        std::string name = words[0].substr(1);
+        engine::Node* n = eng.FindShownMember(name);
+        if (!n) {
+            why = "no shown object named " + name;
+            return kCannotAct;
+        }
+        px = eng.NodeScreenCentre(*n);
+    } else if (words.size() == 1 && words[0].rfind("cell:", 0) == 0) {
+        std::string_view xy = std::string_view(words[0]).substr(5);
+        size_t comma = xy.find(',');
+        int cx = 0, cy = 0;
+        if (comma == std::string_view::npos || !ParseInt(xy.substr(0, comma), cx) ||
+            !ParseInt(xy.substr(comma + 1), cy)) {
+            why = "a cell is cell:CX,CY with two whole numbers";
+            return kBadLine;
+        }
+        if (!game::CellScreenCentre(cx, cy, px)) {
+            why = "there is no cell " + std::to_string(cx) + "," + std::to_string(cy) +
+                  " on the board";
+            return kCannotAct;
+        }
+    } else if (words.size() == 2) {
+        double x = 0, y = 0;
+        if (!ParseFloat(words[0], x) || !ParseFloat(words[1], y)) {
+            why = "a position is X Y in pixels, cell:CX,CY or @NAME";
+            return kBadLine;
+        }
+        px = {static_cast<float>(x), static_cast<float>(y)};
+    } else {
+        why = "a position is X Y in pixels, cell:CX,CY or @NAME";
+        return kBadLine;
+    }
+    if (px.x < 0 || px.y < 0 || px.x >= static_cast<float>(eng.screenWidth()) ||
+        px.y >= static_cast<float>(eng.screenHeight())) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%.1f %.1f is off the %dx%d screen", px.x, px.y,
+                      eng.screenWidth(), eng.screenHeight());
+        why = buf;
+        return kCannotAct;
+    }
+    return kOk;
+}
+
+int ScriptDriver::Touch(int phase, engine::Vec2 px) {
+    engine::InputEvent e;
+    e.phase = phase == kDown   ? engine::TouchPhase::Down
+              : phase == kDrag ? engine::TouchPhase::Move
+                               : engine::TouchPhase::Up;
+    e.screen = px;
+    e.fingerId = 0;
+    app_.engine().PushInput(e);
+    return Frame() ? kOk : kCannotAct;
+}
+
+int ScriptDriver::Tap(const std::string& name, std::string& why) {
+    engine::Engine& eng = app_.engine();
+    engine::Node* n = eng.FindShownMember(name);
+    if (!n) {
+        why = "no shown object or button named " + name;
+        return kCannotAct;
+    }
+    // As a player would, bring an entry of a scrolling list fully into view first.
+    for (engine::Node* p = n->parent(); p; p = p->parent()) {
+        if (p->scroll) {
+            p->scroll->ScrollIntoView(n);
+            p->scroll->velocity = 0;
+            break;
+        }
+    }
+    // A label or picture inside a button counts as that button.
+    const engine::Button* button = nullptr;
+    for (const engine::Node* p = n; p && !button; p = p->parent())
+        if (p->button) button = p->button.get();
+    if (button && !button->interactable) {
+        why = name + " is shown but its click handling is off";
+        return kCannotAct;
+    }
+    engine::Vec2 px = eng.NodeScreenCentre(*n);
+    if (px.x < 0 || px.y < 0 || px.x >= static_cast<float>(eng.screenWidth()) ||
+        px.y >= static_cast<float>(eng.screenHeight())) {
+        why = name + " lies off the screen";
+        return kCannotAct;
+    }
+    if (Touch(kDown, px) != kOk || Touch(kUp, px) != kOk) {
+        why = "the app stopped during the tap";
+        return kCannotAct;
+    }
+    return kOk;
+}
+
+std::string ScriptDriver::Dump() {
+    engine::Engine& eng = app_.engine();
+    engine::Recorder& rec = app_.recorder();
+    std::string out;
+    out.reserve(4096);
+    out += "{\"t\":" + Seconds(app_.GameSeconds());
+
+    out += ",\"store\":{";
+    bool first = true;
+    for (const auto& [key, value] : app_.store().All()) {
+        if (!first) out.push_back(',');
+        first = false;
+        out += JsonString(key) + ":" + std::to_string(value);
+    }
+    out += "}";
+
+    out += ",\"board\":" + game::DumpBoardJson();
+
+    std::vector<engine::Node*> shown = eng.ShownMembers();
+    std::vector<std::string> names;
+    names.reserve(shown.size());
+    for (engine::Node* n : shown) names.push_back(n->MemberPath());
+    out += ",\"ui\":{\"shown\":";
+    AppendStrings(out, names);
+    out += ",\"labels\":{";
+    first = true;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (!shown[i]->label) continue;
+        if (!first) out.push_back(',');
+        first = false;
+        out += JsonString(names[i]) + ":" + JsonString(shown[i]->label->text);
+    }
+    out += "},\"enabled\":";
+    // Named buttons by their member name; a button the screens left unnamed by the name
+    // of its click handler, which is how `tap` finds it too.
+    std::vector<std::string> enabled;
+    eng.ForEachNode([&](engine::Node& n) {
+        if (!n.button || !n.button->interactable || !n.ActiveInHierarchy()) return;
+        if (!n.member.empty())
+            enabled.push_back(n.MemberPath());
+        else if (!n.button->handlerName.empty())
+            enabled.push_back(n.button->handlerName);
+    });
+    AppendStrings(out, enabled);
+    out += "}";
+
+    out += ",\"log\":";
+    AppendStrings(out, rec.TakeLog());
+    out += ",\"events\":";
+    AppendArray(out, rec.events.Take(), [&](const engine::AnalyticsRecord& e) {
+        out += "{\"name\":" + JsonString(e.name) + ",\"params\":";
+        AppendArray(out, e.params, [&](const std::pair<std::string, std::string>& p) {
+            out += "[" + JsonString(p.first) + "," + JsonString(p.second) + "]";
+        });
+        out += "}";
+    });
+    out += ",\"sounds\":";
+    AppendStrings(out, rec.sounds.Take());
+    out += ",\"music\":";
+    AppendStrings(out, rec.music.Take());
+    out += ",\"anims\":";
+    AppendArray(out, rec.anims.Take(), [&](const engine::AnimRecord& a) {
+        out += "{\"object\":" + JsonString(a.object) + ",\"state\":" + JsonString(a.state) + "}";
+    });
+    out += ",\"vibrations\":";
+    AppendArray(out, rec.vibrations.Take(), [&](int ms) { out += std::to_string(ms); });
+    out += ",\"urls\":";
+    AppendStrings(out, rec.urls.Take());
+    out += ",\"ads\":";
+    AppendStrings(out, rec.ads.Take());
+    out += "}";
+    return out;
+}
+
+}  // namespace app
