@@ -193,8 +193,10 @@ void Engine::UpdateTree(Node& n, float dt) {
 
 void Engine::Step(double dt) {
     ++frame_;
-    time_ += dt;
+    // Behaviours made last frame start at the time they were made, so a delayed call
+    // from Start counts from there.
     StartNewBehaviours();
+    time_ += dt;
     while (!input_.empty()) {
         InputEvent e = input_.front();
         input_.pop_front();
