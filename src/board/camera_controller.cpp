@@ -2,6 +2,7 @@
 
 #include "board/game_manager.h"
 #include "content/map_data.h"
+#include "engine/single_instance.h"
 #include "screens/keys.h"
 
 namespace game {
@@ -11,15 +12,7 @@ CameraController::~CameraController() {
 }
 
 void CameraController::Awake() {
-    if (instance == nullptr || !instance->node || instance->node->destroyed()) {
-        instance = this;
-        BoardLog("CameraController instance null");
-    } else if (instance == this) {
-        BoardLog("CameraController instance have");
-    } else {
-        BoardLog("CameraController instance destroy");
-        engine::Get().Destroy(node);
-    }
+    engine::ClaimInstance(instance, this, "CameraController");
 }
 
 void CameraController::OnDestroy() {

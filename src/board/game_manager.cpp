@@ -10,6 +10,7 @@
 #include "content/map_data.h"
 #include "engine/log.h"
 #include "engine/services.h"
+#include "engine/single_instance.h"
 #include "screens/keys.h"
 #include "screens/level_btn.h"
 #include "screens/ui_manager.h"
@@ -48,15 +49,7 @@ GameManager::~GameManager() {
 }
 
 void GameManager::Awake() {
-    if (instance == nullptr || !instance->node || instance->node->destroyed()) {
-        instance = this;
-        BoardLog("GameManager instance null");
-    } else if (instance == this) {
-        BoardLog("GameManager instance have");
-    } else {
-        BoardLog("GameManager instance destroy");
-        engine::Get().Destroy(node);
-    }
+    engine::ClaimInstance(instance, this, "GameManager");
 }
 
 void GameManager::OnDestroy() {

@@ -7,6 +7,7 @@
 #include "board/game_manager.h"
 #include "engine/animator.h"
 #include "engine/log.h"
+#include "engine/single_instance.h"
 #include "screens/keys.h"
 #include "screens/level_btn.h"
 #include "services/log_manager.h"
@@ -95,15 +96,7 @@ void UiManager::OnDestroy() {
 }
 
 void UiManager::Awake() {
-    if (instance == nullptr || instance->node == nullptr || instance->node->destroyed()) {
-        instance = this;
-        Diagnostic("UiManager instance null");
-    } else if (instance == this) {
-        Diagnostic("UiManager instance have");
-    } else {
-        Diagnostic("UiManager instance destroy");
-        engine::Get().Destroy(node);
-    }
+    engine::ClaimInstance(instance, this, "UiManager");
 }
 
 void UiManager::Start() {

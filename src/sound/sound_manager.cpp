@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/single_instance.h"
 #include "screens/keys.h"
 
 namespace game {
@@ -27,16 +28,8 @@ SoundManager::~SoundManager() {
 void SoundManager::Awake() {
     engine::Engine& engine = engine::Get();
     engine.KeepAcrossScenes(node);
-    if (instance == nullptr || instance->node == nullptr || instance->node->destroyed()) {
-        instance = this;
-        Diagnostic("sound instance null");
-    } else if (instance == this) {
-        Diagnostic("sound instance have");
-    } else {
-        // The first one keeps playing; loading again would double every sound.
-        Diagnostic("sound instance destroy");
-        engine.Destroy(node);
-    }
+    // A second manager goes away; the first keeps playing, so nothing loads twice.
+    engine::ClaimInstance(instance, this, "sound");
 }
 
 void SoundManager::Start() {
