@@ -112,9 +112,9 @@ Node* MakeBoardItem(Node& parent) {
                            Color{255, 255, 255, 240}, look::kRootOrder);
     item->BoardRoot->SetActive(false);
 
-    item->BoardNum = Part(*cell, "BoardNum", nullptr, {0.62f, 0.3f}, look::kNumberColor,
+    item->BoardNum = Part(*cell, "BoardNum", nullptr, {0.62f, 0.34f}, look::kNumberColor,
                           BoardItem::kNumLayerLow);
-    Part(*item->BoardNum, "BoardNumShadow", nullptr, {0.62f, 0.3f}, look::kNumberShadow,
+    Part(*item->BoardNum, "BoardNumShadow", nullptr, {0.62f, 0.34f}, look::kNumberShadow,
          BoardItem::kNumLayerLow - 1, {0.012f, -0.022f, 0});
     item->BoardNum->SetActive(false);
 

@@ -18,8 +18,8 @@ engine::Node* MakeFingerLineObject(engine::Node& parent);
 
 // Looks shared by the template and its tests.
 namespace look {
-inline constexpr float kDotSize = 0.78f;  // at scale 0.7 a big dot, at 0.44 a small one
-inline constexpr float kLinkWidth = 0.16f;
+inline constexpr float kDotSize = 0.94f;  // at scale 0.7 a big dot, at 0.44 a small one
+inline constexpr float kLinkWidth = 0.18f;
 inline constexpr float kShineSeconds = 0.18f;
 inline constexpr float kFinishSeconds = 0.3f;
 inline constexpr engine::Color kErrorColor{224, 82, 74, 255};  // #E0524A, not a board colour

@@ -16,6 +16,8 @@ struct Picture {
         Ring,       // circle outline; `thickness` is a fraction of the radius
         RoundRect,  // rounded rectangle; `radius` is a fraction of the shorter side
         SoftShadow, // blurred disc, for drop shadows; `softness` is a fraction of the radius
+        SoftRect,   // blurred rounded rectangle, for panel shadows: `radius` as RoundRect,
+                    // `softness` the fade width as a fraction of the shorter half-side
         Text,       // a short text (a number on a dot), centred and fitted to the rect height
         Icon,       // a named vector icon drawn by the backend's icon painter
     };
@@ -53,6 +55,12 @@ struct Picture {
     }
     static std::shared_ptr<const Picture> MakeSoftShadow(float softness) {
         Picture p = Of(Kind::SoftShadow);
+        p.softness = softness;
+        return std::make_shared<Picture>(p);
+    }
+    static std::shared_ptr<const Picture> MakeSoftRect(float radius, float softness) {
+        Picture p = Of(Kind::SoftRect);
+        p.radius = radius;
         p.softness = softness;
         return std::make_shared<Picture>(p);
     }

@@ -52,7 +52,7 @@ constexpr Vec2 kRuleCard{312, 340};
 // ---- colours ----------------------------------------------------------------------------------
 constexpr Color kBackground{246, 246, 244, 255};
 constexpr Color kPanel{255, 255, 255, 255};
-constexpr Color kShadow{0, 0, 0, 18};
+constexpr Color kShadow{0, 0, 0, 30};
 constexpr Color kText{52, 54, 58, 255};
 constexpr Color kCaption{96, 98, 102, 255};
 constexpr Color kErrorRed{190, 58, 58, 255};  // 5:1 on the background
@@ -156,10 +156,12 @@ Node* Pill(Node* parent, const std::string& member, Vec2 anchor, Vec2 offset,
 
 // A white card with a soft shadow just below it; corners of a fixed radius at any size.
 Node* Card(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size) {
-    constexpr float kCorner = 16, kSpread = 4;
-    Node* shadow = Child(parent, name + "Shadow", anchor, {offset.x, offset.y + 2},
-                         {size.x + kSpread, size.y + kSpread});
-    shadow->AddSprite(Picture::MakeRoundRect((kCorner + kSpread * 0.5f) / std::min(size.x, size.y)),
+    constexpr float kCorner = 16, kSpread = 12;
+    const Vec2 shadowSize{size.x + kSpread, size.y + kSpread};
+    Node* shadow = Child(parent, name + "Shadow", anchor, {offset.x, offset.y + 2}, shadowSize);
+    const float shorter = std::min(shadowSize.x, shadowSize.y);
+    shadow->AddSprite(Picture::MakeSoftRect((kCorner + kSpread * 0.5f) / shorter,
+                                            2.0f * kSpread / shorter),
                       {1, 1}, kShadow, 0);
     Node* card = Child(shadow, name, {0.5f, 0.5f}, {0, -2}, size);
     card->AddSprite(Picture::MakeRoundRect(kCorner / std::min(size.x, size.y)), {1, 1}, kPanel, 0);
@@ -429,7 +431,8 @@ void BuildGameScene(engine::Engine& engine) {
     // ---- the tutorial finger, over the board --------------------------------------------------
     Node* finger = engine.CreateWorld("FingerSprite", {0, 0, 0});
     finger->member = "FingerSprite";
-    finger->AddSprite(Picture::MakeCircle(), {0.46f, 0.46f}, {60, 62, 66, 150}, 40);
+    // A hollow fingertip, so that at rest it never reads as one of the board's dots.
+    finger->AddSprite(Picture::MakeRing(0.3f), {0.56f, 0.56f}, {60, 62, 66, 170}, 40);
     engine::Animator& fingerAnim = finger->AddAnimator();
     fingerAnim.AddState("FingerMove0", FingerPath({{-1, 0}, {-1, -1}}));
     fingerAnim.AddState("FingerMove1", FingerPath({{-1, 1}, {0, 1}, {0, 0}}));

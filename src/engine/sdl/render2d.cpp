@@ -325,13 +325,21 @@ void RasteriseShape(const Picture& picture, int width, int height, int pad, Cove
                     cov = 0.5f - std::max(outer, -inner);
                     break;
                 }
-                case Picture::Kind::RoundRect: {
+                case Picture::Kind::RoundRect:
+                case Picture::Kind::SoftRect: {
                     float qx = std::abs(px - cx) - (rx - corner);
                     float qy = std::abs(py - cy) - (ry - corner);
                     float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
                     float d =
                         std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - corner;
-                    cov = 0.5f - d;
+                    if (picture.kind == Picture::Kind::RoundRect) {
+                        cov = 0.5f - d;
+                    } else {
+                        // Opaque deep inside, a smooth fall to nothing at the edge.
+                        float band = std::max(1.0f, soft * rmin);
+                        float u = std::clamp(1.0f + d / band, 0.0f, 1.0f);
+                        cov = 1.0f - u * u * (3.0f - 2.0f * u);
+                    }
                     break;
                 }
                 case Picture::Kind::SoftShadow: {
