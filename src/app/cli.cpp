@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "engine/log.h"
 #include "engine/store.h"
 
 namespace app {
@@ -31,6 +32,12 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 bool Fail(std::string& error, std::string message) {
     error = std::move(message);
     return false;
+}
+
+// An argument quoted back in a message: control bytes (a terminal escape in a key, say)
+// are spelled out instead of reaching the terminal, and a long one is cut short.
+std::string Quoted(const std::string& text) {
+    return "\"" + engine::Printable(text, 60) + "\"";
 }
 
 }  // namespace
@@ -83,22 +90,21 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
         } else if (a == "--size") {
             if (!value(i, v)) return false;
             if (!ParseSize(v, out.width, out.height))
-                return Fail(error,
-                            "--size wants WxH with sides from 64 to 8192, not \"" + v + "\"");
+                return Fail(error, "--size wants WxH with sides from 64 to 8192, not " + Quoted(v));
         } else if (a == "--set") {
             if (!value(i, v)) return false;
             size_t eq = v.find('=');
             long long n = 0;
             if (eq == std::string::npos)
-                return Fail(error, "--set wants KEY=VALUE, not \"" + v + "\"");
+                return Fail(error, "--set wants KEY=VALUE, not " + Quoted(v));
             std::string key = v.substr(0, eq);
             if (!engine::Store::IsValidKey(key))
-                return Fail(error, "--set: \"" + key +
-                                       "\" is not a key (letters, digits, _ - . up to 100)");
+                return Fail(error, "--set: " + Quoted(key) +
+                                       " is not a key (letters, digits, _ - . up to 100)");
             if (!ParseInt(v.substr(eq + 1), std::numeric_limits<int32_t>::min(),
                           std::numeric_limits<int32_t>::max(), n))
-                return Fail(error, "--set " + key + ": \"" + v.substr(eq + 1) +
-                                       "\" is not a 32-bit integer");
+                return Fail(error, "--set " + key + ": " + Quoted(v.substr(eq + 1)) +
+                                       " is not a 32-bit integer");
             out.sets.emplace_back(key, static_cast<int32_t>(n));
         } else if (a == "--map" || a == "--level") {
             if (!value(i, v)) return false;
@@ -106,7 +112,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
             bool isMap = a == "--map";
             if (!ParseInt(v, 0, isMap ? 9 : 19, n))
                 return Fail(error, a + " wants a number from 0 to " + (isMap ? "9" : "19") +
-                                       ", not \"" + v + "\"");
+                                       ", not " + Quoted(v));
             (isMap ? out.map : out.level) = static_cast<int>(n);
         } else if (a == "--analytics") {
             if (!value(i, v)) return false;
@@ -118,9 +124,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
             else if (v == "never")
                 out.analytics = Mode::Never;
             else
-                return Fail(error, "--analytics wants ready, fail or never, not \"" + v + "\"");
+                return Fail(error, "--analytics wants ready, fail or never, not " + Quoted(v));
         } else {
-            error = "unknown option \"" + a + "\"";
+            error = "unknown option " + Quoted(a);
             return false;
         }
     }

@@ -91,12 +91,19 @@ TEST(CommandLine, RefusesMistakesWithAReason) {
         {{"--level", "-1"}, "--level wants a number from 0 to 19"},
         {{"--analytics", "maybe"}, "--analytics wants ready, fail or never"},
         {{"--fullscreen"}, "unknown option \"--fullscreen\""},
+        // Odd bytes come back spelled out, never raw to the terminal.
+        {{"--set", "a\x1b[31mred=1"}, "\"a\\x1b[31mred\" is not a key"},
+        {{"--set", "line\nbreak=1"}, "\"line\\x0abreak\" is not a key"},
+        {{"--map", "\x07"}, "not \"\\x07\""},
+        {{"--\x1b]0;title\x07"}, "unknown option \"--\\x1b]0;title\\x07\""},
     };
     for (const Case& c : cases) {
         app::Options o;
         std::string error;
         EXPECT_FALSE(app::ParseCommandLine(c.args, o, error)) << c.args[0];
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        for (char ch : error)
+            EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << "raw control byte in: " << error;
     }
 }
 
