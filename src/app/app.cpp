@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/game_time_analytics.h"
+#include "app/recording_services.h"
 #include "board/game_manager.h"
 #include "engine/analytics_local.h"
 #include "engine/clock.h"
@@ -120,10 +121,14 @@ void App::StartBackend() {
         }
         display_ = std::move(window);
         engine::Log* log = log_.get();
-        audio_ = std::make_unique<engine::SdlAudio>(
-            assetDir_, [log](std::string_view line) { log->Write(line); });
-        vibration_ = std::make_unique<engine::SdlVibration>(*log_);
-        url_ = std::make_unique<engine::SdlUrl>(*log_);
+        audio_ = std::make_unique<RecordingAudio>(
+            std::make_unique<engine::SdlAudio>(assetDir_,
+                                               [log](std::string_view line) { log->Write(line); }),
+            *recorder_, recording_);
+        vibration_ = std::make_unique<RecordingVibration>(
+            std::make_unique<engine::SdlVibration>(*log_), *recorder_, recording_);
+        url_ = std::make_unique<RecordingUrl>(std::make_unique<engine::SdlUrl>(*log_), *recorder_,
+                                              recording_);
         localAnalytics_ = std::make_unique<LocalAnalytics>(
             dataDir_, options_.analytics, *log_, kAnalyticsAnswerSeconds,
             recording_ ? recorder_.get() : nullptr, clock_.get());
