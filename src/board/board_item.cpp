@@ -1,5 +1,7 @@
 #include "board/board_item.h"
 
+#include <string>
+
 #include "board/finger_line.h"
 #include "board/game_manager.h"
 #include "engine/engine.h"
@@ -21,6 +23,10 @@ engine::Color PaletteEntry(int32_t index) {
     const GameManager* gm = GameManager::instance;
     if (gm && index >= 0 && static_cast<size_t>(index) < gm->ColorList.size())
         return gm->ColorList[static_cast<size_t>(index)];
+    // Only a level grid with a colour the board does not have gets here: draw it as a
+    // free cell rather than read past the palette.
+    if (gm && !gm->ColorList.empty())
+        BoardLog("no palette colour for the colour type " + std::to_string(index));
     return engine::Color{226, 226, 226, 255};
 }
 
@@ -80,12 +86,17 @@ void BoardItem::SetNum(int32_t n, bool WithAnim) {
     const int32_t oldNum = mNum;
     mNum = n;
     const GameManager* gm = GameManager::instance;
-    if (n > 1 && BoardNum && BoardNum->sprite && gm &&
-        static_cast<size_t>(n - 1) < gm->NumSpriteList.size()) {
-        BoardNum->sprite->picture = gm->NumSpriteList[static_cast<size_t>(n - 1)];
+    if (n > 1 && BoardNum && BoardNum->sprite && gm) {
+        // A count past the number pictures shows no number rather than a stale one.
+        engine::PictureRef picture;
+        if (static_cast<size_t>(n - 1) < gm->NumSpriteList.size())
+            picture = gm->NumSpriteList[static_cast<size_t>(n - 1)];
+        else
+            BoardLog("no number picture for the count " + std::to_string(n));
+        BoardNum->sprite->picture = picture;
         // The number's shadow shows the same picture.
         for (auto& child : BoardNum->children())
-            if (child->sprite) child->sprite->picture = BoardNum->sprite->picture;
+            if (child->sprite) child->sprite->picture = picture;
     }
     Show(BoardNum, mNum > 1);
     if (n < 2) SetNumLayer(false);

@@ -141,6 +141,12 @@ TEST(BoardBuild, DamagedStoredMapOrLevelReadsAsZero) {
         EXPECT_EQ(w.gm().MapNum, mapOk ? c.map : 0);
         EXPECT_EQ(w.gm().LevelNum, levelOk ? c.level : 0);
         EXPECT_GT(w.gm().BoardWidth, 0);
+        // The camera reads the same key and fits the board that was built.
+        const int map = mapOk ? c.map : 0;
+        EXPECT_EQ(game::CameraController::instance->MapNum, map);
+        EXPECT_FLOAT_EQ(game::CameraController::instance->sceneWidth,
+                        game::CameraController::SceneWidthForRows(
+                            content::MapData::BoardInitNums3[map][0].size(), -1));
         w.Frame();
     }
 }

@@ -2,6 +2,8 @@
 // looks together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "board/board_item_data.h"
 #include "board/board_templates.h"
 #include "board_fixture.h"
@@ -115,6 +117,13 @@ TEST_F(BoardCellSetters, SetNumShowsCountDotAndShine) {
     EXPECT_TRUE(Shown(d.BoardNum));
     EXPECT_FLOAT_EQ(DotScale(d), 0.7f);
     EXPECT_EQ(Shines(), 0);
+
+    // Past the ten number pictures: no stale number, and a diagnostic.
+    w.Log();
+    d.SetNum(11, false);
+    EXPECT_EQ(d.BoardNum->sprite->picture, nullptr);
+    const auto log = w.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "no number picture for the count 11"), log.end());
 }
 
 TEST_F(BoardCellSetters, SetNumZeroFreesTheLooks) {
@@ -239,6 +248,13 @@ TEST_F(BoardCellSetters, ColorTypeTintsDotBarsAndShadow) {
     c.SetColorType(0);
     EXPECT_EQ(c.BoardColor->sprite->color, c.DefaultColor);
     EXPECT_EQ(c.ConnectUp->sprite->color, palette[2]);
+    // A colour the palette does not have: drawn like a free dot, with a diagnostic.
+    w.Log();
+    c.SetColorType(7);
+    EXPECT_EQ(c.BoardColor->sprite->color, palette[0]);
+    const auto log = w.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "no palette colour for the colour type 7"),
+              log.end());
 }
 
 TEST_F(BoardCellSetters, SetIsRootResetsHintAndPathMembership) {

@@ -250,6 +250,41 @@ TEST_F(BoardFinish, LastLevelOfAMapMovesToTheNextMap) {
     }
 }
 
+// The store edited or damaged while a level is played: the finish reads the bad "mapNum"
+// or "levelNum" as 0 for the score and for the next level, and never indexes past the
+// catalogue.
+TEST_F(BoardFinish, DamagedStoredMapOrLevelAtTheFinishReadsAsZero) {
+    struct Case {
+        int storedMap, storedLevel;
+        int score;                     // the map score added
+        int nextMapKey, nextLevelKey;  // what the store holds afterwards
+        const char* diagnostic;
+    } cases[] = {
+        {2, 57, 160, 2, 1, "stored \"levelNum\" = 57 is out of range 0..19; using 0"},
+        {2, -1, 160, 2, 1, "stored \"levelNum\" = -1 is out of range 0..19; using 0"},
+        {-4, 5, 40, -4, 6, "stored \"mapNum\" = -4 is out of range 0..9; using 0"},
+        // The last level of a map: the next map is counted from the default map 0.
+        {12, 19, 40, 1, 0, "stored \"mapNum\" = 12 is out of range 0..9; using 0"},
+    };
+    int level = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.storedMap) + "/" + std::to_string(c.storedLevel));
+        w.LoadLevel(3, level);  // a first pass every time
+        w.store().SetInt("mapNum", c.storedMap);
+        w.store().SetInt("levelNum", c.storedLevel);
+        const int total = Key("totalScore");
+        w.PlaySolution();
+        ASSERT_FALSE(w.gm().IsGameEnable);
+        EXPECT_EQ(Key(game::keys::LevelPass(3, level)), 1);
+        EXPECT_EQ(Key("totalScore"), total + c.score);
+        EXPECT_EQ(Key("mapNum", -99), c.nextMapKey);
+        EXPECT_EQ(Key("levelNum", -99), c.nextLevelKey);
+        const auto log = w.Log();
+        EXPECT_TRUE(std::find(log.begin(), log.end(), c.diagnostic) != log.end()) << c.diagnostic;
+        ++level;
+    }
+}
+
 TEST_F(BoardFinish, TutorialFinishSavesNothing) {
     w.store().SetInt("mapNum", 3);
     w.store().SetInt("levelNum", 4);

@@ -134,6 +134,17 @@ TEST(BoardUndo, UndoKeepsTheGestureHead) {
     w.Gesture({0, 1}, {{0, 0}});
     EXPECT_EQ(w.Cell(0, 0).mNum, 3);
     EXPECT_EQ(CheckInvariants(w.gm()), "");
+    // Out and back in one drag: the root is the head again, its number on the upper
+    // layer. The undo leaves the head alone but puts the number back on the normal one.
+    w.gm().Undo();
+    w.Gesture({0, 1}, {{1, 1}, {0, 1}});
+    game::BoardItem& root = w.Cell(0, 1);
+    ASSERT_EQ(root.mNum, 4);
+    ASSERT_EQ(root.BoardNum->sprite->order, game::BoardItem::kNumLayerHigh);
+    w.gm().Undo();
+    EXPECT_EQ(root.mNum, 4);
+    EXPECT_EQ(root.BoardNum->sprite->order, game::BoardItem::kNumLayerLow);
+    EXPECT_EQ(w.gm().NowPos, Vec2(0, 1));
 }
 
 TEST(BoardInvariants, CheckerNoticesBrokenBoards) {
