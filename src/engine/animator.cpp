@@ -11,9 +11,12 @@ namespace engine {
 float ApplyEase(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-        case Ease::InCubic: return t * t * t;
+        case Ease::Linear:
+            return t;
+        case Ease::OutCubic:
+            return 1 - std::pow(1 - t, 3.0f);
+        case Ease::InCubic:
+            return t * t * t;
         case Ease::InOutCubic:
             return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
         case Ease::OutBack: {
@@ -82,10 +85,18 @@ void Animator::Apply(bool rest) {
         if (!target) continue;
         Vec3 v = rest ? Vec3{} : Sample(track.keys, time_);
         switch (track.property) {
-            case Property::Offset: target->anim.offset = rest ? Vec3{} : v; break;
-            case Property::Scale: target->anim.scale = rest ? Vec3{1, 1, 1} : v; break;
-            case Property::Alpha: target->anim.alpha = rest ? 1.0f : v.x; break;
-            case Property::Rotation: target->anim.rotation = rest ? 0.0f : v.x; break;
+            case Property::Offset:
+                target->anim.offset = rest ? Vec3{} : v;
+                break;
+            case Property::Scale:
+                target->anim.scale = rest ? Vec3{1, 1, 1} : v;
+                break;
+            case Property::Alpha:
+                target->anim.alpha = rest ? 1.0f : v.x;
+                break;
+            case Property::Rotation:
+                target->anim.rotation = rest ? 0.0f : v.x;
+                break;
         }
     }
 }

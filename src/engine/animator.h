@@ -18,8 +18,8 @@ float ApplyEase(Ease ease, float t);
 enum class Property { Offset, Scale, Alpha, Rotation };
 
 struct Key {
-    float time;   // seconds from the clip's start
-    Vec3 value;   // Offset, Scale: xyz; Alpha, Rotation: x
+    float time;                  // seconds from the clip's start
+    Vec3 value;                  // Offset, Scale: xyz; Alpha, Rotation: x
     Ease ease = Ease::OutCubic;  // easing from the previous key into this one
 };
 
@@ -38,7 +38,7 @@ struct Clip {
 };
 
 class Animator {
-public:
+  public:
     explicit Animator(Node* owner) : owner_(owner) {}
 
     void AddState(const std::string& name, std::shared_ptr<const Clip> clip);
@@ -51,7 +51,7 @@ public:
     bool playing() const { return playing_; }
     float time() const { return time_; }
 
-private:
+  private:
     void Apply(bool rest);
     Node* owner_;
     std::map<std::string, std::shared_ptr<const Clip>> states_;

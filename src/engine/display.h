@@ -9,15 +9,15 @@
 namespace engine {
 
 struct DisplayEvents {
-    bool quit = false;           // window closed
-    bool focusChanged = false;   // focus lost or regained since the last pump
+    bool quit = false;          // window closed
+    bool focusChanged = false;  // focus lost or regained since the last pump
     bool focused = true;
-    bool undoShortcut = false;   // Ctrl+Z / Cmd+Z
-    bool backKey = false;        // Escape (Android back)
+    bool undoShortcut = false;  // Ctrl+Z / Cmd+Z
+    bool backKey = false;       // Escape (Android back)
 };
 
 class Display {
-public:
+  public:
     virtual ~Display() = default;
     // Moves device events into the engine: every finger or mouse motion becomes its own
     // input event (never merged per frame); window size changes update the engine.

@@ -16,8 +16,12 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr float kScrollSlop = 10.0f;
 }  // namespace
 
-Engine& Get() { return *gEngine; }
-bool HasEngine() { return gEngine != nullptr; }
+Engine& Get() {
+    return *gEngine;
+}
+bool HasEngine() {
+    return gEngine != nullptr;
+}
 
 Engine::Engine() {
     gEngine = this;
@@ -258,7 +262,9 @@ void Engine::RunDueCalls() {
 
 // ---- input -----------------------------------------------------------------------------
 
-void Engine::PushInput(const InputEvent& e) { input_.push_back(e); }
+void Engine::PushInput(const InputEvent& e) {
+    input_.push_back(e);
+}
 
 void Engine::DispatchInput(const InputEvent& e) {
     dirty = true;
@@ -276,7 +282,7 @@ void Engine::DispatchInput(const InputEvent& e) {
         gesture_.downAt = e.screen;
         if (!hit) return;
         gesture_.owner = hit->Weak();
-        gesture_.receiver = hit->button ? static_cast<TouchReceiver*>(hit->button.get())
+        gesture_.receiver = hit->button   ? static_cast<TouchReceiver*>(hit->button.get())
                             : hit->scroll ? static_cast<TouchReceiver*>(hit->scroll.get())
                                           : hit->touch;
         if (scrollOwner && scrollOwner != hit) gesture_.scrollNode = scrollOwner->Weak();
@@ -403,7 +409,9 @@ Vec2 Engine::CanvasSize() const {
 }
 
 namespace {
-float PressFactor(const Node& n) { return (n.button && n.button->pressed) ? 0.95f : 1.0f; }
+float PressFactor(const Node& n) {
+    return (n.button && n.button->pressed) ? 0.95f : 1.0f;
+}
 }  // namespace
 
 void Engine::CanvasFrame(const Node& node, Vec2& centre, Vec2& size, Vec2& cumScale) const {
@@ -494,7 +502,8 @@ DrawList Engine::BuildDrawList() const {
     return list;
 }
 
-void Engine::BuildDrawItems(const Node& n, DrawList& list, std::vector<std::pair<int, DrawItem>>& world,
+void Engine::BuildDrawItems(const Node& n, DrawList& list,
+                            std::vector<std::pair<int, DrawItem>>& world,
                             std::vector<std::pair<int, DrawItem>>& canvas, int& seq) const {
     (void)list;
     // Canvas nodes inherit alpha and clipping from their parents.
@@ -511,8 +520,9 @@ void Engine::BuildDrawItems(const Node& n, DrawList& list, std::vector<std::pair
             if (node.sprite && node.sprite->picture) {
                 DrawItem d;
                 const Vec2 h = node.sprite->size * 0.5f;
-                Vec3 corners[4] = {node.LocalToWorld({-h.x, h.y, 0}), node.LocalToWorld({h.x, h.y, 0}),
-                                   node.LocalToWorld({h.x, -h.y, 0}), node.LocalToWorld({-h.x, -h.y, 0})};
+                Vec3 corners[4] = {
+                    node.LocalToWorld({-h.x, h.y, 0}), node.LocalToWorld({h.x, h.y, 0}),
+                    node.LocalToWorld({h.x, -h.y, 0}), node.LocalToWorld({-h.x, -h.y, 0})};
                 for (int i = 0; i < 4; ++i) d.corners[i] = WorldToScreen(corners[i]);
                 d.color = Tint(node.sprite->color, node.WorldAlpha(), darken);
                 d.picture = node.sprite->picture;
@@ -616,8 +626,10 @@ Node* Engine::FindShownMember(const std::string& path) const {
     Node* found = nullptr;
     ForEachNode([&](Node& n) {
         if (found || !n.ActiveInHierarchy()) return;
-        if (!n.member.empty() && n.MemberPath() == path) found = &n;
-        else if (!byHandler && n.button && n.button->handlerName == path) byHandler = &n;
+        if (!n.member.empty() && n.MemberPath() == path)
+            found = &n;
+        else if (!byHandler && n.button && n.button->handlerName == path)
+            byHandler = &n;
     });
     return found ? found : byHandler;
 }

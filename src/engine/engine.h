@@ -41,9 +41,9 @@ struct Camera {
 struct DrawItem {
     Vec2 corners[4];
     Color color;
-    PictureRef picture;      // sprite or image
+    PictureRef picture;            // sprite or image
     const Label* label = nullptr;  // or a label (text rasterised by the backend)
-    float pixelWidth = 0;    // on-screen size, for rasterising at the right density
+    float pixelWidth = 0;          // on-screen size, for rasterising at the right density
     float pixelHeight = 0;
     float labelPixelSize = 0;
     int order = 0;
@@ -64,7 +64,7 @@ struct InputEvent {
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -151,7 +151,7 @@ public:
     void OnAnimationPlayed(const Node& node, const std::string& state);
     void OnBehaviourAdded(Behaviour* b);
 
-private:
+  private:
     struct Call {
         double due;
         uint64_t seq;

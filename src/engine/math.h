@@ -21,7 +21,9 @@ struct Vec3 {
     constexpr Vec3() = default;
     constexpr Vec3(float x_, float y_, float z_ = 0) : x(x_), y(y_), z(z_) {}
     constexpr Vec3(Vec2 v) : x(v.x), y(v.y), z(0) {}
-    friend constexpr bool operator==(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+    friend constexpr bool operator==(Vec3 a, Vec3 b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    }
     friend constexpr Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
     friend constexpr Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
     friend constexpr Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
@@ -34,7 +36,8 @@ struct Vec3 {
 struct Color {
     uint8_t r = 255, g = 255, b = 255, a = 255;
     constexpr Color() = default;
-    constexpr Color(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_ = 255) : r(r_), g(g_), b(b_), a(a_) {}
+    constexpr Color(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_ = 255)
+        : r(r_), g(g_), b(b_), a(a_) {}
     friend constexpr bool operator==(Color p, Color q) {
         return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
     }

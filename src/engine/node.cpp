@@ -53,8 +53,8 @@ Node* Node::Find(const std::string& path) {
     size_t start = 0;
     while (cur && start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos
-                                                                          : slash - start);
+        std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         Node* next = nullptr;
         for (auto& c : cur->children_)
             if (!c->destroyed_ && c->name == part) {
@@ -163,7 +163,8 @@ void Button::OnDrag(const TouchEvent& e) {
     // Sliding off the button drops the pressed look; sliding back brings it back.
     Vec2 c, s;
     Get().CanvasRect(*node, c, s);
-    bool inside = std::abs(e.screen.x - c.x) <= s.x * 0.5f && std::abs(e.screen.y - c.y) <= s.y * 0.5f;
+    bool inside =
+        std::abs(e.screen.x - c.x) <= s.x * 0.5f && std::abs(e.screen.y - c.y) <= s.y * 0.5f;
     pressed = interactable && inside;
 }
 
@@ -174,7 +175,8 @@ void Button::OnPointerUp(const TouchEvent& e) {
     if (!wasPressed || !interactable || !node) return;
     Vec2 c, s;
     Get().CanvasRect(*node, c, s);
-    bool inside = std::abs(e.screen.x - c.x) <= s.x * 0.5f && std::abs(e.screen.y - c.y) <= s.y * 0.5f;
+    bool inside =
+        std::abs(e.screen.x - c.x) <= s.x * 0.5f && std::abs(e.screen.y - c.y) <= s.y * 0.5f;
     if (inside && node->ActiveInHierarchy() && onClick) onClick();
 }
 
@@ -205,7 +207,9 @@ void ScrollList::OnDrag(const TouchEvent& e) {
     Get().dirty = true;
 }
 
-void ScrollList::OnPointerUp(const TouchEvent&) { dragging_ = false; }
+void ScrollList::OnPointerUp(const TouchEvent&) {
+    dragging_ = false;
+}
 
 void ScrollList::Update(float dt) {
     if (dragging_ || std::abs(velocity) < 1.0f) {

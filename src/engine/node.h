@@ -48,7 +48,7 @@ struct TouchEvent {
 
 // Anything that takes the press, drags and release of a touch that began on its node.
 class TouchReceiver {
-public:
+  public:
     virtual ~TouchReceiver() = default;
     virtual void OnPointerDown(const TouchEvent& e) = 0;
     virtual void OnDrag(const TouchEvent& e) = 0;
@@ -59,7 +59,7 @@ public:
 
 // A clickable button: press on it, release on it, with click handling on.
 class Button : public TouchReceiver {
-public:
+  public:
     std::string handlerName;  // the name of the click handler ("ClickNextBtn")
     std::function<void()> onClick;
     bool interactable = true;
@@ -76,7 +76,7 @@ public:
 // A vertical list that follows the finger with inertia. Its content node holds the
 // entries, laid out top to bottom by the scene; `contentHeight` is their extent.
 class ScrollList : public TouchReceiver {
-public:
+  public:
     Node* content = nullptr;
     float contentHeight = 0;
     float offset = 0;    // units scrolled down from the top
@@ -93,7 +93,7 @@ public:
 
     Node* node = nullptr;
 
-private:
+  private:
     float lastY_ = 0;
     double lastTime_ = 0;
     bool dragging_ = false;
@@ -102,7 +102,7 @@ private:
 // The lifecycle the game assumes: created (Awake), started before the first frame,
 // updated each frame, told when the app quits, destroyed with its node.
 class Behaviour {
-public:
+  public:
     virtual ~Behaviour() = default;
     virtual void Awake() {}
     virtual void Start() {}
@@ -125,7 +125,7 @@ public:
     // cancels it; it is dropped if this behaviour's node is destroyed first.
     void Invoke(const std::string& name, float delaySeconds);
 
-private:
+  private:
     std::unordered_map<std::string, std::function<void()>> methods_;
 };
 
@@ -147,7 +147,7 @@ struct RectLayout {
 };
 
 class Node : public std::enable_shared_from_this<Node> {
-public:
+  public:
     explicit Node(std::string name, Space space);
     ~Node();
     Node(const Node&) = delete;
@@ -223,7 +223,7 @@ public:
     std::vector<std::shared_ptr<Node>>& mutableChildren() { return children_; }
     std::weak_ptr<Node> Weak() { return weak_from_this(); }
 
-private:
+  private:
     void OnBehaviourAdded(Behaviour* b);
 
     bool active_ = true;

@@ -12,14 +12,14 @@ enum class FontStyle { Regular, Bold };
 
 struct Picture {
     enum class Kind {
-        Circle,     // filled disc filling the rect
-        Ring,       // circle outline; `thickness` is a fraction of the radius
-        RoundRect,  // rounded rectangle; `radius` is a fraction of the shorter side
-        SoftShadow, // blurred disc, for drop shadows; `softness` is a fraction of the radius
-        SoftRect,   // blurred rounded rectangle, for panel shadows: `radius` as RoundRect,
-                    // `softness` the fade width as a fraction of the shorter half-side
-        Text,       // a short text (a number on a dot), centred and fitted to the rect height
-        Icon,       // a named vector icon drawn by the backend's icon painter
+        Circle,      // filled disc filling the rect
+        Ring,        // circle outline; `thickness` is a fraction of the radius
+        RoundRect,   // rounded rectangle; `radius` is a fraction of the shorter side
+        SoftShadow,  // blurred disc, for drop shadows; `softness` is a fraction of the radius
+        SoftRect,    // blurred rounded rectangle, for panel shadows: `radius` as RoundRect,
+                     // `softness` the fade width as a fraction of the shorter half-side
+        Text,        // a short text (a number on a dot), centred and fitted to the rect height
+        Icon,        // a named vector icon drawn by the backend's icon painter
     };
     Kind kind = Kind::Circle;
     float radius = 0.5f;

@@ -19,7 +19,7 @@ struct AnimRecord {
 };
 
 class Recorder {
-public:
+  public:
     template <class T>
     struct Channel {
         std::vector<T> items;
@@ -38,15 +38,15 @@ public:
         return std::exchange(log_, {});
     }
 
-    Channel<std::string> sounds;       // effect names played ("C3", "HasError", ...)
-    Channel<std::string> music;        // "start" / "pause" calls
-    Channel<AnimRecord> anims;         // animation states played
-    Channel<int> vibrations;           // milliseconds
-    Channel<std::string> urls;         // addresses handed to the system
-    Channel<std::string> ads;          // calls into the advert services
-    Channel<AnalyticsRecord> events;   // analytics events sent
+    Channel<std::string> sounds;      // effect names played ("C3", "HasError", ...)
+    Channel<std::string> music;       // "start" / "pause" calls
+    Channel<AnimRecord> anims;        // animation states played
+    Channel<int> vibrations;          // milliseconds
+    Channel<std::string> urls;        // addresses handed to the system
+    Channel<std::string> ads;         // calls into the advert services
+    Channel<AnalyticsRecord> events;  // analytics events sent
 
-private:
+  private:
     std::mutex logMutex_;
     std::vector<std::string> log_;
 };

@@ -16,7 +16,7 @@ class LocalClock;
 // Native sound-effect pool and music player. Paths are relative to the asset folder
 // ("sounds/C3.wav"). Identifiers start at 1; 0 is never handed out and plays nothing.
 class AudioService {
-public:
+  public:
     virtual ~AudioService() = default;
     virtual void CreatePool(int maxStreams) = 0;
     virtual int32_t LoadEffect(const std::string& assetPath) = 0;
@@ -37,7 +37,7 @@ public:
 };
 
 class VibrationService {
-public:
+  public:
     virtual ~VibrationService() = default;
     virtual void Vibrate(int milliseconds) = 0;
 };
@@ -45,7 +45,7 @@ public:
 // Hands a web address to the system (the store app on a phone). Callers go through
 // `Platform::OpenUrl`, which refuses anything but http and https.
 class UrlService {
-public:
+  public:
     virtual ~UrlService() = default;
     virtual void Open(const std::string& url) = 0;
 };
@@ -54,7 +54,7 @@ enum class AnalyticsStatus { Available, Unavailable, NetworkError, Timeout };
 const char* ToString(AnalyticsStatus status);
 
 class AnalyticsService {
-public:
+  public:
     virtual ~AnalyticsService() = default;
     // Completes later, possibly on another thread. Never called twice per run.
     virtual void CheckReadiness(std::function<void(AnalyticsStatus)> onComplete) = 0;

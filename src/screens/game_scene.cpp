@@ -160,9 +160,9 @@ Node* Card(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2
     const Vec2 shadowSize{size.x + kSpread, size.y + kSpread};
     Node* shadow = Child(parent, name + "Shadow", anchor, {offset.x, offset.y + 2}, shadowSize);
     const float shorter = std::min(shadowSize.x, shadowSize.y);
-    shadow->AddSprite(Picture::MakeSoftRect((kCorner + kSpread * 0.5f) / shorter,
-                                            2.0f * kSpread / shorter),
-                      {1, 1}, kShadow, 0);
+    shadow->AddSprite(
+        Picture::MakeSoftRect((kCorner + kSpread * 0.5f) / shorter, 2.0f * kSpread / shorter),
+        {1, 1}, kShadow, 0);
     Node* card = Child(shadow, name, {0.5f, 0.5f}, {0, -2}, size);
     card->AddSprite(Picture::MakeRoundRect(kCorner / std::min(size.x, size.y)), {1, 1}, kPanel, 0);
     return shadow;

@@ -10,7 +10,9 @@ std::string LevelPass(int32_t map, int32_t level) {
     return "levelPass" + std::to_string(map) + std::to_string(level);
 }
 
-std::string HasPassedNum(int32_t map) { return "hasPassedNum" + std::to_string(map); }
+std::string HasPassedNum(int32_t map) {
+    return "hasPassedNum" + std::to_string(map);
+}
 
 std::string HintHasShow(int32_t map, int32_t level) {
     return "HintHasShow" + std::to_string(map) + "_" + std::to_string(level);
@@ -34,7 +36,11 @@ int32_t ReadIndex(const std::string& key, int32_t count, int32_t def) {
     return def;
 }
 
-int32_t ReadMapNum() { return ReadIndex(kMapNum, kMapCount, 0); }
-int32_t ReadLevelNum() { return ReadIndex(kLevelNum, kLevelsPerMap, 0); }
+int32_t ReadMapNum() {
+    return ReadIndex(kMapNum, kMapCount, 0);
+}
+int32_t ReadLevelNum() {
+    return ReadIndex(kLevelNum, kLevelsPerMap, 0);
+}
 
 }  // namespace game::keys

@@ -6,16 +6,16 @@
 
 namespace game::keys {
 
-inline constexpr const char* kMapNum = "mapNum";                // 0..9, default 0
-inline constexpr const char* kLevelNum = "levelNum";            // 0..19, default 0
-inline constexpr const char* kTotalScore = "totalScore";        // default 0
-inline constexpr const char* kGameTimes = "gameTimes";          // default 0
+inline constexpr const char* kMapNum = "mapNum";                    // 0..9, default 0
+inline constexpr const char* kLevelNum = "levelNum";                // 0..19, default 0
+inline constexpr const char* kTotalScore = "totalScore";            // default 0
+inline constexpr const char* kGameTimes = "gameTimes";              // default 0
 inline constexpr const char* kHasSeenTutorial = "hasSeenTutorial";  // default 0
-inline constexpr const char* kIsSoundOn = "isSoundOn";          // default 1
-inline constexpr const char* kIsMusicOn = "isMusicOn";          // default 0
-inline constexpr const char* kStarNum = "starNum";              // default -1
-inline constexpr const char* kIsLogEnable = "isLogEnable";      // default -1
-inline constexpr const char* kIsDeveloper = "_IsDeveloper";     // default 0
+inline constexpr const char* kIsSoundOn = "isSoundOn";              // default 1
+inline constexpr const char* kIsMusicOn = "isMusicOn";              // default 0
+inline constexpr const char* kStarNum = "starNum";                  // default -1
+inline constexpr const char* kIsLogEnable = "isLogEnable";          // default -1
+inline constexpr const char* kIsDeveloper = "_IsDeveloper";         // default 0
 inline constexpr const char* kInterstitialNotLoadedTimes = "InterstitialNotLoadedTimes";
 
 inline constexpr int32_t kMapCount = 10;
