@@ -71,9 +71,4 @@ class ScriptDriver {
     std::string error_;
 };
 
-// `text` as a JSON string literal: quotes, backslashes and control characters escaped,
-// UTF-8 kept as it is, and any byte that is not part of valid UTF-8 replaced by U+FFFD so
-// that the output always parses.
-std::string JsonString(std::string_view text);
-
 }  // namespace app

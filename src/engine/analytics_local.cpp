@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/json.h"
 #include "engine/log.h"
 #include "engine/recorder.h"
 
@@ -25,55 +26,17 @@ const char* ToString(AnalyticsStatus status) {
     return "Unknown";
 }
 
-namespace {
-
-void AppendJsonString(std::string& out, std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out.push_back('"');
-    for (char c : s) {
-        auto u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (u < 0x20 || u == 0x7f) {
-                    out += "\\u00";
-                    out.push_back(kHex[u >> 4]);
-                    out.push_back(kHex[u & 15]);
-                } else {
-                    out.push_back(c);
-                }
-        }
-    }
-    out.push_back('"');
-}
-
-}  // namespace
-
 std::string AnalyticsJsonLine(int64_t timeMillis, std::string_view name,
                               const std::vector<std::pair<std::string, std::string>>& params) {
     std::string out = "{\"t_ms\":" + std::to_string(timeMillis) + ",\"event\":";
-    AppendJsonString(out, name);
+    out += JsonString(name);
     out += ",\"params\":[";
     for (size_t i = 0; i < params.size(); ++i) {
         if (i) out.push_back(',');
         out.push_back('[');
-        AppendJsonString(out, params[i].first);
+        out += JsonString(params[i].first);
         out.push_back(',');
-        AppendJsonString(out, params[i].second);
+        out += JsonString(params[i].second);
         out.push_back(']');
     }
     out += "]}";

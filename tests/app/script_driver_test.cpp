@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "app_test_util.h"
 #include "engine/engine.h"
+#include "engine/json.h"
 #include "engine/recorder.h"
 #include "engine/store.h"
 
@@ -345,10 +346,10 @@ TEST(JsonString, EscapesWhatJsonNeedsAndKeepsValidUtf8) {
         {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(app::JsonString(c.in), c.out) << c.in;
-        EXPECT_TRUE(apptest::JsonChecker(app::JsonString(c.in)).Valid()) << c.in;
+        EXPECT_EQ(engine::JsonString(c.in), c.out) << c.in;
+        EXPECT_TRUE(apptest::JsonChecker(engine::JsonString(c.in)).Valid()) << c.in;
     }
-    EXPECT_EQ(app::JsonString(std::string_view("a\0b", 3)), "\"a\\u0000b\"");
+    EXPECT_EQ(engine::JsonString(std::string_view("a\0b", 3)), "\"a\\u0000b\"");
 }
 
 }  // namespace
