@@ -9,76 +9,24 @@
 //     TESSADOT_BOARD_GOLDEN=/tmp/edited.png build/tests/test_board --gtest_filter='BoardPicture.*'
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "../app/app_test_util.h"
+#include "../golden_image.h"
 #include "app/app.h"
 #include "app/script_driver.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Image {
-    int w = 0, h = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> px{nullptr, stbi_image_free};
-};
-
-Image Load(const fs::path& file) {
-    Image img;
-    int channels = 0;
-    img.px.reset(stbi_load(file.c_str(), &img.w, &img.h, &channels, 3));
-    return img;
-}
-
-struct Difference {
-    double mean = 0;       // mean absolute difference per channel over the whole picture
-    double worstMean = 0;  // the same over the 1 % of pixels that differ most
-};
-
-// Anti-aliasing may move a little between machines, so a few pixels may drift; a dot in
-// the wrong colour or a board moved by a pixel or two touches too few pixels to show in
-// the mean of a mostly empty picture, but it dominates the worst 1 %.
-Difference Compare(const Image& a, const Image& b) {
-    const size_t n = static_cast<size_t>(a.w) * static_cast<size_t>(a.h);
-    std::vector<int> perPixel(n);
-    double sum = 0;
-    for (size_t i = 0; i < n; ++i) {
-        int px = 0;
-        for (int c = 0; c < 3; ++c)
-            px += std::abs(int(a.px.get()[i * 3 + c]) - int(b.px.get()[i * 3 + c]));
-        perPixel[i] = px;
-        sum += px;
-    }
-    const size_t worst = std::max<size_t>(1, n / 100);
-    std::nth_element(perPixel.begin(), perPixel.begin() + static_cast<std::ptrdiff_t>(worst),
-                     perPixel.end(), std::greater<int>());
-    double worstSum = 0;
-    for (size_t i = 0; i < worst; ++i) worstSum += perPixel[i];
-    return {sum / (3.0 * static_cast<double>(n)), worstSum / (3.0 * static_cast<double>(worst))};
-}
-
 TEST(BoardPicture, MapZeroLevelZeroWithOnePathMatchesTheReference) {
-    fs::path golden = fs::path(TESSADOT_SOURCE_DIR) / "tests/board/golden/map0_level0_540x960.png";
-    if (const char* other = std::getenv("TESSADOT_BOARD_GOLDEN"); other && *other) golden = other;
+    fs::path reference =
+        fs::path(TESSADOT_SOURCE_DIR) / "tests/board/golden/map0_level0_540x960.png";
+    if (const char* other = std::getenv("TESSADOT_BOARD_GOLDEN"); other && *other)
+        reference = other;
     const fs::path actual = fs::path(TESSADOT_BINARY_DIR) / "map0_level0_540x960.actual.png";
 
     app::Options options = apptest::HeadlessOptions(apptest::FreshFolder("board"));
@@ -102,18 +50,16 @@ TEST(BoardPicture, MapZeroLevelZeroWithOnePathMatchesTheReference) {
         ASSERT_EQ(d.RunLine(line), 0) << line << ": " << d.lastError();
     ASSERT_EQ(d.RunLine("shot " + actual.string()), 0) << d.lastError();
 
-    if (const char* update = std::getenv("TESSADOT_UPDATE_GOLDEN"); update && *update == '1') {
-        fs::create_directories(golden.parent_path());
-        fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
-        GTEST_SKIP() << "reference picture rewritten: " << golden;
+    if (golden::UpdateRequested(actual, reference)) {
+        GTEST_SKIP() << "reference picture rewritten: " << reference;
     }
-    Image want = Load(golden), got = Load(actual);
-    ASSERT_TRUE(want.px) << "cannot read " << golden;
+    golden::Image want = golden::Load(reference), got = golden::Load(actual);
+    ASSERT_TRUE(want.px) << "cannot read " << reference;
     ASSERT_TRUE(got.px) << "cannot read " << actual;
     ASSERT_EQ(got.w, want.w);
     ASSERT_EQ(got.h, want.h);
 
-    const Difference diff = Compare(got, want);
+    const golden::Difference diff = golden::Compare(got, want);
     EXPECT_LT(diff.mean, 0.5) << "mean absolute difference per channel; see " << actual;
     EXPECT_LT(diff.worstMean, 6.0)
         << "mean absolute difference per channel of the 1 % most different pixels; see " << actual;
