@@ -254,30 +254,29 @@ Signal PadNote(double hz, double hold, double release) {
     return out;
 }
 
-// Round bass: sine with a touch of second and third harmonic, a soft pluck.
-Signal BassNote(double hz, double length) {
-    Signal out(Samples(length), 0.0);
+// A sine with a touch of second and third harmonic, a raised-cosine attack and an
+// exponential decay, faded out over its last `fade` seconds.
+Signal HarmonicNote(double hz, double seconds, double second, double third, double attack,
+                    double decay, double fade) {
+    Signal out(Samples(seconds), 0.0);
     for (size_t i = 0; i < out.size(); ++i) {
         const double t = Time(i);
-        const double v = std::sin(kTwoPi * hz * t) + 0.3 * std::sin(kTwoPi * 2 * hz * t) +
-                         0.1 * std::sin(kTwoPi * 3 * hz * t);
-        out[i] = v * RaisedCosine(t, 0.015) * std::exp(-t / 1.5);
+        const double v = std::sin(kTwoPi * hz * t) + second * std::sin(kTwoPi * 2 * hz * t) +
+                         third * std::sin(kTwoPi * 3 * hz * t);
+        out[i] = v * RaisedCosine(t, attack) * std::exp(-t / decay);
     }
-    FadeOutTail(out, 0.3);
+    FadeOutTail(out, fade);
     return out;
+}
+
+// Round bass: a soft pluck.
+Signal BassNote(double hz, double length) {
+    return HarmonicNote(hz, length, 0.3, 0.1, 0.015, 1.5, 0.3);
 }
 
 // Music-box melody voice: nearly pure, long ring.
 Signal BellNote(double hz, double length) {
-    Signal out(Samples(length + 1.0), 0.0);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const double t = Time(i);
-        const double v = std::sin(kTwoPi * hz * t) + 0.15 * std::sin(kTwoPi * 2 * hz * t) +
-                         0.05 * std::sin(kTwoPi * 3 * hz * t);
-        out[i] = v * RaisedCosine(t, 0.01) * std::exp(-t / 1.0);
-    }
-    FadeOutTail(out, 0.8);
-    return out;
+    return HarmonicNote(hz, length + 1.0, 0.15, 0.05, 0.01, 1.0, 0.8);
 }
 
 // A small Schroeder reverb. Run over the ring twice and kept from the second pass, so
