@@ -326,7 +326,8 @@ namespace {
 TEST(BoardHints, SwitchTwiceLeavesTheBoardAsItWas) {
     BoardWorld w;
     w.LoadLevel(4, 0);  // two trails on the largest square map
-    const std::string before = [&] {
+    // Which cells show a hint and how opaque each dot is: the looks a hint touches.
+    auto hintLooks = [&] {
         std::string s;
         for (auto& col : w.gm().BoardItemList)
             for (auto* c : col) {
@@ -334,7 +335,8 @@ TEST(BoardHints, SwitchTwiceLeavesTheBoardAsItWas) {
                 s += std::to_string(c->BoardHint->active()) + std::to_string(k.a) + ",";
             }
         return s;
-    }();
+    };
+    const std::string before = hintLooks();
     w.gm().SwitchHint();
     EXPECT_TRUE(w.gm().IsHintShow);
     int marked = 0;
@@ -360,15 +362,7 @@ TEST(BoardHints, SwitchTwiceLeavesTheBoardAsItWas) {
     EXPECT_EQ(trail->BoardColor->sprite->color, trail->DefaultColor);
     EXPECT_EQ(trail->DefaultColor.a, 61);  // 0.24 of full
     w.gm().SwitchHint();
-    const std::string after = [&] {
-        std::string s;
-        for (auto& col : w.gm().BoardItemList)
-            for (auto* c : col) {
-                const engine::Color k = c->BoardColor->sprite->color;
-                s += std::to_string(c->BoardHint->active()) + std::to_string(k.a) + ",";
-            }
-        return s;
-    }();
+    const std::string after = hintLooks();
     EXPECT_EQ(after, before);
     EXPECT_FALSE(w.gm().IsHintShow);
 }
