@@ -14,6 +14,27 @@ constexpr double kTimeEpsilon = 1e-6;
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 // A press inside a list becomes a scroll once the finger has moved this far (units).
 constexpr float kScrollSlop = 10.0f;
+
+// The part of the screen a node may draw and take touches in: everything, or the
+// viewports of the scrolling lists around it, intersected.
+struct ClipRect {
+    bool on = false;
+    Vec2 min, max;
+
+    bool Contains(Vec2 p) const {
+        return !on || (p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y);
+    }
+    // Narrowed to a list's rect, given by its centre and size in pixels.
+    ClipRect Within(Vec2 centre, Vec2 size) const {
+        Vec2 lo{centre.x - size.x * 0.5f, centre.y - size.y * 0.5f};
+        Vec2 hi{centre.x + size.x * 0.5f, centre.y + size.y * 0.5f};
+        if (on) {
+            lo = {std::max(lo.x, min.x), std::max(lo.y, min.y)};
+            hi = {std::min(hi.x, max.x), std::min(hi.y, max.y)};
+        }
+        return {true, lo, hi};
+    }
+};
 }  // namespace
 
 Engine& Get() {
@@ -255,8 +276,7 @@ void Engine::RunDueCalls() {
         for (auto& b : n->behaviours())
             if (b.get() == c.target) alive = true;
         if (!alive) continue;
-        if (!c.target->CallMethod(c.method) && platform.log == nullptr) continue;
-        dirty = true;
+        if (c.target->CallMethod(c.method)) dirty = true;
     }
 }
 
@@ -315,34 +335,23 @@ Node* Engine::HitTest(Vec2 p, Node** scrollOwner) const {
     Node* best = nullptr;
     Node* bestScroll = nullptr;
     // Canvas first, in reverse drawing order (tree order: later is on top).
-    std::function<void(Node&, Node*, bool, Vec2, Vec2)> visitCanvas =
-        [&](Node& n, Node* list, bool clipped, Vec2 cmin, Vec2 cmax) {
-            if (!n.active() || n.destroyed()) return;
-            Vec2 c, s;
-            CanvasRect(n, c, s);
-            bool inside = std::abs(p.x - c.x) <= s.x * 0.5f && std::abs(p.y - c.y) <= s.y * 0.5f;
-            if (clipped && (p.x < cmin.x || p.x > cmax.x || p.y < cmin.y || p.y > cmax.y))
-                inside = false;
-            bool takes = n.button || n.scroll || n.touch || n.blocksTouches;
-            if (inside && takes) {
-                best = &n;
-                bestScroll = list;
-            }
-            Node* innerList = n.scroll ? &n : list;
-            bool innerClip = clipped;
-            Vec2 imin = cmin, imax = cmax;
-            if (n.scroll) {
-                innerClip = true;
-                imin = {std::max(cmin.x, c.x - s.x * 0.5f), std::max(cmin.y, c.y - s.y * 0.5f)};
-                imax = {std::min(cmax.x, c.x + s.x * 0.5f), std::min(cmax.y, c.y + s.y * 0.5f)};
-                if (!clipped) {
-                    imin = {c.x - s.x * 0.5f, c.y - s.y * 0.5f};
-                    imax = {c.x + s.x * 0.5f, c.y + s.y * 0.5f};
-                }
-            }
-            for (auto& child : n.children()) visitCanvas(*child, innerList, innerClip, imin, imax);
-        };
-    for (auto& child : canvasRoot_->children()) visitCanvas(*child, nullptr, false, {}, {});
+    std::function<void(Node&, Node*, ClipRect)> visitCanvas = [&](Node& n, Node* list,
+                                                                  ClipRect clip) {
+        if (!n.active() || n.destroyed()) return;
+        Vec2 c, s;
+        CanvasRect(n, c, s);
+        bool inside = std::abs(p.x - c.x) <= s.x * 0.5f && std::abs(p.y - c.y) <= s.y * 0.5f &&
+                      clip.Contains(p);
+        bool takes = n.button || n.scroll || n.touch || n.blocksTouches;
+        if (inside && takes) {
+            best = &n;
+            bestScroll = list;
+        }
+        Node* innerList = n.scroll ? &n : list;
+        ClipRect inner = n.scroll ? clip.Within(c, s) : clip;
+        for (auto& child : n.children()) visitCanvas(*child, innerList, inner);
+    };
+    for (auto& child : canvasRoot_->children()) visitCanvas(*child, nullptr, ClipRect{});
     if (best) {
         if (scrollOwner) *scrollOwner = bestScroll;
         // A blocker takes the touch but has nobody to give it to.
@@ -493,8 +502,8 @@ DrawList Engine::BuildDrawList() const {
     list.clear = clearColor;
     std::vector<std::pair<int, DrawItem>> world, canvas;
     int seq = 0;
-    BuildDrawItems(*worldRoot_, list, world, canvas, seq);
-    BuildDrawItems(*canvasRoot_, list, world, canvas, seq);
+    BuildDrawItems(*worldRoot_, world, canvas, seq);
+    BuildDrawItems(*canvasRoot_, world, canvas, seq);
     std::stable_sort(world.begin(), world.end(),
                      [](auto& a, auto& b) { return a.second.order < b.second.order; });
     for (auto& w : world) list.items.push_back(std::move(w.second));
@@ -502,15 +511,12 @@ DrawList Engine::BuildDrawList() const {
     return list;
 }
 
-void Engine::BuildDrawItems(const Node& n, DrawList& list,
-                            std::vector<std::pair<int, DrawItem>>& world,
+void Engine::BuildDrawItems(const Node& n, std::vector<std::pair<int, DrawItem>>& world,
                             std::vector<std::pair<int, DrawItem>>& canvas, int& seq) const {
-    (void)list;
     // Canvas nodes inherit alpha and clipping from their parents.
     struct Ctx {
         float alpha;
-        bool clip;
-        Vec2 cmin, cmax;
+        ClipRect clip;
     };
     std::function<void(const Node&, Ctx)> visit = [&](const Node& node, Ctx ctx) {
         if (!node.active() || node.destroyed()) return;
@@ -566,9 +572,9 @@ void Engine::BuildDrawItems(const Node& n, DrawList& list,
                 d.picture = node.sprite->picture;
                 d.pixelWidth = s.x;
                 d.pixelHeight = s.y;
-                d.clip = ctx.clip;
-                d.clipMin = ctx.cmin;
-                d.clipMax = ctx.cmax;
+                d.clip = ctx.clip.on;
+                d.clipMin = ctx.clip.min;
+                d.clipMax = ctx.clip.max;
                 canvas.emplace_back(seq++, std::move(d));
             }
             if (node.label && !node.label->text.empty()) {
@@ -583,23 +589,16 @@ void Engine::BuildDrawItems(const Node& n, DrawList& list,
                 d.labelPixelSize = node.label->size * CanvasScale() * cum.y * node.scale.y *
                                    node.anim.scale.y * PressFactor(node);
                 d.color = Tint(node.label->color, alpha, false);
-                d.clip = ctx.clip;
-                d.clipMin = ctx.cmin;
-                d.clipMax = ctx.cmax;
+                d.clip = ctx.clip.on;
+                d.clipMin = ctx.clip.min;
+                d.clipMax = ctx.clip.max;
                 canvas.emplace_back(seq++, std::move(d));
             }
-            if (node.scroll) {
-                Vec2 mn = tl, mx = br;
-                if (ctx.clip) {
-                    mn = {std::max(mn.x, ctx.cmin.x), std::max(mn.y, ctx.cmin.y)};
-                    mx = {std::min(mx.x, ctx.cmax.x), std::min(mx.y, ctx.cmax.y)};
-                }
-                ctx = Ctx{ctx.alpha, true, mn, mx};
-            }
+            if (node.scroll) ctx.clip = ctx.clip.Within(c, s);
         }
-        for (auto& child : node.children()) visit(*child, Ctx{alpha, ctx.clip, ctx.cmin, ctx.cmax});
+        for (auto& child : node.children()) visit(*child, Ctx{alpha, ctx.clip});
     };
-    visit(n, Ctx{1.0f, false, {}, {}});
+    visit(n, Ctx{1.0f, ClipRect{}});
 }
 
 // ---- lookup ----------------------------------------------------------------------------

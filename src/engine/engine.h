@@ -164,7 +164,7 @@ class Engine {
     void UpdateTree(Node& n, float dt);
     void CollectDestroyed();
     void SwapScene();
-    void BuildDrawItems(const Node& n, DrawList& list, std::vector<std::pair<int, DrawItem>>& world,
+    void BuildDrawItems(const Node& n, std::vector<std::pair<int, DrawItem>>& world,
                         std::vector<std::pair<int, DrawItem>>& canvas, int& seq) const;
     Node* HitTest(Vec2 screenPx, Node** scrollOwner) const;
     void CanvasFrame(const Node& node, Vec2& centre, Vec2& size, Vec2& cumScale) const;
