@@ -158,14 +158,16 @@ void Button::OnPointerDown(const TouchEvent&) {
     if (HasEngine()) Get().dirty = true;
 }
 
+bool Button::Under(Vec2 screen) const {
+    Vec2 c, s;
+    Get().CanvasRect(*node, c, s);
+    return std::abs(screen.x - c.x) <= s.x * 0.5f && std::abs(screen.y - c.y) <= s.y * 0.5f;
+}
+
 void Button::OnDrag(const TouchEvent& e) {
     if (!node || !HasEngine()) return;
     // Sliding off the button drops the pressed look; sliding back brings it back.
-    Vec2 c, s;
-    Get().CanvasRect(*node, c, s);
-    bool inside =
-        std::abs(e.screen.x - c.x) <= s.x * 0.5f && std::abs(e.screen.y - c.y) <= s.y * 0.5f;
-    pressed = interactable && inside;
+    pressed = interactable && Under(e.screen);
 }
 
 void Button::OnPointerUp(const TouchEvent& e) {
@@ -173,11 +175,7 @@ void Button::OnPointerUp(const TouchEvent& e) {
     pressed = false;
     if (HasEngine()) Get().dirty = true;
     if (!wasPressed || !interactable || !node) return;
-    Vec2 c, s;
-    Get().CanvasRect(*node, c, s);
-    bool inside =
-        std::abs(e.screen.x - c.x) <= s.x * 0.5f && std::abs(e.screen.y - c.y) <= s.y * 0.5f;
-    if (inside && node->ActiveInHierarchy() && onClick) onClick();
+    if (Under(e.screen) && node->ActiveInHierarchy() && onClick) onClick();
 }
 
 // ---- ScrollList --------------------------------------------------------------------

@@ -71,6 +71,10 @@ class Button : public TouchReceiver {
     void OnCancel() override { pressed = false; }
 
     Node* node = nullptr;
+
+  private:
+    // Whether a screen point lies on the button's rect as it is drawn now.
+    bool Under(Vec2 screen) const;
 };
 
 // A vertical list that follows the finger with inertia. Its content node holds the
