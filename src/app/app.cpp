@@ -195,9 +195,6 @@ bool App::Frame() {
     if (boardRequested_) OpenRequestedBoard();
     if (!options_.headless) {
         display_->Present(engine_->BuildDrawList());
-        // The analytics service keeps reporting to the recorder; once no script reads
-        // it, its records are dropped each frame.
-        if (!recording_) recorder_->events.Take();
     }
     if (engine_->quitRequested()) {
         Quit();
@@ -236,6 +233,7 @@ void App::StopRecording() {
     if (!recording_ || options_.headless) return;
     recording_ = false;
     log_->SetRecorder(nullptr);
+    if (localAnalytics_) localAnalytics_->SetRecorder(nullptr);
     if (engine_) engine_->platform.recorder = nullptr;
     recorder_->TakeLog();
     recorder_->sounds.Take();

@@ -50,6 +50,8 @@ class LocalAnalytics final : public AnalyticsService {
                    const std::vector<std::pair<std::string, std::string>>& params) override;
 
     std::filesystem::path EventFile() const { return folder_ / kFileName; }
+    // Stops (nullptr) or moves the recording of events. Main thread, like SendEvent.
+    void SetRecorder(Recorder* recorder) { recorder_ = recorder; }
 
   private:
     void Worker(std::function<void(AnalyticsStatus)> onComplete);
@@ -58,7 +60,7 @@ class LocalAnalytics final : public AnalyticsService {
     const Mode mode_;
     Log& log_;
     const double delaySeconds_;
-    Recorder* const recorder_;
+    Recorder* recorder_;
     SystemClock systemClock_;
     const LocalClock& clock_;
     AnalyticsStatus failStatus_ = AnalyticsStatus::NetworkError;
