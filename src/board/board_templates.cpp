@@ -72,6 +72,9 @@ Node* MakeBoardItem(Node& parent) {
     static const auto circle = Picture::MakeCircle();
     static const auto shadow = Picture::MakeSoftShadow(0.55f);
     static const auto bar = Picture::MakeRoundRect(0.5f);
+    // Square ends: the bars of two linked cells overlap past the shared edge, and round
+    // caps there would pinch the band into a visible waist.
+    static const auto linkBar = Picture::MakeRoundRect(0.0f);
     static const auto tile = Picture::MakeRoundRect(0.22f);
     static const auto shine = ShineClip();
     static const auto finish = FinishClip();
@@ -90,13 +93,13 @@ Node* MakeBoardItem(Node& parent) {
     // linked cells overlap into one unbroken band.
     const float len = 0.56f;
     const float mid = len * 0.5f;
-    item->ConnectUp =
-        Part(*cell, "ConnectUp", bar, {look::kLinkWidth, len}, free, look::kLinkOrder, {0, mid, 0});
-    item->ConnectDown = Part(*cell, "ConnectDown", bar, {look::kLinkWidth, len}, free,
+    item->ConnectUp = Part(*cell, "ConnectUp", linkBar, {look::kLinkWidth, len}, free,
+                           look::kLinkOrder, {0, mid, 0});
+    item->ConnectDown = Part(*cell, "ConnectDown", linkBar, {look::kLinkWidth, len}, free,
                              look::kLinkOrder, {0, -mid, 0});
-    item->ConnectLeft = Part(*cell, "ConnectLeft", bar, {len, look::kLinkWidth}, free,
+    item->ConnectLeft = Part(*cell, "ConnectLeft", linkBar, {len, look::kLinkWidth}, free,
                              look::kLinkOrder, {-mid, 0, 0});
-    item->ConnectRight = Part(*cell, "ConnectRight", bar, {len, look::kLinkWidth}, free,
+    item->ConnectRight = Part(*cell, "ConnectRight", linkBar, {len, look::kLinkWidth}, free,
                               look::kLinkOrder, {mid, 0, 0});
     for (Node* link : {item->ConnectUp, item->ConnectDown, item->ConnectLeft, item->ConnectRight})
         link->SetActive(false);
