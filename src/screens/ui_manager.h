@@ -169,6 +169,10 @@ class UiManager : public engine::Behaviour {
     void LogLevelEvent(const std::string& eventName, const std::string& moreStr);
 
   private:
+    // Methods each screen schedules by name (delayed calls), one list per screen's file.
+    void RegisterMenuMethods();
+    void RegisterGameMethods();
+    void RegisterTutorialMethods();
     void ShowSoundIcons(bool on);
     void ShowMusicIcons(bool on);
     void PlaceErrorTxt();

@@ -1,0 +1,22 @@
+#pragma once
+// One builder per screen of the game scene, each in its own file. Each sets the
+// UiManager members of its screen; the game scene calls them in drawing order (later
+// ones draw over earlier ones).
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/node.h"
+
+namespace game {
+
+class UiManager;
+
+void BuildGameScreen(UiManager* ui, engine::Node* root);        // screen_game.cpp
+void BuildTutorialPrompt(UiManager* ui, engine::Node* root);    // screen_tutorial.cpp
+void BuildGameSettingPanel(UiManager* ui, engine::Node* root);  // screen_game.cpp
+void BuildMapsScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node*>& panels);
+void BuildRulesScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node*>& panels);
+void BuildFirstScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node*>& panels);
+void BuildTutorialFinger(UiManager* ui, engine::Engine& engine);  // screen_tutorial.cpp
+
+}  // namespace game

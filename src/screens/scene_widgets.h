@@ -1,0 +1,74 @@
+#pragma once
+// The building blocks of the game scene's screens: the shared layout numbers and house
+// colours, and the widgets (text, cards, pills, bar buttons, full-screen panels, clips)
+// every screen builder composes. Screen-specific numbers stay in that screen's file.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/animator.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/picture.h"
+
+namespace game::scene {
+
+using engine::Color;
+using engine::Node;
+using engine::Picture;
+using engine::Vec2;
+using engine::Vec3;
+
+// ---- layout, in design units (360 wide; the height follows the window) --------------------
+inline constexpr float kColumn = 360;     // the bars and panels keep to a phone-wide column
+inline constexpr float kTopBarY = 44;     // centre of the top bar, from the top edge
+inline constexpr float kBottomBarY = 56;  // centre of the bottom bar, from the bottom edge
+inline constexpr float kBarHeight = 64;
+inline constexpr float kBarButton = 52;  // the visible disc; the touch rect is larger
+inline constexpr float kBarTouch = 56;
+inline constexpr float kBarIcon = 28;
+inline constexpr float kBarEdge = 16 + kBarTouch / 2;  // side buttons' centres from the edge
+inline constexpr Vec2 kPill{176, 56};
+
+// ---- colours ----------------------------------------------------------------------------------
+inline constexpr Color kBackground{246, 246, 244, 255};
+inline constexpr Color kPanel{255, 255, 255, 255};
+inline constexpr Color kShadow{0, 0, 0, 30};
+inline constexpr Color kText{52, 54, 58, 255};
+inline constexpr Color kCaption{96, 98, 102, 255};
+inline constexpr Color kErrorRed{190, 58, 58, 255};  // 5:1 on the background
+inline constexpr Color kDim{0, 0, 0, 128};
+inline constexpr Color kChromePill{52, 54, 58, 255};
+inline constexpr Color kOnChrome{255, 255, 255, 255};
+
+Node* Child(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size);
+Node* Member(Node* n, const std::string& member);
+Node* Text(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
+           const std::string& text, float textSize, engine::FontStyle font, Color color);
+// A full-screen panel; UiManager keeps every one listed in `panels` at the canvas size.
+Node* FullScreen(Node* parent, const std::string& name, Color fill, std::vector<Node*>& panels);
+
+std::shared_ptr<engine::Clip> Clip(float duration, std::vector<engine::Track> tracks);
+engine::Track Fade(float from, float to, float seconds, engine::Ease ease);
+engine::Track Rise(float fromY, float seconds, engine::Ease ease);
+engine::Track Grow(float from, float seconds, engine::Ease ease);
+
+// A pressable control: a drawn face (disc or pill) and a click handler by name.
+Node* ButtonNode(Node* parent, const std::string& member, Vec2 anchor, Vec2 offset, Vec2 size,
+                 engine::PictureRef face, Color faceColor, const std::string& handler,
+                 std::function<void()> onClick);
+Node* Icon(Node* button, const std::string& member, const std::string& icon, Color tint);
+// A bar button: a white disc with its icon, in a touch rect a little larger than the disc.
+Node* BarButton(Node* parent, const std::string& member, Vec2 anchor, Vec2 offset,
+                const std::string& icon, const std::string& handler, std::function<void()> fn,
+                Node** iconOut = nullptr);
+// A rounded pill with a label; plays "NextBtnShow" to arrive.
+Node* Pill(Node* parent, const std::string& member, Vec2 anchor, Vec2 offset,
+           const std::string& text, Color fill, Color textColor, const std::string& handler,
+           std::function<void()> fn, Node** textOut = nullptr);
+// A white card with a soft shadow just below it; returns the shadow, whose only child is
+// the card itself.
+Node* Card(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size);
+
+}  // namespace game::scene

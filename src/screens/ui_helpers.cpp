@@ -1,0 +1,66 @@
+#include "screens/ui_helpers.h"
+
+#include <cmath>
+
+#include "engine/log.h"
+
+namespace game::ui {
+
+namespace {
+
+// Relative luminance of an sRGB colour, for picking readable text on a tinted pill.
+float Luminance(engine::Color c) {
+    auto lin = [](uint8_t v) {
+        float f = static_cast<float>(v) / 255.0f;
+        return f <= 0.04045f ? f / 12.92f : std::pow((f + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+
+}  // namespace
+
+void Diagnostic(std::string_view line) {
+    if (auto* log = engine::Get().platform.log) log->Write(line);
+}
+
+void Show(engine::Node* n, bool on) {
+    if (n) n->SetActive(on);
+}
+
+void SetText(engine::Node* n, const std::string& text) {
+    if (n && n->label && n->label->text != text) {
+        n->label->text = text;
+        engine::Get().dirty = true;
+    }
+}
+
+void Tint(engine::Node* n, engine::Color c) {
+    if (n && n->sprite) n->sprite->color = c;
+}
+
+void SetPicture(engine::Node* n, const engine::PictureRef& picture) {
+    if (n && n->sprite && picture) n->sprite->picture = picture;
+}
+
+void SetClickable(engine::Node* n, bool on) {
+    if (n && n->button) n->button->interactable = on;
+}
+
+void PlayAnim(engine::Node* n, const std::string& state) {
+    if (n && n->animator) n->animator->Play(state);
+}
+
+std::string ScoreText(int32_t score) {
+    return "Score: " + std::to_string(score);
+}
+
+engine::Color ReadableOn(engine::Color fill) {
+    constexpr engine::Color kLight{255, 255, 255, 255};
+    constexpr engine::Color kDark{33, 35, 38, 255};
+    float l = Luminance(fill);
+    float withLight = 1.05f / (l + 0.05f);
+    float withDark = (l + 0.05f) / (Luminance(kDark) + 0.05f);
+    return withLight >= withDark ? kLight : kDark;
+}
+
+}  // namespace game::ui

@@ -1,0 +1,25 @@
+#pragma once
+// Small null-safe setters shared by the screen controller's files: the controller's
+// members are set by the scene builder and any of them may be missing in a test scene.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/animator.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+
+namespace game::ui {
+
+void Diagnostic(std::string_view line);
+void Show(engine::Node* n, bool on);
+void SetText(engine::Node* n, const std::string& text);
+void Tint(engine::Node* n, engine::Color c);
+void SetPicture(engine::Node* n, const engine::PictureRef& picture);
+void SetClickable(engine::Node* n, bool on);
+void PlayAnim(engine::Node* n, const std::string& state);
+std::string ScoreText(int32_t score);
+// White or near-black, whichever reads better on `fill`.
+engine::Color ReadableOn(engine::Color fill);
+
+}  // namespace game::ui

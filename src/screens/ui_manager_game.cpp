@@ -1,0 +1,231 @@
+#include <algorithm>
+#include <cmath>
+
+#include "board/game_manager.h"
+#include "screens/keys.h"
+#include "screens/level_btn.h"
+#include "screens/ui_helpers.h"
+#include "screens/ui_manager.h"
+#include "services/log_manager.h"
+#include "sound/sound_manager.h"
+
+namespace game {
+
+using ui::Diagnostic;
+using ui::PlayAnim;
+using ui::ReadableOn;
+using ui::ScoreText;
+using ui::SetClickable;
+using ui::SetPicture;
+using ui::SetText;
+using ui::Show;
+using ui::Tint;
+
+void UiManager::RegisterGameMethods() {
+    RegisterMethod("ShowTotalScore", [this] { ShowTotalScore(); });
+    RegisterMethod("AddScore", [this] { AddScore(); });
+    RegisterMethod("CheckInterstitial", [this] { CheckInterstitial(); });
+    RegisterMethod("ShowNextBtn", [this] { ShowNextBtn(); });
+}
+
+// ---- game screen ------------------------------------------------------------------------
+
+void UiManager::LoadTheGame() {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    ShowSoundIcons(gm->IsSoundOn);
+    ShowMusicIcons(gm->IsMusicOn);
+    SetSettingView(false);
+    Show(RuleBg, false);
+    SetRestartAndUndoBtn(false);
+    SetClickable(HintBtn, true);
+    Tint(HintBtnIcon, kIconWorking);
+    SetPicture(HintBtnIcon, HintOff);
+    for (engine::Node* n : {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt})
+        Show(n, false);
+
+    if (gm->TutorialNum == -1) {
+        SetText(GameLevelNumTxt, "Level " + std::to_string(gm->LevelNum + 1));
+        SetText(GameMapNameTxt, MapName(gm->MapNum));
+        if (GameMapNameTxt && GameMapNameTxt->label)
+            GameMapNameTxt->label->color = MapColor(gm->MapNum);
+        for (engine::Node* n : {BackBtn, UndoBtn, RestartBtn, HintBtn}) Show(n, true);
+        Show(TutorialTxtBg, false);
+        Show(FingerSprite, false);
+        // The way on wears the colour of the map being played.
+        const engine::Color mapColor = MapColor(gm->MapNum);
+        Tint(NextBtn, mapColor);
+        if (NextBtnTxt && NextBtnTxt->label) NextBtnTxt->label->color = ReadableOn(mapColor);
+    } else {
+        SetText(GameLevelNumTxt, "");
+        SetText(GameMapNameTxt, "");
+        Show(BackBtn, keys::GetInt(keys::kHasSeenTutorial, 0) > 0);
+        for (engine::Node* n : {UndoBtn, RestartBtn, HintBtn}) Show(n, false);
+        Show(TutorialTxtBg, true);
+        Show(FingerSprite, true);
+    }
+}
+
+void UiManager::GameError(bool _isTrue) {
+    SetText(ErrorTxt, kErrorText);
+    Show(ErrorTxt, _isTrue);
+}
+
+void UiManager::SetRestartAndUndoBtn(bool _isEnable) {
+    const bool gameEnable = GameManager::instance && GameManager::instance->IsGameEnable;
+    const bool on = _isEnable && gameEnable;
+    Tint(UndoBtnIcon, on ? kIconWorking : kIconNotWorking);
+    Tint(RestartBtnIcon, on ? kIconWorking : kIconNotWorking);
+    SetClickable(UndoBtn, on);
+    SetClickable(RestartBtn, on);
+    SetClickable(HintBtn, gameEnable);
+    Tint(HintBtnIcon, gameEnable ? kIconWorking : kIconNotWorking);
+    engine::Get().dirty = true;
+}
+
+void UiManager::GameFinish(int32_t _totalScore) {
+    Diagnostic("GameFinish");
+    for (engine::Node* n : {UndoBtn, RestartBtn, HintBtn}) Show(n, false);
+    if (_totalScore == -1)
+        Invoke("CheckInterstitial", kFinishDelay);
+    else
+        Invoke("ShowTotalScore", kFinishDelay);
+}
+
+void UiManager::ShowTotalScore() {
+    Show(GameScoreTxt, true);
+    ResetScoreTxts(true);
+    Show(NextBtn, false);
+    Show(MapBtn, false);
+}
+
+void UiManager::ResetScoreTxts(bool _withAnim) {
+    TotalScore = keys::GetInt(keys::kTotalScore, 0);
+    SetText(FScoreTxt, ScoreText(TotalScore));
+    SetText(MapScoreTxt, ScoreText(TotalScore));
+    if (_withAnim) {
+        AddScoreStep = 0;
+        Invoke("AddScore", kCountUpDelay);
+    } else {
+        SetText(GameScoreTxt, ScoreText(TotalScore));
+    }
+}
+
+void UiManager::AddScore() {
+    const int32_t s = AddScoreStep;
+    if (s == 0 && SoundManager::instance) SoundManager::instance->Play("AddScore");
+    // Wide arithmetic so that a huge stored total cannot overflow; the same value as
+    // the 32-bit formula wherever that one is defined.
+    const int64_t shown =
+        (static_cast<int64_t>(s) * TotalScore + static_cast<int64_t>(10 - s) * OldTotalScore) / 10;
+    SetText(GameScoreTxt, ScoreText(static_cast<int32_t>(shown)));
+    AddScoreStep = s + 1;
+    if (AddScoreStep > 10)
+        Invoke("CheckInterstitial", kAfterCountUpDelay);
+    else
+        Invoke("AddScore", kCountUpStepDelay);
+}
+
+void UiManager::CheckInterstitial() {
+    // No advert manager is in the game yet: no advert is ever due.
+    ShowNextBtn();
+}
+
+void UiManager::ShowNextBtn() {
+    GameManager* gm = GameManager::instance;
+    if (gm && gm->TutorialNum != -1) {
+        Show(TutorialNextBtn, true);
+        PlayAnim(TutorialNextBtn, "NextBtnShow");
+        return;
+    }
+    Show(NextBtn, true);
+    PlayAnim(NextBtn, "NextBtnShow");
+    Show(MapBtn, true);
+    Show(LoadingView, false);
+}
+
+void UiManager::SetSettingView(bool _isSettingViewShow) {
+    if (IsSettingViewShow == _isSettingViewShow) return;
+    IsSettingViewShow = _isSettingViewShow;
+    if (_isSettingViewShow) {
+        Diagnostic("IsSettingViewShowTrue");
+        Show(SettingView, true);
+    }
+    PlayAnim(SettingView, _isSettingViewShow ? "SettingViewShow" : "SettingViewHide");
+}
+
+void UiManager::ClickNextBtn() {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    gm->NextLevel();
+    LogLevelEvent("ClickNextBtn", "");
+}
+
+void UiManager::ClickRestartBtn() {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    LogLevelEvent("Restart", "");
+    gm->LoadTheGame(-1);
+}
+
+void UiManager::ClickUndoBtn() {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    LogLevelEvent("Undo", "");
+    gm->Undo();
+}
+
+void UiManager::ClickHintBtn() {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    const std::string key = keys::HintHasShow(gm->MapNum, gm->LevelNum);
+    if (keys::GetInt(key, 0) != 1) {
+        // The first hint of a level is where an advert would be tried; with no advert
+        // manager yet there is none to wait for, so the cover is not raised.
+        keys::SetInt(key, 1);
+    }
+    gm->SwitchHint();
+    SetPicture(HintBtnIcon, gm->IsHintShow ? HintOn : HintOff);
+    if (gm->IsHintShow) LogLevelEvent("ShowHint", "");
+}
+
+void UiManager::ClickSettingBtn() {
+    LogEvent("ClickSettingBtn", "");
+    SetSettingView(!IsSettingViewShow);
+}
+
+void UiManager::ShowSoundIcons(bool on) {
+    SetPicture(SoundBtnIcon, on ? spSoundOn : spSoundOff);
+    SetPicture(FSoundBtnIcon, on ? spSoundOn : spSoundOff);
+}
+
+void UiManager::ShowMusicIcons(bool on) {
+    SetPicture(MusicBtnIcon, on ? spMusicOn : spMusicOff);
+    SetPicture(FMusicBtnIcon, on ? spMusicOn : spMusicOff);
+}
+
+void UiManager::ClickSoundBtn() {
+    LogEvent("ClickSoundBtn", "");
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    gm->IsSoundOn = !gm->IsSoundOn;
+    ShowSoundIcons(gm->IsSoundOn);
+    keys::SetInt(keys::kIsSoundOn, gm->IsSoundOn ? 1 : 0);
+}
+
+void UiManager::ClickMusicBtn() {
+    LogEvent("ClickMusicBtn", "");
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    gm->IsMusicOn = !gm->IsMusicOn;
+    ShowMusicIcons(gm->IsMusicOn);
+    keys::SetInt(keys::kIsMusicOn, gm->IsMusicOn ? 1 : 0);
+    if (SoundManager* sound = SoundManager::instance) {
+        if (gm->IsMusicOn)
+            sound->BgmStart();
+        else
+            sound->BgmPause();
+    }
+}
+
+}  // namespace game
