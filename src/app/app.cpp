@@ -21,6 +21,7 @@
 #include "engine/sdl/sdl_audio.h"
 #include "engine/sdl/sdl_display.h"
 #include "engine/sdl/sdl_services.h"
+#include "engine/settings.h"
 #include "engine/store.h"
 #include "screens/game_scene.h"
 #include "screens/init_scene.h"
@@ -34,6 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kStoreFileName = "progress.txt";
+constexpr const char* kSettingsFileName = "settings.txt";
 
 fs::path DefaultDataDir() {
     if (char* pref = SDL_GetPrefPath("tessadot", "tessadot")) {
@@ -74,6 +76,7 @@ App::App(const Options& options) : options_(options) {
     if (ec) log_->Write("data folder " + dataDir_.string() + ": " + ec.message());
     assetDir_ = FindAssetDir(options_.assetDir);
     store_ = std::make_unique<engine::Store>(dataDir_ / kStoreFileName, *log_);
+    settings_ = std::make_unique<engine::Settings>(dataDir_ / kSettingsFileName, *log_);
     StartBackend();
 }
 
@@ -138,6 +141,7 @@ void App::StartBackend() {
     engine::Platform& p = engine_->platform;
     p.log = log_.get();
     p.store = store_.get();
+    p.settings = settings_.get();
     p.clock = clock_.get();
     p.audio = audio_.get();
     p.vibration = vibration_.get();

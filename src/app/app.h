@@ -14,6 +14,7 @@ namespace engine {
 class Engine;
 class Display;
 class Log;
+class Settings;
 class Store;
 class LocalClock;
 class VirtualClock;
@@ -92,6 +93,7 @@ class App {
     std::unique_ptr<engine::Recorder> recorder_;
     std::unique_ptr<engine::Log> log_;
     std::unique_ptr<engine::Store> store_;
+    std::unique_ptr<engine::Settings> settings_;
     std::unique_ptr<engine::LocalClock> clock_;
     engine::VirtualClock* virtualClock_ = nullptr;  // headless: the same object as clock_
     std::unique_ptr<engine::AudioService> audio_;

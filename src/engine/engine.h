@@ -18,6 +18,7 @@ class Log;
 class Store;
 class LocalClock;
 class Recorder;
+class Settings;
 
 // Platform services of the running backend. Not owned.
 struct Platform {
@@ -28,7 +29,9 @@ struct Platform {
     VibrationService* vibration = nullptr;
     UrlService* url = nullptr;
     AnalyticsService* analytics = nullptr;
-    Recorder* recorder = nullptr;  // headless runs only
+    AdService* ads = nullptr;            // none until a backend provides one
+    const Settings* settings = nullptr;  // settings.txt of the data folder
+    Recorder* recorder = nullptr;        // headless runs only
 };
 
 struct Camera {

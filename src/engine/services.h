@@ -62,4 +62,12 @@ class AnalyticsService {
                            const std::vector<std::pair<std::string, std::string>>& params) = 0;
 };
 
+// An interstitial advertising service. Start-up initialises it once with a completion
+// action and never waits for it; the advert manager asks for its adverts on its own.
+class AdService {
+  public:
+    virtual ~AdService() = default;
+    virtual void Initialize(std::function<void()> onComplete) = 0;
+};
+
 }  // namespace engine

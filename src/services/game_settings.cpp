@@ -1,0 +1,13 @@
+#include "services/game_settings.h"
+
+#include "engine/engine.h"
+#include "engine/settings.h"
+
+namespace game::settings {
+
+std::string Get(const char* key, const char* def) {
+    const engine::Settings* s = engine::HasEngine() ? engine::Get().platform.settings : nullptr;
+    return s ? s->GetString(key, def) : std::string(def);
+}
+
+}  // namespace game::settings
