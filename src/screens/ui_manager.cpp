@@ -55,6 +55,8 @@ void UiManager::Start() {
     Show(SettingView, false);
     InitLevelBtnsScrollView();
     ResetScoreTxts(false);
+    Show(RateDialogCover, false);
+    LastInterstitialTime = kNeverTime;
 }
 
 void UiManager::Update(float) {

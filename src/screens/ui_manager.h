@@ -3,6 +3,7 @@
 // board (labels, error message, undo/restart/hint, settings, score and the way on), and
 // the tutorial prompt. The board controller calls in here after every board build,
 // check, release and finish; the scene builder sets every member below.
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -108,6 +109,13 @@ class UiManager : public engine::Behaviour {
     // The bar the error message keeps above; the message also keeps below the board.
     engine::Node* BottomBar = nullptr;
     float ErrorTxtGap = 8;  // design units kept clear above the bar and below the board
+
+    // ---- rating prompt and advert pacing ----------------------------------------------------
+    engine::Node* RateDialogCover = nullptr;  // the rating prompt's cover
+    // Local-clock milliseconds of the last advert attempt that found an advert ready;
+    // kNeverTime until the first finished board of a run starts the clock.
+    static constexpr int64_t kNeverTime = INT64_MIN;
+    int64_t LastInterstitialTime = kNeverTime;
 
     // Full-screen panels: kept at the canvas size when the window changes shape.
     std::vector<engine::Node*> FullScreenPanels;
