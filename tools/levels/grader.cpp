@@ -202,6 +202,9 @@ class Grader {
         std::vector<std::vector<uint32_t>> next(nr);
         bool changed = false;
         for (int q = 0; q < nr; ++q) {
+            // Rule 2 is a case of rule 3 (a path on a cell that every candidate of another
+            // root covers clashes with all of them); it goes first because it costs two mask
+            // tests where rule 3 may scan a list.
             const uint64_t mine = once & uni[q];  // rule 1
             uint64_t taken = 0, touchy = 0;       // rule 2
             for (int r = 0; r < nr; ++r) {

@@ -129,8 +129,8 @@ int CheckAll(int threads) {
         }
         if (it.g.grade != levels::Grade::kFair) {
             std::cout << "map " << it.map << " level " << it.level << ": not fair, needs "
-                      << levels::GradeName(it.g) << " (work " << it.g.work << ", " << it.g.trials
-                      << " paths assumed)\n";
+                      << levels::GradeName(it.g) << " (work " << it.g.work << ", paths assumed "
+                      << it.g.trials << ")\n";
         }
     }
     const Board tutBoard = Board::FromGrids(content::MapData::TutorialBoard[0],
