@@ -134,6 +134,9 @@ void App::StartBackend() {
             recording_ ? recorder_.get() : nullptr, clock_.get());
     }
 
+    // An event line never takes the disk before the save of the action that sent it.
+    localAnalytics_->WriteAfterSavesOf(store_.get());
+
     engine_ = std::make_unique<engine::Engine>();
     engine::Platform& p = engine_->platform;
     p.log = log_.get();
@@ -223,7 +226,7 @@ bool App::Screenshot(const std::string& pngPath, std::string& error) {
         return false;
     }
     if (!display_->Screenshot(engine_->BuildDrawList(), pngPath)) {
-        error = "could not write " + pngPath + " (see the log)";
+        error = "could not write " + Quoted(pngPath) + " (see the log)";
         return false;
     }
     return true;

@@ -170,15 +170,15 @@ TEST_F(StoreTest, BadLinesAreSkippedWithFileAndLineNumber) {
         {"good1", 5}, {"good2", INT32_MIN}, {"good3", 42}};
     EXPECT_EQ(store.All(), want);
 
+    // One diagnostic for the whole file: how many, and where the first ones are.
+    std::vector<size_t> badAt;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].good) badAt.push_back(i + 1);
+    ASSERT_EQ(badAt.size(), 10u);
     auto log = rec_.TakeLog();
-    size_t badCount = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string where = file_.string() + ":" + std::to_string(i + 1) + ":";
-        EXPECT_EQ(AnyLineHas(log, where), !lines[i].good) << where;
-        badCount += !lines[i].good;
-    }
-    EXPECT_EQ(log.size(), badCount);  // one diagnostic per bad line, nothing else
-    for (const std::string& l : log) EXPECT_EQ(l.find('\0'), std::string::npos);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0],
+              "store: " + file_.string() + ": skipped 10 bad lines (lines 3, 4, 5, 6, 7, ...)");
 
     // The next write leaves a clean file behind.
     store.SetInt("good4", 4);
@@ -278,7 +278,7 @@ TEST_F(StoreTest, BothFilesWithoutHeaderKeepWhatStillReads) {
     EXPECT_EQ(store.GetInt("totalScore", 0), 60);
     auto log = rec_.TakeLog();
     EXPECT_TRUE(AnyLineHas(log, "has no header and there is no usable backup"));
-    EXPECT_TRUE(AnyLineHas(log, file_.string() + ":2: skipped bad line"));
+    EXPECT_TRUE(AnyLineHas(log, file_.string() + ": skipped 1 bad line (line 2)"));
 }
 
 TEST_F(StoreTest, CreatesMissingFolders) {
@@ -297,18 +297,22 @@ TEST_F(StoreTest, CreatesMissingFolders) {
 }
 
 TEST_F(StoreTest, FailedWriteKeepsValueAndNextWriteCatchesUp) {
-    Store store(file_, log_);
+    const fs::path folder = dir_ / "data";
+    const fs::path file = folder / "progress.txt";
+    Store store(file, log_);
     store.SetInt("a", 1);
-    fs::create_directory(file_.string() + ".tmp");  // the temporary file cannot be made
+    // A file where the folder should be: no copy can be made there.
+    fs::remove_all(folder);
+    Write(folder, "not a folder");
     store.SetInt("b", 2);
     EXPECT_EQ(store.GetInt("b", 0), 2);
     auto log = rec_.TakeLog();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_NE(log[0].find("cannot write " + file_.string()), std::string::npos);
+    EXPECT_NE(log[0].find("cannot write " + file.string()), std::string::npos);
     // Writing the same value again must not be skipped: the disk does not have it yet.
-    fs::remove(file_.string() + ".tmp");
+    fs::remove(folder);
     store.SetInt("b", 2);
-    Store again(file_, log_);
+    Store again(file, log_);
     EXPECT_EQ(again.GetInt("a", 0), 1);
     EXPECT_EQ(again.GetInt("b", 0), 2);
     EXPECT_TRUE(rec_.TakeLog().empty());
