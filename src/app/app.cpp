@@ -152,11 +152,15 @@ void App::StartBackend() {
 
     // Given progress goes in before the start-up scene runs; the scene then resets
     // "isLogEnable" as it does at every start.
-    for (const auto& [key, value] : options_.sets) store_->SetInt(key, value);
-    if (options_.map >= 0) {
-        store_->SetInt(game::keys::kMapNum, options_.map);
-        store_->SetInt(game::keys::kLevelNum, options_.level);
-        boardRequested_ = true;
+    {
+        // All of the given progress, or none of it if the start is cut short.
+        engine::Store::Batch batch(store_.get());
+        for (const auto& [key, value] : options_.sets) store_->SetInt(key, value);
+        if (options_.map >= 0) {
+            store_->SetInt(game::keys::kMapNum, options_.map);
+            store_->SetInt(game::keys::kLevelNum, options_.level);
+            boardRequested_ = true;
+        }
     }
 
     engine_->RegisterScene(0, game::BuildInitScene);

@@ -472,7 +472,7 @@ void Store::KeepBackup() {
     ::unlink(linkPath.c_str());
     if (::link(file_.c_str(), linkPath.c_str()) == 0) {
         if (::rename(linkPath.c_str(), backup_.c_str()) != 0) {
-            log_.Write("store: cannot keep backup " + backup_.string() + ": " + ErrnoText(errno));
+            BackupFailed(errno);
             ::unlink(linkPath.c_str());
         }
         return;
@@ -481,8 +481,16 @@ void Store::KeepBackup() {
     // No hard links on this file system: move the main file aside instead. Until the
     // new copy is renamed in, loading finds the backup.
     if (::rename(file_.c_str(), backup_.c_str()) != 0 && errno != ENOENT) {
-        log_.Write("store: cannot keep backup " + backup_.string() + ": " + ErrnoText(errno));
+        BackupFailed(errno);
     }
+}
+
+void Store::BackupFailed(int err) {
+    // Once a run: the same obstacle would be reported again at every write.
+    if (backupFailReported_) return;
+    backupFailReported_ = true;
+    log_.Write("store: cannot keep backup " + backup_.string() + ": " + ErrnoText(err) +
+               " (reported once; the main file is still written)");
 }
 
 bool Store::SetUnreadableAside() {

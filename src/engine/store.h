@@ -112,6 +112,7 @@ class Store {
     void WriteThrough(uint64_t mine);
     bool WriteFile(const Map& values);
     void KeepBackup();
+    void BackupFailed(int err);
     bool SetUnreadableAside();
     void Step(WriteStep step) {
         if (hook_) hook_(step);
@@ -139,6 +140,7 @@ class Store {
     // The main file exists but could not be read: move it aside before replacing it.
     bool setAside_ = false;
     uint64_t tempCounter_ = 0;
+    bool backupFailReported_ = false;
 
     std::function<void(WriteStep)> hook_;
 };

@@ -666,7 +666,9 @@ TEST_F(StoreTest, UnreadableMainFileLoadsTheBackupAndIsKeptAside) {
         EXPECT_EQ(again.GetInt("c", 0), 300);
         EXPECT_EQ(again.GetInt("d", 0), 4);
         EXPECT_TRUE(rec_.TakeLog().empty());
-        if (fs::exists(elsewhere)) EXPECT_NE(Read(elsewhere).find("c=999"), std::string::npos);
+        if (fs::exists(elsewhere)) {
+            EXPECT_NE(Read(elsewhere).find("c=999"), std::string::npos);
+        }
     }
 
     // A second unreadable file does not replace the first one kept aside.
