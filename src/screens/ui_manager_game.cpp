@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "board/game_manager.h"
 #include "screens/keys.h"
@@ -114,12 +115,16 @@ void UiManager::ResetScoreTxts(bool _withAnim) {
 void UiManager::AddScore() {
     const int32_t s = AddScoreStep;
     if (s == 0 && SoundManager::instance) SoundManager::instance->Play("AddScore");
-    // Wide arithmetic so that a huge stored total cannot overflow; the same value as
-    // the 32-bit formula wherever that one is defined.
+    // Wide arithmetic so that no total and no step can overflow; the same value as the
+    // 32-bit formula wherever that one is defined. Between the two totals for the steps
+    // 0 to 10; anything else is held to the 32-bit range.
+    const int64_t wideStep = s;
     const int64_t shown =
-        (static_cast<int64_t>(s) * TotalScore + static_cast<int64_t>(10 - s) * OldTotalScore) / 10;
-    SetText(GameScoreTxt, ScoreText(static_cast<int32_t>(shown)));
-    AddScoreStep = s + 1;
+        (wideStep * TotalScore + (10 - wideStep) * static_cast<int64_t>(OldTotalScore)) / 10;
+    SetText(GameScoreTxt,
+            ScoreText(static_cast<int32_t>(std::clamp<int64_t>(
+                shown, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()))));
+    AddScoreStep = s < std::numeric_limits<int32_t>::max() ? s + 1 : s;
     if (AddScoreStep > 10)
         Invoke("CheckInterstitial", kAfterCountUpDelay);
     else
