@@ -15,6 +15,7 @@
 namespace game {
 
 class LevelBtn;
+class TutorialMask;
 
 class UiManager : public engine::Behaviour {
   public:
@@ -91,6 +92,7 @@ class UiManager : public engine::Behaviour {
     engine::Node* MapBtn = nullptr;
     engine::Node* TutorialNextBtn = nullptr;
     engine::Node* LoadingView = nullptr;
+    engine::Node* TryHardView = nullptr;  // the note that the next level is a step up
     int32_t OldTotalScore = 0;
     int32_t TotalScore = 0;
     int32_t AddScoreStep = 0;
@@ -105,8 +107,9 @@ class UiManager : public engine::Behaviour {
     engine::Node* RuleOkBtn = nullptr;
     engine::Node* RuleTitle = nullptr;
     int32_t RuleImgNum = 0;
+    TutorialMask* mTutorialMask = nullptr;  // the covers over and around the tutorial board
 
-    // The bar the error message keeps above; the message also keeps below the board.
+    // The bar the error message and the try-hard note keep above; they keep below the board.
     engine::Node* BottomBar = nullptr;
     float ErrorTxtGap = 8;  // design units kept clear above the bar and below the board
 
@@ -183,7 +186,8 @@ class UiManager : public engine::Behaviour {
     void RegisterTutorialMethods();
     void ShowSoundIcons(bool on);
     void ShowMusicIcons(bool on);
-    void PlaceErrorTxt();
+    // Keeps `n` (the error message, the try-hard note) between the board and the bottom bar.
+    void PlaceInGap(engine::Node* n);
     engine::Vec2 canvasSize_{0, 0};
 };
 

@@ -4,6 +4,7 @@
 #include "board/game_manager.h"
 #include "screens/keys.h"
 #include "screens/level_btn.h"
+#include "screens/tutorial_mask.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
 #include "services/log_manager.h"
@@ -41,8 +42,10 @@ void UiManager::LoadTheGame() {
     SetClickable(HintBtn, true);
     Tint(HintBtnIcon, kIconWorking);
     SetPicture(HintBtnIcon, HintOff);
-    for (engine::Node* n : {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt})
+    for (engine::Node* n :
+         {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt, TryHardView})
         Show(n, false);
+    if (mTutorialMask) mTutorialMask->SetMaskState(gm->TutorialNum);
 
     if (gm->TutorialNum == -1) {
         SetText(GameLevelNumTxt, "Level " + std::to_string(gm->LevelNum + 1));
@@ -133,6 +136,9 @@ void UiManager::CheckInterstitial() {
 
 void UiManager::ShowNextBtn() {
     GameManager* gm = GameManager::instance;
+    // The advert cover goes on a tutorial board too: left up after an advert, it would
+    // lie over the tutorial's next button and hold the player there.
+    Show(LoadingView, false);
     if (gm && gm->TutorialNum != -1) {
         Show(TutorialNextBtn, true);
         PlayAnim(TutorialNextBtn, "NextBtnShow");
@@ -141,7 +147,10 @@ void UiManager::ShowNextBtn() {
     Show(NextBtn, true);
     PlayAnim(NextBtn, "NextBtnShow");
     Show(MapBtn, true);
-    Show(LoadingView, false);
+    // By now the finish has stored the next level, so this is about the level Next opens.
+    const bool tryHard = gm && gm->ShouldShowTryHard();
+    Show(TryHardView, tryHard);
+    if (tryHard) PlayAnim(TryHardView, "TryHardViewShow");
 }
 
 void UiManager::SetSettingView(bool _isSettingViewShow) {

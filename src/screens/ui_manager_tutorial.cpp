@@ -4,6 +4,7 @@
 #include "board/game_manager.h"
 #include "screens/keys.h"
 #include "screens/level_btn.h"
+#include "screens/tutorial_mask.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
 #include "services/log_manager.h"
@@ -52,6 +53,8 @@ void UiManager::TutorialTxtShow() {
 void UiManager::SetTutorialNumWithDelay() {
     Show(FingerSprite, false);
     SetTutorialTxt(kTutorialStepDone);
+    GameManager* gm = GameManager::instance;
+    if (gm && gm->TutorialNum == 3 && mTutorialMask) mTutorialMask->HideAll();
     Invoke("SetTutorialNum", kTutorialStepDelay);
 }
 
@@ -67,6 +70,7 @@ void UiManager::SetTutorialNum() {
         Show(FingerSprite, false);
         SetTutorialTxt(kTutorialFinished);
     }
+    if (mTutorialMask) mTutorialMask->SetMaskState(gm->TutorialNum);
 }
 
 void UiManager::ClickTutorialNextBtn() {
