@@ -44,6 +44,17 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     ui->GameScoreTxt = Member(Text(root, "GameScoreTxt", {0.5f, 0.0f}, {0, kScoreY}, {240, 30}, "",
                                    22, engine::FontStyle::Bold, kText),
                               "GameScoreTxt");
+    // The score arrives with the board's finish and swells once when the total lands.
+    engine::Animator& scoreAnim = ui->GameScoreTxt->AddAnimator();
+    scoreAnim.AddState("GameScoreTxtShow", Clip(0.25f, {Fade(0, 1, 0.25f, engine::Ease::OutCubic),
+                                                        Rise(8, 0.25f, engine::Ease::OutCubic)}));
+    auto pop = Clip(0.3f, {{"",
+                            engine::Property::Scale,
+                            {{0, {1, 1, 1}, engine::Ease::Linear},
+                             {0.1f, {1.18f, 1.18f, 1}, engine::Ease::OutCubic},
+                             {0.3f, {1, 1, 1}, engine::Ease::InOutCubic}}}});
+    pop->resetAtEnd = true;
+    scoreAnim.AddState("GameScoreTxtPop", pop);
     ui->GameScoreTxt->SetActive(false);
 
     // ---- game screen: the error message, kept between the board and the bottom bar ---------

@@ -97,6 +97,7 @@ void UiManager::GameFinish(int32_t _totalScore) {
 
 void UiManager::ShowTotalScore() {
     Show(GameScoreTxt, true);
+    PlayAnim(GameScoreTxt, "GameScoreTxtShow");
     ResetScoreTxts(true);
     Show(NextBtn, false);
     Show(MapBtn, false);
@@ -123,10 +124,12 @@ void UiManager::AddScore() {
         (static_cast<int64_t>(s) * TotalScore + static_cast<int64_t>(10 - s) * OldTotalScore) / 10;
     SetText(GameScoreTxt, ScoreText(static_cast<int32_t>(shown)));
     AddScoreStep = s + 1;
-    if (AddScoreStep > 10)
+    if (AddScoreStep > 10) {
+        PlayAnim(GameScoreTxt, "GameScoreTxtPop");
         Invoke("CheckInterstitial", kAfterCountUpDelay);
-    else
+    } else {
         Invoke("AddScore", kCountUpStepDelay);
+    }
 }
 
 void UiManager::CheckInterstitial() {
