@@ -58,7 +58,7 @@ void BuildTutorialPrompt(UiManager* ui, Node* root) {
                "TutorialTxtBg");
     ui->TutorialTxt =
         Member(Text(ui->TutorialTxtBg, "TutorialTxt", {0.5f, 0.5f}, {0, -2}, kTutorialBox,
-                    "Try to press and pull the dot!", 16, engine::FontStyle::Bold, kText),
+                    UiManager::kTutorialPrompt, 16, engine::FontStyle::Bold, kText),
                "TutorialTxt");
     engine::Animator& txtAnim = ui->TutorialTxt->AddAnimator();
     txtAnim.AddState("TutorialTxtHide", Clip(0.15f, {Fade(1, 0, 0.15f, engine::Ease::InCubic)}));

@@ -23,6 +23,7 @@ class UiManager : public engine::Behaviour {
 
     static constexpr const char* kErrorText =
         "Invalid move!\nDots colored the same should not touch!";
+    static constexpr const char* kTutorialPrompt = "Try to press and pull the dot!";
     static constexpr engine::Color kIconWorking{113, 113, 113, 255};
     static constexpr engine::Color kIconNotWorking{204, 204, 204, 255};
     static constexpr int32_t kLevelButtons = 20;

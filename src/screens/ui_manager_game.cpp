@@ -66,6 +66,10 @@ void UiManager::LoadTheGame() {
         for (engine::Node* n : {UndoBtn, RestartBtn, HintBtn}) Show(n, false);
         Show(TutorialTxtBg, true);
         Show(FingerSprite, true);
+        // A replay would otherwise open on the last run's closing text and its last drag.
+        TutorialTxtStr = kTutorialPrompt;
+        SetText(TutorialTxt, TutorialTxtStr);
+        PlayAnim(FingerSprite, "FingerMove0");
     }
 }
 

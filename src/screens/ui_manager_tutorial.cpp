@@ -24,7 +24,6 @@ using ui::Tint;
 
 namespace {
 
-constexpr const char* kTutorialPrompt = "Try to press and pull the dot!";
 constexpr const char* kTutorialStepDone = "Well done!";
 constexpr const char* kTutorialFinished = "Great job!\nYou finished the level!";
 constexpr int32_t kRulePages = 4;
@@ -63,7 +62,7 @@ void UiManager::SetTutorialNum() {
     if (!gm) return;
     Show(TutorialTxtBg, gm->TutorialNum > 0);
     if (gm->TutorialNum < 3) {
-        SetTutorialTxt(kTutorialPrompt);
+        SetTutorialTxt(UiManager::kTutorialPrompt);
         Show(FingerSprite, true);
         PlayAnim(FingerSprite, "FingerMove" + std::to_string(gm->TutorialNum));
     } else {

@@ -203,6 +203,10 @@ TEST_F(Tutorial, AShownCoverTakesThePressOfItsCellAndAHiddenOneLetsItThrough) {
 TEST_F(Tutorial, AReplayFromTheFirstScreenShowsBackSendsNoFirstRunEventsAndEndsOnTheFirstScreen) {
     Start({{{"hasSeenTutorial", 1}, {"mapNum", 2}, {"levelNum", 5}}});
     WaitUntil([&] { return game::GameManager::instance && Shown("FirstBg"); }, 4);
+    // An earlier run ended on its closing text and the last step's drag.
+    ui().TutorialTxtStr = kFinished;
+    game::ui::SetText(ui().TutorialTxt, kFinished);
+    game::ui::PlayAnim(ui().FingerSprite, "FingerMove2");
     // An earlier run left the mask in its hidden state.
     ui().mTutorialMask->HideAll();
     Wait(0.5);
@@ -214,6 +218,9 @@ TEST_F(Tutorial, AReplayFromTheFirstScreenShowsBackSendsNoFirstRunEventsAndEndsO
     Wait(0.1);
     EXPECT_EQ(ui().mTutorialMask->node->anim.alpha, 1);
     EXPECT_EQ(Covers(), kStep0);
+    // It opens on the first step's prompt and drag, not on the last run's closing text.
+    EXPECT_EQ(Text(ui().TutorialTxt), kPrompt);
+    EXPECT_EQ(ui().FingerSprite->animator->current(), "FingerMove0");
     EXPECT_TRUE(Shown("BackBtn"));
     EXPECT_FALSE(Shown("UndoBtn"));
 
