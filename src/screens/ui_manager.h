@@ -15,6 +15,7 @@
 namespace game {
 
 class LevelBtn;
+class TutorialMask;
 
 class UiManager : public engine::Behaviour {
   public:
@@ -22,6 +23,7 @@ class UiManager : public engine::Behaviour {
 
     static constexpr const char* kErrorText =
         "Invalid move!\nDots colored the same should not touch!";
+    static constexpr const char* kTutorialPrompt = "Try to press and pull the dot!";
     static constexpr engine::Color kIconWorking{113, 113, 113, 255};
     static constexpr engine::Color kIconNotWorking{204, 204, 204, 255};
     static constexpr int32_t kLevelButtons = 20;
@@ -91,6 +93,7 @@ class UiManager : public engine::Behaviour {
     engine::Node* MapBtn = nullptr;
     engine::Node* TutorialNextBtn = nullptr;
     engine::Node* LoadingView = nullptr;
+    engine::Node* TryHardView = nullptr;  // the note that the next level is a step up
     int32_t OldTotalScore = 0;
     int32_t TotalScore = 0;
     int32_t AddScoreStep = 0;
@@ -105,8 +108,9 @@ class UiManager : public engine::Behaviour {
     engine::Node* RuleOkBtn = nullptr;
     engine::Node* RuleTitle = nullptr;
     int32_t RuleImgNum = 0;
+    TutorialMask* mTutorialMask = nullptr;  // the covers over and around the tutorial board
 
-    // The bar the error message keeps above; the message also keeps below the board.
+    // The bar the error message and the try-hard note keep above; they keep below the board.
     engine::Node* BottomBar = nullptr;
     float ErrorTxtGap = 8;  // design units kept clear above the bar and below the board
 
@@ -183,7 +187,8 @@ class UiManager : public engine::Behaviour {
     void RegisterTutorialMethods();
     void ShowSoundIcons(bool on);
     void ShowMusicIcons(bool on);
-    void PlaceErrorTxt();
+    // Keeps `n` (the error message, the try-hard note) between the board and the bottom bar.
+    void PlaceInGap(engine::Node* n);
     engine::Vec2 canvasSize_{0, 0};
 };
 

@@ -169,6 +169,15 @@ float Gear(P p) {
     return std::max(d, -Circle(p, c, 2.7f));
 }
 
+// A hand pointing up, its fingertip at (11, 1.5): the tutorial's finger. Drawn twice, a
+// light fill under a grey outline, so it reads on the dots and on the background alike.
+float Hand(P p) {
+    float d = Segment(p, {11.0f, 3.8f}, {11.0f, 13.0f}, 2.3f);  // the pointing finger
+    d = std::min(d, RoundBox(p - P{13.6f, 17.4f}, 5.4f, 4.6f, 2.6f));
+    for (P knuckle : {P{15.2f, 12.9f}, P{18.1f, 13.9f}}) d = std::min(d, Circle(p, knuckle, 2.0f));
+    return std::min(d, Segment(p, {8.6f, 16.4f}, {5.6f, 12.6f}, 1.9f));  // the thumb
+}
+
 struct IconDef {
     const char* name;
     float (*sdf)(P);
@@ -241,6 +250,8 @@ const IconDef kIcons[] = {
          return std::min(Segment(p, {6.5f, 6.5f}, {17.5f, 17.5f}, kBold),
                          Segment(p, {17.5f, 6.5f}, {6.5f, 17.5f}, kBold));
      }},
+    {"hand_fill", Hand},
+    {"hand_line", [](P p) { return std::abs(Hand(p)) - 0.85f; }},
     {"check",
      [](P p) {
          return std::min(Segment(p, {4.8f, 12.6f}, {9.6f, 17.4f}, kBold),
