@@ -1,4 +1,4 @@
-// The first screen: title, score and the way into the game.
+// The first screen: title, score, the way into the game, and its settings panel.
 #include <string>
 #include <vector>
 
@@ -10,22 +10,97 @@ namespace game {
 
 using namespace scene;
 
+namespace {
+
+// The title block sits in the upper part, the choices in the lower part; both hang from
+// fractions of the screen's height so tall and short windows keep the same balance.
+constexpr float kTitleAnchor = 0.34f;
+constexpr float kChoicesAnchor = 0.64f;
+constexpr Vec2 kWidePill{240, 56};
+constexpr float kPillPitch = 68;
+constexpr float kRoundRowY = 150;  // the tutorial and more-games discs, below the pills
+constexpr float kRoundPitch = 120;
+constexpr Vec2 kSettingPanel{64, 124};
+constexpr float kSettingPanelGap = 8;
+
+// A wide pill: the dark one leads, the white one (with a hairline of shadow) follows.
+Node* WidePill(Node* parent, const std::string& member, float y, const std::string& text,
+               bool primary, const std::string& handler, std::function<void()> fn) {
+    if (!primary) {
+        Node* shadow = Child(parent, member + "Shadow", {0.5f, kChoicesAnchor}, {0, y + 2},
+                             {kWidePill.x + 8, kWidePill.y + 8});
+        shadow->AddSprite(Picture::MakeSoftRect(0.5f, 0.25f), {1, 1}, kShadow, 0);
+    }
+    Node* n = ButtonNode(parent, member, {0.5f, kChoicesAnchor}, {0, y}, kWidePill,
+                         Picture::MakeRoundRect(0.5f), primary ? kChromePill : kPanel, handler,
+                         std::move(fn));
+    Text(n, member + "Txt", {0.5f, 0.5f}, {0, 0}, kWidePill, text, 18, engine::FontStyle::Bold,
+         primary ? kOnChrome : kText);
+    return n;
+}
+
+// A white disc with its icon (a bar button) and a caption under it.
+void RoundChoice(Node* parent, const std::string& member, float x, const std::string& icon,
+                 const std::string& caption, const std::string& handler, std::function<void()> fn) {
+    Node* shadow = Child(parent, member + "Shadow", {0.5f, kChoicesAnchor}, {x, kRoundRowY + 2},
+                         {kBarButton + 12, kBarButton + 12});
+    shadow->AddSprite(Picture::MakeSoftShadow(0.35f), {1, 1}, kShadow, 0);
+    BarButton(parent, member, {0.5f, kChoicesAnchor}, {x, kRoundRowY}, icon, handler,
+              std::move(fn));
+    Text(parent, member + "Txt", {0.5f, kChoicesAnchor}, {x, kRoundRowY + 42}, {110, 18}, caption,
+         13, engine::FontStyle::Bold, kCaption);
+}
+
+}  // namespace
+
 void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     ui->FirstBg = Member(FullScreen(root, "FirstBg", kBackground, panels), "FirstBg");
-    Text(ui->FirstBg, "FTitle", {0.5f, 0.4f}, {0, 0}, {320, 60}, "Tessadot", 44,
+    Text(ui->FirstBg, "FTitle", {0.5f, kTitleAnchor}, {0, 0}, {320, 60}, "Tessadot", 44,
          engine::FontStyle::Bold, kText);
     for (int i = 0; i < 5; ++i) {
-        Node* dot = Child(ui->FirstBg, "FLogoDot" + std::to_string(i), {0.5f, 0.4f},
+        Node* dot = Child(ui->FirstBg, "FLogoDot" + std::to_string(i), {0.5f, kTitleAnchor},
                           {(static_cast<float>(i) - 2.0f) * 24, 44}, {14, 14});
         dot->AddSprite(Picture::MakeCircle(), {1, 1}, UiManager::kInterfaceColors[i], 0);
     }
-    ui->FScoreTxt = Member(Text(ui->FirstBg, "FScoreTxt", {0.5f, 0.4f}, {0, 84}, {300, 22}, "", 16,
-                                engine::FontStyle::Bold, kCaption),
+    ui->FScoreTxt = Member(Text(ui->FirstBg, "FScoreTxt", {0.5f, kTitleAnchor}, {0, 84}, {300, 22},
+                                "", 16, engine::FontStyle::Bold, kCaption),
                            "FScoreTxt");
-    Pill(ui->FirstBg, "FContinueBtn", {0.5f, 0.72f}, {0, 0}, "Continue", kChromePill, kOnChrome,
-         "FClickContinueBtn", [ui] { ui->FClickContinueBtn(); });
+
+    WidePill(ui->FirstBg, "FContinueBtn", 0, "Continue", true, "FClickContinueBtn",
+             [ui] { ui->FClickContinueBtn(); });
+    WidePill(ui->FirstBg, "FNewGameBtn", kPillPitch, "New game", false, "FClickNewGameBtn",
+             [ui] { ui->FClickNewGameBtn(); });
+    RoundChoice(ui->FirstBg, "FTutorialBtn", -kRoundPitch * 0.5f, "tutorial", "How to play",
+                "FClickTutorialBtn", [ui] { ui->FClickTutorialBtn(); });
+    RoundChoice(ui->FirstBg, "FMoreGameBtn", kRoundPitch * 0.5f, "more", "More games",
+                "FClickMoreGameBtn", [ui] { ui->FClickMoreGameBtn(); });
+    BarButton(ui->FirstBg, "FSettingBtn", {1.0f, 0.0f}, {-kBarEdge, kTopBarY}, "settings",
+              "FClickSettingBtn", [ui] { ui->FClickSettingBtn(); });
+
+    // The settings panel drops from the settings button, as on the game screen.
+    ui->FSettingView = Member(
+        Card(ui->FirstBg, "FSettingView", {1.0f, 0.0f},
+             {-kBarEdge, kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSettingPanel.y * 0.5f},
+             kSettingPanel),
+        "FSettingView");
+    ui->FSettingView->blocksTouches = true;
+    Node* card = ui->FSettingView->children().front().get();
+    Node* sound =
+        ButtonNode(card, "FSoundBtn", {0.5f, 0.5f}, {0, -30}, {kBarTouch, kBarTouch},
+                   Picture::MakeCircle(), kPanel, "ClickSoundBtn", [ui] { ui->ClickSoundBtn(); });
+    Node* music =
+        ButtonNode(card, "FMusicBtn", {0.5f, 0.5f}, {0, 30}, {kBarTouch, kBarTouch},
+                   Picture::MakeCircle(), kPanel, "ClickMusicBtn", [ui] { ui->ClickMusicBtn(); });
+    ui->FSoundBtnIcon = Icon(sound, "FSoundBtnIcon", "sound_on", UiManager::kIconWorking);
+    ui->FMusicBtnIcon = Icon(music, "FMusicBtnIcon", "music_off", UiManager::kIconWorking);
+    ui->FSettingView->AddAnimator().AddState(
+        "FSettingViewShow", Clip(0.18f, {Fade(0, 1, 0.18f, engine::Ease::OutCubic),
+                                         Rise(-10, 0.18f, engine::Ease::OutCubic),
+                                         Grow(0.92f, 0.18f, engine::Ease::OutCubic)}));
+    ui->FSettingView->SetActive(false);
+
     ui->FirstBg->AddAnimator().AddState("FirstBgShow",
-                                        Clip(0.3f, {Fade(0, 1, 0.3f, engine::Ease::OutCubic)}));
+                                        Clip(0.25f, {Fade(0, 1, 0.25f, engine::Ease::OutCubic)}));
     // The board controller decides at its start whether the first screen shows.
     ui->FirstBg->SetActive(false);
 }
