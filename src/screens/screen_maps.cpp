@@ -23,6 +23,7 @@ constexpr float kListWidth = 328;    // 16-unit margins on a phone
 constexpr float kHeaderBottom = 80;  // below the top bar and its score line
 constexpr float kListBottom = 96;    // above the continue button
 constexpr float kListPad = 6;        // room for the entries' shadows at the list's ends
+constexpr float kListMargin = 8;     // from the screen's bottom edge, with no button there
 
 constexpr Vec2 kMapBtn{kListWidth - 8, 80};
 constexpr float kMapPitch = 92;
@@ -43,10 +44,12 @@ constexpr int kLevelColumns = 4;
 constexpr Color kTrack{232, 232, 230, 255};
 
 // Keeps a node between `top` and `bottom` units from its parent's edges as the window
-// changes shape; the lists scroll inside whatever height they get.
+// changes shape; the lists scroll inside whatever height they get. While `button` (the
+// continue button under the lists) is hidden, the list reaches down to the margin.
 class FitHeight : public engine::Behaviour {
   public:
     FitHeight(float top, float bottom) : top_(top), bottom_(bottom) {}
+    Node* button = nullptr;
     const char* TypeName() const override { return "FitHeight"; }
     void Awake() override { Fit(); }
     void Update(float) override { Fit(); }
@@ -55,7 +58,8 @@ class FitHeight : public engine::Behaviour {
     void Fit() {
         Node* parent = node ? node->parent() : nullptr;
         if (!parent) return;
-        const float h = std::max(0.0f, parent->rect.size.y - top_ - bottom_);
+        const float bottom = button && !button->active() ? kListMargin : bottom_;
+        const float h = std::max(0.0f, parent->rect.size.y - top_ - bottom);
         if (node->rect.size.y == h) return;
         node->rect.anchor = {0.5f, 0.0f};
         node->rect.size.y = h;
@@ -221,6 +225,8 @@ void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     ui->ContinueBtn =
         Pill(ui->MapsBg, "ContinueBtn", {0.5f, 1.0f}, {0, -kBottomBarY}, "Continue", kChromePill,
              kOnChrome, "ClickContinueBtn", [ui] { ui->ClickContinueBtn(); });
+    for (Node* list : {ui->MapBtnsScrollView, ui->LevelBtnsScrollView})
+        list->GetBehaviour<FitHeight>()->button = ui->ContinueBtn;
     ui->MapsBg->AddAnimator().AddState("MapsBgShow",
                                        Clip(0.22f, {Fade(0, 1, 0.22f, engine::Ease::OutCubic)}));
     ui->MapsBg->SetActive(false);

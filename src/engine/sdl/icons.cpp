@@ -308,8 +308,7 @@ void PaintDotGrid(const std::vector<std::string_view>& rows, int width, int heig
     size_t cols = 0;
     for (std::string_view r : rows) cols = std::max(cols, r.size());
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const float pitch =
-        std::min(w / static_cast<float>(cols), h / static_cast<float>(rows.size()));
+    const float pitch = std::min(w / static_cast<float>(cols), h / static_cast<float>(rows.size()));
     const float radius = pitch * 0.36f;
     const float ox = static_cast<float>(pad) + (w - pitch * static_cast<float>(cols)) * 0.5f;
     const float oy = static_cast<float>(pad) + (h - pitch * static_cast<float>(rows.size())) * 0.5f;
@@ -324,7 +323,8 @@ void PaintDotGrid(const std::vector<std::string_view>& rows, int width, int heig
                 continue;
             const float dx = px - (static_cast<float>(col) + 0.5f) * pitch;
             const float dy = py - (static_cast<float>(row) + 0.5f) * pitch;
-            const float cov = std::clamp(0.5f - (std::sqrt(dx * dx + dy * dy) - radius), 0.0f, 1.0f);
+            const float cov =
+                std::clamp(0.5f - (std::sqrt(dx * dx + dy * dy) - radius), 0.0f, 1.0f);
             out.alpha[static_cast<size_t>(y) * out.width + x] =
                 static_cast<uint8_t>(std::lround(cov * 255.0f));
         }
