@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screens/keys.h"
+#include "screens/label_edge.h"
 #include "screens/level_btn.h"
 #include "screens/map_btn.h"
 #include "screens/scene_screens.h"
@@ -42,6 +43,9 @@ constexpr float kLevelBtn = 68;
 constexpr int kLevelColumns = 4;
 
 constexpr Color kTrack{232, 232, 230, 255};
+// The map names keep their map's colour; a thin deeper edge makes the light ones read.
+constexpr float kNameEdge = 0.35f;
+constexpr float kNameEdgeShade = 0.7f;
 
 // Keeps a node between `top` and `bottom` units from its parent's edges as the window
 // changes shape; the lists scroll inside whatever height they get. While `button` (the
@@ -95,8 +99,7 @@ Node* MakeMapBtn(Node& content) {
     auto* btn = n->AddBehaviour<MapBtn>();
     // The border is the button's own face, so a press darkens it; the card sits inside.
     n->AddSprite(Picture::MakeRoundRect(14 / kMapBtn.y), {1, 1}, UiManager::kInterfaceColors[0], 0);
-    btn->mColorBorder = Member(n, "mColorBorder");
-    n->member = "MapBtnList:" + std::to_string(index);
+    btn->mColorBorder = n;
     const Vec2 inner{kMapBtn.x - 2 * kMapBorder, kMapBtn.y - 2 * kMapBorder};
     Child(n, "Card", {0.5f, 0.5f}, {0, 0}, inner)
         ->AddSprite(Picture::MakeRoundRect((14 - kMapBorder) / inner.y), {1, 1}, kPanel, 0);
@@ -118,6 +121,7 @@ Node* MakeMapBtn(Node& content) {
     };
     btn->mMapNameTxt = text("mMapNameTxt", kMapTextX, textWidth * 0.62f, -13, 19,
                             engine::FontStyle::Bold, kText, engine::Align::Left);
+    btn->mMapNameTxt->AddBehaviour<LabelEdge>(kNameEdge, kNameEdgeShade);
     btn->mDotsNumTxt = text("mDotsNumTxt", kMapTextX, textWidth * 0.6f, 9, 13,
                             engine::FontStyle::Regular, kCaption, engine::Align::Left);
     btn->mLevelsNumTxt = text("mLevelsNumTxt", kMapRight - textWidth * 0.38f, textWidth * 0.38f,
@@ -207,6 +211,7 @@ void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
                     {infoTextW, 30}, "", 22, engine::FontStyle::Bold, kText),
                "MapNameTxt");
     ui->MapNameTxt->label->align = engine::Align::Left;
+    ui->MapNameTxt->AddBehaviour<LabelEdge>(kNameEdge, kNameEdgeShade);
     ui->MapDotsNumTxt =
         Member(Text(info, "MapDotsNumTxt", {0.5f, 0.5f}, {infoTextX + infoTextW * 0.5f, 15},
                     {infoTextW, 20}, "", 15, engine::FontStyle::Regular, kCaption),
