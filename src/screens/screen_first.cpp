@@ -21,6 +21,8 @@ constexpr float kPillPitch = 68;
 constexpr float kRoundRowY = 150;  // the tutorial and more-games discs, below the pills
 constexpr float kRoundPitch = 120;
 constexpr Vec2 kSettingPanel{64, 124};
+// Where the start-up scene shows its title: this far above the middle of the screen.
+constexpr float kStartupTitleRise = -28;
 constexpr float kSettingPanelGap = 8;
 
 // A wide pill: the dark one leads, the white one (with a hairline of shadow) follows.
@@ -55,26 +57,32 @@ void RoundChoice(Node* parent, const std::string& member, float x, const std::st
 
 void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     ui->FirstBg = Member(FullScreen(root, "FirstBg", kBackground, panels), "FirstBg");
-    Text(ui->FirstBg, "FTitle", {0.5f, kTitleAnchor}, {0, 0}, {320, 60}, "Tessadot", 44,
-         engine::FontStyle::Bold, kText);
+    // The title block: the same title and dots as the start-up scene, so that the title
+    // the player was looking at glides up into place as the first screen arrives.
+    Node* block = Child(ui->FirstBg, "FTitleBlock", {0.5f, kTitleAnchor}, {0, 0}, {320, 120});
+    Text(block, "FTitle", {0.5f, 0.5f}, {0, 0}, {320, 60}, "Tessadot", 44, engine::FontStyle::Bold,
+         kText);
     for (int i = 0; i < 5; ++i) {
-        Node* dot = Child(ui->FirstBg, "FLogoDot" + std::to_string(i), {0.5f, kTitleAnchor},
+        Node* dot = Child(block, "FLogoDot" + std::to_string(i), {0.5f, 0.5f},
                           {(static_cast<float>(i) - 2.0f) * 24, 44}, {14, 14});
         dot->AddSprite(Picture::MakeCircle(), {1, 1}, UiManager::kInterfaceColors[i], 0);
     }
-    ui->FScoreTxt = Member(Text(ui->FirstBg, "FScoreTxt", {0.5f, kTitleAnchor}, {0, 84}, {300, 22},
-                                "", 16, engine::FontStyle::Bold, kCaption),
+    ui->FScoreTxt = Member(Text(block, "FScoreTxt", {0.5f, 0.5f}, {0, 84}, {300, 22}, "", 16,
+                                engine::FontStyle::Bold, kCaption),
                            "FScoreTxt");
-
-    WidePill(ui->FirstBg, "FContinueBtn", 0, "Continue", true, "FClickContinueBtn",
+    // Everything the player can press, in a layer of its own that fades in after the title.
+    Node* choices = FullScreen(ui->FirstBg, "FChoices", kBackground, panels);
+    choices->sprite.reset();
+    choices->blocksTouches = false;
+    WidePill(choices, "FContinueBtn", 0, "Continue", true, "FClickContinueBtn",
              [ui] { ui->FClickContinueBtn(); });
-    WidePill(ui->FirstBg, "FNewGameBtn", kPillPitch, "New game", false, "FClickNewGameBtn",
+    WidePill(choices, "FNewGameBtn", kPillPitch, "New game", false, "FClickNewGameBtn",
              [ui] { ui->FClickNewGameBtn(); });
-    RoundChoice(ui->FirstBg, "FTutorialBtn", -kRoundPitch * 0.5f, "tutorial", "How to play",
+    RoundChoice(choices, "FTutorialBtn", -kRoundPitch * 0.5f, "tutorial", "How to play",
                 "FClickTutorialBtn", [ui] { ui->FClickTutorialBtn(); });
-    RoundChoice(ui->FirstBg, "FMoreGameBtn", kRoundPitch * 0.5f, "more", "More games",
+    RoundChoice(choices, "FMoreGameBtn", kRoundPitch * 0.5f, "more", "More games",
                 "FClickMoreGameBtn", [ui] { ui->FClickMoreGameBtn(); });
-    BarButton(ui->FirstBg, "FSettingBtn", {1.0f, 0.0f}, {-kBarEdge, kTopBarY}, "settings",
+    BarButton(choices, "FSettingBtn", {1.0f, 0.0f}, {-kBarEdge, kTopBarY}, "settings",
               "FClickSettingBtn", [ui] { ui->FClickSettingBtn(); });
 
     // The settings panel drops from the settings button, as on the game screen.
@@ -99,8 +107,31 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
                                          Grow(0.92f, 0.18f, engine::Ease::OutCubic)}));
     ui->FSettingView->SetActive(false);
 
-    ui->FirstBg->AddAnimator().AddState("FirstBgShow",
-                                        Clip(0.25f, {Fade(0, 1, 0.25f, engine::Ease::OutCubic)}));
+    // From the start-up title: the title glides from the middle of the screen, where the
+    // start-up scene showed it, up into place; the score and the controls follow.
+    const float canvasHeight = engine::Get().CanvasSize().y;
+    const float glide = canvasHeight * (0.5f - kTitleAnchor) + kStartupTitleRise;
+    auto delayedFade = [](const std::string& target, float from, float to) {
+        return engine::Track{target,
+                             engine::Property::Alpha,
+                             {{0, {0, 0, 0}, engine::Ease::Linear},
+                              {from, {0, 0, 0}, engine::Ease::Linear},
+                              {to, {1, 0, 0}, engine::Ease::OutCubic}}};
+    };
+    engine::Animator& anim = ui->FirstBg->AddAnimator();
+    anim.AddState("FirstBgShow", Clip(0.5f, {{"FTitleBlock",
+                                              engine::Property::Offset,
+                                              {{0, {0, glide, 0}, engine::Ease::Linear},
+                                               {0.45f, {0, 0, 0}, engine::Ease::InOutCubic}}},
+                                             delayedFade("FTitleBlock/FScoreTxt", 0.2f, 0.45f),
+                                             delayedFade("FChoices", 0.15f, 0.5f),
+                                             {"FChoices",
+                                              engine::Property::Offset,
+                                              {{0, {0, 16, 0}, engine::Ease::Linear},
+                                               {0.15f, {0, 16, 0}, engine::Ease::Linear},
+                                               {0.5f, {0, 0, 0}, engine::Ease::OutCubic}}}}));
+    // Coming back from another screen: a short fade over it.
+    anim.AddState("FirstBgBack", Clip(0.22f, {Fade(0, 1, 0.22f, engine::Ease::OutCubic)}));
     // The board controller decides at its start whether the first screen shows.
     ui->FirstBg->SetActive(false);
 }

@@ -142,7 +142,7 @@ void UiManager::ShowMapSelectBg() {
 void UiManager::ClickLevelsBackBtn() {
     if (IsSelectingMap) {
         LogEvent("ClickMapsBackBtn", "");
-        ShowWith(FirstBg, "FirstBgShow");
+        ShowWith(FirstBg, "FirstBgBack");
     } else {
         LogEvent("ClickLevelsBackBtn", "");
         IsSelectingMap = true;
@@ -164,7 +164,7 @@ void UiManager::ClickContinueBtn() {
 void UiManager::ClickBackBtn() {
     GameManager* gm = GameManager::instance;
     if (gm && gm->TutorialNum != -1) {
-        ShowWith(FirstBg, "FirstBgShow");
+        ShowWith(FirstBg, "FirstBgBack");
         return;
     }
     LogEvent("ClickGameBackBtn", "");

@@ -148,7 +148,7 @@ class MenusTest : public ::testing::Test {
                            int h = 960, const std::string& settings = "") {
         sets.insert(sets.begin(), {"hasSeenTutorial", 1});
         Open(std::move(sets), w, h, settings);
-        return After({"wait 1"});
+        return After({"wait 1.2"});  // the first screen has settled
     }
     static std::vector<std::pair<std::string, int32_t>> Progress() {
         // Map 0 complete; some levels of maps 1, 7 and 9 passed.
