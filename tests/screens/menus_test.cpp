@@ -504,6 +504,27 @@ TEST_F(MenusTest, MapButtonsShowProgressAndLevelButtonsTheMapsColours) {
     EXPECT_EQ(ui->MapDotsView->sprite->picture, ui->DotsImgList[9]);
 }
 
+TEST_F(MenusTest, TheMapListFollowsTheFingerAndFlingsWithoutChoosingAMap) {
+    OpenOnFirstScreen();
+    After({"tap FNewGameBtn", "wait 0.3"});
+    const engine::ScrollList& list = *UiManager::instance->MapBtnsScrollView->scroll;
+    // A press on map 2 that turns into an upward drag scrolls instead of choosing it.
+    View v = After({"down 270 560", "drag 270 540", "drag 270 500", "drag 270 440", "drag 270 380",
+                    "up 270 380"});
+    EXPECT_TRUE(v.Events().empty()) << "a drag is not a tap";
+    EXPECT_TRUE(v.Shown("MapBtnsScrollView"));
+    const float released = list.offset;
+    EXPECT_GT(released, 100.0f) << "follows the finger (180 px = 120 units)";
+    After({"wait 0.3"});
+    EXPECT_GT(list.offset, released) << "keeps moving after the release";
+    After({"wait 3"});
+    EXPECT_LE(list.offset, list.MaxOffset());
+    EXPECT_EQ(list.velocity, 0.0f) << "and comes to rest";
+    // The last map is reachable by touch alone.
+    v = After({"tap MapBtnList:9", "wait 0.3"});
+    EXPECT_EQ(v.Label("MapNameTxt"), "Diamond 52");
+}
+
 TEST_F(MenusTest, TheMapPicturesShowEachMapsBoardShape) {
     OpenOnFirstScreen();
     UiManager* ui = UiManager::instance;
