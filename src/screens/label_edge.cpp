@@ -11,6 +11,10 @@ namespace {
 
 constexpr int kEdgeCopies = 8;
 
+float Luma(engine::Color c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
 engine::Node* Copy(engine::Node* owner, const std::string& name, engine::Vec2 offset) {
     engine::Node* n = owner->NewChild(name);
     n->rect.anchor = {0.5f, 0.5f};
@@ -40,10 +44,20 @@ void LabelEdge::Update(float) {
 void LabelEdge::Mirror() {
     if (!node || !node->label || !core_) return;
     const engine::Label& src = *node->label;
-    if (core_->label->text == src.text && core_->label->color == src.color) return;
-    const engine::Color edge{static_cast<uint8_t>(std::lround(src.color.r * shade_)),
-                             static_cast<uint8_t>(std::lround(src.color.g * shade_)),
-                             static_cast<uint8_t>(std::lround(src.color.b * shade_)), src.color.a};
+    const engine::Color ground =
+        ground_ && ground_->sprite ? ground_->sprite->color : engine::Color{};
+    if (core_->label->text == src.text && core_->label->color == src.color && ground == lastGround_)
+        return;
+    lastGround_ = ground;
+    engine::Color base = src.color;
+    uint8_t alpha = src.color.a;
+    if (ground_) {
+        base = ground;
+        if (Luma(src.color) <= Luma(ground)) alpha = 0;  // dark text needs no edge
+    }
+    const engine::Color edge{static_cast<uint8_t>(std::lround(base.r * shade_)),
+                             static_cast<uint8_t>(std::lround(base.g * shade_)),
+                             static_cast<uint8_t>(std::lround(base.b * shade_)), alpha};
     for (engine::Node* n : edges_) {
         *n->label = src;
         n->label->color = edge;

@@ -46,6 +46,9 @@ constexpr Color kTrack{232, 232, 230, 255};
 // The map names keep their map's colour; a thin deeper edge makes the light ones read.
 constexpr float kNameEdge = 0.35f;
 constexpr float kNameEdgeShade = 0.7f;
+// A white number on a passed level's fill gets a rim in a deeper shade of that fill.
+constexpr float kNumEdge = 0.5f;
+constexpr float kNumEdgeShade = 0.72f;
 
 // Keeps a node between `top` and `bottom` units from its parent's edges as the window
 // changes shape; the lists scroll inside whatever height they get. While `button` (the
@@ -170,6 +173,8 @@ Node* MakeLevelBtn(Node& content) {
     btn->DescTxt = Member(Text(n, "DescTxt", {0.5f, 0.5f}, {0, 17}, {kLevelBtn, 16}, "", 12,
                                engine::FontStyle::Bold, LevelBtn::kDarkGrey),
                           "DescTxt");
+    btn->NumTxt->AddBehaviour<LabelEdge>(kNumEdge, kNumEdgeShade, fill);
+    btn->DescTxt->AddBehaviour<LabelEdge>(kNumEdge * 0.6f, kNumEdgeShade, fill);
     n->AddButton("ClickLevelBtn", [btn] { btn->ClickLevelBtn(); });
     return n;
 }
