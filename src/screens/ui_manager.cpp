@@ -47,12 +47,14 @@ void UiManager::Start() {
                     "Diamond 12", "Diamond 21", "Diamond 24", "Diamond 37", "Diamond 52"};
     MapDotNumsList = {12, 16, 25, 36, 64, 12, 21, 24, 37, 52};
     MapScoreList = {40, 90, 160, 250, 500, 40, 120, 140, 270, 450};
+    FillDotsImgList();
     ColorList.assign(std::begin(kInterfaceColors), std::end(kInterfaceColors));
 
     PlayAnim(FirstBg, "FirstBgShow");
     IsSelectingMap = true;
     Show(ContinueBtn, false);
     Show(SettingView, false);
+    InitMapBtnsScrollView();
     InitLevelBtnsScrollView();
     ResetScoreTxts(false);
     Show(RateDialogCover, false);

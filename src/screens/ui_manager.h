@@ -15,6 +15,7 @@
 namespace game {
 
 class LevelBtn;
+class MapBtn;
 class TutorialMask;
 
 class UiManager : public engine::Behaviour {
@@ -54,8 +55,18 @@ class UiManager : public engine::Behaviour {
     engine::Node* FScoreTxt = nullptr;
     engine::Node* FSoundBtnIcon = nullptr;
     engine::Node* FMusicBtnIcon = nullptr;
+    engine::Node* FSettingView = nullptr;  // the first screen's sound and music panel
 
-    // ---- maps screen (level list of one map) -------------------------------------------
+    // ---- maps screen: the map list and the level list of one map ----------------------
+    // The ten map pictures, in map order (Dot_C12 ... Dot_D52): each map's board shape as
+    // a grid of dots, drawn at whatever size and density they are shown.
+    std::vector<engine::PictureRef> DotsImgList;
+    engine::Node* MapBtnsScrollView = nullptr;
+    engine::Node* MapBtnsContent = nullptr;
+    engine::Engine::Template pMapBtn;
+    std::vector<game::MapBtn*> MapBtnList;  // qualified: MapBtn is also the game screen's button
+    engine::Node* MapInfoView = nullptr;
+    engine::Node* MapDotsView = nullptr;  // image: the map's picture
     engine::Node* MapsBg = nullptr;
     engine::Node* MapBgTitle = nullptr;
     engine::Node* MapScoreTxt = nullptr;
@@ -137,14 +148,23 @@ class UiManager : public engine::Behaviour {
     std::string MapName(int32_t map) const;
 
     // ---- menus -------------------------------------------------------------------------
+    // The ten map pictures, Dot_C12 ... Dot_D52, from the catalogue's board shapes.
+    void FillDotsImgList();
+    void InitMapBtnsScrollView();
     void InitLevelBtnsScrollView();
     void ResetMenu();
     void ResetLevelBtnsLooks();
     void SelectMap(int32_t n);
+    void ShowMapSelectBg();
+    void ClickLevelsBackBtn();
     void ClickContinueBtn();
     void ClickBackBtn();
     void ClickMapBtn();
     void FClickContinueBtn();
+    void FClickNewGameBtn();
+    void FClickTutorialBtn();
+    void FClickSettingBtn();
+    void FClickMoreGameBtn();
 
     // ---- game screen -------------------------------------------------------------------
     void LoadTheGame();

@@ -211,10 +211,8 @@ TEST_F(Tutorial, AReplayFromTheFirstScreenShowsBackSendsNoFirstRunEventsAndEndsO
     ui().mTutorialMask->HideAll();
     Wait(0.5);
     ASSERT_EQ(ui().mTutorialMask->node->anim.alpha, 0);
-    // What the first screen's tutorial button does: bring the mask back, load the board.
-    game::ui::PlayAnim(ui().mTutorialMask->node, "Empty");
-    ui().FirstBg->SetActive(false);
-    gm().LoadTheGame(0);
+    // The first screen's tutorial button brings the mask back and loads the board.
+    Run("tap FTutorialBtn");
     Wait(0.1);
     EXPECT_EQ(ui().mTutorialMask->node->anim.alpha, 1);
     EXPECT_EQ(Covers(), kStep0);
