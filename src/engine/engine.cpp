@@ -481,6 +481,29 @@ Vec2 Engine::NodeScreenCentre(const Node& node) const {
     return WorldToScreen(node.LocalToWorld({0, 0, 0}));
 }
 
+ScreenRect Engine::NodeScreenRect(const Node& node) const {
+    if (node.space == Space::Canvas) {
+        Vec2 c, s;
+        CanvasRect(node, c, s);
+        return {c.x - s.x * 0.5f, c.y - s.y * 0.5f, s.x, s.y};
+    }
+    Vec2 half{0, 0};
+    if (node.sprite && node.sprite->picture)
+        half = node.sprite->size * 0.5f;
+    else if (node.touch)
+        half = node.hitSize * 0.5f;
+    const Vec3 corners[4] = {
+        node.LocalToWorld({-half.x, half.y, 0}), node.LocalToWorld({half.x, half.y, 0}),
+        node.LocalToWorld({half.x, -half.y, 0}), node.LocalToWorld({-half.x, -half.y, 0})};
+    Vec2 lo = WorldToScreen(corners[0]), hi = lo;
+    for (const Vec3& w : corners) {
+        const Vec2 p = WorldToScreen(w);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
 // ---- drawing ---------------------------------------------------------------------------
 
 namespace {

@@ -34,6 +34,11 @@ struct Platform {
     Recorder* recorder = nullptr;        // headless runs only
 };
 
+// An upright rectangle in screen pixels: top left corner, width and height.
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
 struct Camera {
     float orthographicSize = 5;  // half the visible height in world units
     Vec2 position{0, 0};         // looks at the world origin
@@ -134,6 +139,9 @@ class Engine {
     // Rect of a canvas node in screen pixels: centre and size (with scale applied).
     void CanvasRect(const Node& node, Vec2& centrePx, Vec2& sizePx) const;
     Vec2 NodeScreenCentre(const Node& node) const;
+    // Where a node is on the screen: a canvas node's laid-out rect, a world node's sprite
+    // (or touch area) as an upright box; nothing drawn gives an empty rect at its centre.
+    ScreenRect NodeScreenRect(const Node& node) const;
 
     // ---- drawing -----------------------------------------------------------------------
     DrawList BuildDrawList() const;
