@@ -617,6 +617,21 @@ void Engine::BuildDrawItems(const Node& n, std::vector<std::pair<int, DrawItem>>
                 d.clip = ctx.clip.on;
                 d.clipMin = ctx.clip.min;
                 d.clipMax = ctx.clip.max;
+                const ClipRect column = ColumnClip(*this);
+                if (node.backdrop && column.on && ctx.clip.min.x == column.min.x &&
+                    ctx.clip.max.x == column.max.x) {
+                    // Widened by the bands beside the column, so at rest it fills the
+                    // window, and moving it moves all of it.
+                    const float left = columnLeft_;
+                    const float right = static_cast<float>(screenW_) - columnLeft_ - columnW_;
+                    d.corners[0] = {tl.x - left, tl.y};
+                    d.corners[1] = {br.x + right, tl.y};
+                    d.corners[2] = {br.x + right, br.y};
+                    d.corners[3] = {tl.x - left, br.y};
+                    d.pixelWidth = s.x + left + right;
+                    d.clipMin.x = 0;
+                    d.clipMax.x = static_cast<float>(screenW_);
+                }
                 canvas.emplace_back(seq++, std::move(d));
             }
             if (node.label && !node.label->text.empty()) {

@@ -568,6 +568,42 @@ TEST(CanvasTest, OutsideTheColumnNothingDrawsAndNothingTakesATouch) {
     }
 }
 
+TEST(CanvasTest, ABackdropReachesPastTheColumnAndItsContentsStayInIt) {
+    Engine engine;
+    engine.SetScreenSize(1280, 800);  // the column is x 340 to 940
+    Node* cover = engine.canvasRoot().NewChild("cover");
+    cover->rect.size = engine.CanvasSize();
+    cover->backdrop = true;
+    cover->AddSprite(Picture::MakeRoundRect(0), {1, 1}, Color{0, 0, 0, 128}, 0);
+    Node* card = cover->NewChild("card");
+    card->rect = {{0, 0.5f}, {100, 0}, {200, 200}};
+    card->AddSprite(Picture::MakeRoundRect(0), {1, 1}, Color{255, 255, 255, 255}, 0);
+    engine.AwakePending();
+    DrawList list = engine.BuildDrawList();
+    ASSERT_EQ(list.items.size(), 2u);
+    const DrawItem& fill = list.items[0];
+    EXPECT_EQ(fill.corners[0].x, 0.0f);
+    EXPECT_EQ(fill.corners[1].x, 1280.0f);
+    EXPECT_EQ(fill.corners[0].y, 0.0f);
+    EXPECT_EQ(fill.corners[2].y, 800.0f);
+    EXPECT_EQ(fill.clipMin.x, 0.0f);
+    EXPECT_EQ(fill.clipMax.x, 1280.0f);
+    const DrawItem& inside = list.items[1];
+    EXPECT_EQ(inside.corners[0].x, 340.0f);  // laid out from the column's left edge
+    EXPECT_EQ(inside.clipMin.x, 340.0f);
+    // Slid aside by an animation, the whole widened fill moves with it.
+    cover->anim.offset = {100, 0};
+    list = engine.BuildDrawList();
+    EXPECT_NEAR(list.items[0].corners[0].x, 100 * engine.CanvasScale(), 1e-3f);
+    // In a portrait window there is nothing beside the column to reach.
+    engine.SetScreenSize(540, 960);
+    cover->anim.offset = {0, 0};
+    cover->rect.size = engine.CanvasSize();
+    list = engine.BuildDrawList();
+    EXPECT_EQ(list.items[0].corners[1].x, 540.0f);
+    EXPECT_FALSE(list.items[0].clip);
+}
+
 TEST(CanvasTest, ZeroScreenSizeIsRaisedToOnePixel) {
     Engine engine;
     engine.SetScreenSize(0, -5);
