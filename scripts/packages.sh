@@ -11,3 +11,7 @@ TEST_PACKAGES=(
     sox libsox-fmt-mp3
     xvfb xauth
 )
+# Only for rewriting assets/sounds (tools/sounds): lame encodes the three mp3 effects.
+SOUND_TOOL_PACKAGES=(
+    lame
+)

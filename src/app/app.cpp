@@ -188,10 +188,8 @@ bool App::Frame() {
             return false;
         }
         if (ev.focusChanged && audio_) audio_->SetFocused(ev.focused);
-        if (ev.undoShortcut) PressFirstShownButton({"UndoBtn", "ClickUndoBtn"});
-        if (ev.backKey)
-            PressFirstShownButton(
-                {"BackBtn", "ClickBackBtn", "LevelsBackBtn", "ClickLevelsBackBtn"});
+        if (ev.undoShortcut) PressKey(Key::Undo);
+        if (ev.backKey) PressKey(Key::Back);
         uint64_t now = SDL_GetPerformanceCounter();
         dt = static_cast<double>(now - lastCounter_) /
              static_cast<double>(SDL_GetPerformanceFrequency());
@@ -254,6 +252,29 @@ void App::StopRecording() {
     recorder_->urls.Take();
     recorder_->ads.Take();
     recorder_->events.Take();
+}
+
+void App::PressKey(Key key) {
+    if (!ok() || !engine_) return;
+    if (key == Key::Undo) {
+        PressFirstShownButton({"UndoBtn", "ClickUndoBtn"});
+        return;
+    }
+    // A panel opened over the screen is what the player is looking at: back shuts it
+    // and leaves the screen underneath where it is.
+    if (auto* ui = game::UiManager::instance;
+        ui && ui->IsSettingViewShow && ui->SettingView && ui->SettingView->ActiveInHierarchy()) {
+        ui->SetSettingView(false);
+        engine_->dirty = true;
+        return;
+    }
+    if (auto* ui = game::UiManager::instance; ui && ui->FSettingView &&
+                                              ui->FSettingView->ActiveInHierarchy()) {
+        ui->FSettingView->SetActive(false);
+        engine_->dirty = true;
+        return;
+    }
+    PressFirstShownButton({"BackBtn", "ClickBackBtn", "LevelsBackBtn", "ClickLevelsBackBtn"});
 }
 
 void App::PressFirstShownButton(const std::vector<std::string>& names) {

@@ -58,6 +58,12 @@ class App {
     void Quit();
     bool quitting() const { return quitting_; }
 
+    // The keys the game answers to. Back (Escape, the phone's back key) first closes an
+    // open settings panel and only then leaves the screen; Undo is Ctrl+Z (Cmd+Z). The
+    // window's key presses and the script driver's `key` both come here.
+    enum class Key { Back, Undo };
+    void PressKey(Key key);
+
     // Renders the current frame into a PNG. False with a reason in `error`.
     bool Screenshot(const std::string& pngPath, std::string& error);
 
