@@ -27,6 +27,7 @@
 #include "screens/init_scene.h"
 #include "screens/keys.h"
 #include "screens/ui_manager.h"
+#include "services/house_ads.h"
 
 namespace app {
 
@@ -137,6 +138,14 @@ void App::StartBackend() {
             recording_ ? recorder_.get() : nullptr, clock_.get());
     }
 
+    // Our own house adverts, in both kinds of run, behind the advertising interfaces.
+    game::HouseAdConfig adConfig = game::HouseAdConfig::FromSettings(settings_.get());
+    if (!options_.adFill.empty()) game::HouseAdConfig::ParseFill(options_.adFill, adConfig);
+    if (options_.seed >= 0) adConfig.seed = static_cast<uint32_t>(options_.seed);
+    if (options_.adLoadSeconds >= 0) adConfig.loadSeconds = options_.adLoadSeconds;
+    ads_ = std::make_unique<RecordingAds>(std::make_unique<game::HouseAdService>(adConfig),
+                                          *recorder_, recording_);
+
     engine_ = std::make_unique<engine::Engine>();
     engine::Platform& p = engine_->platform;
     p.log = log_.get();
@@ -148,6 +157,7 @@ void App::StartBackend() {
     p.url = url_.get();
     p.analytics = timedAnalytics_ ? static_cast<engine::AnalyticsService*>(timedAnalytics_.get())
                                   : localAnalytics_.get();
+    p.ads = ads_.get();
     p.recorder = recording_ ? recorder_.get() : nullptr;
     engine_->SetScreenSize(display_->PixelWidth(), display_->PixelHeight());
 
