@@ -133,16 +133,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
             if (!value(i, v)) return false;
             game::HouseAdConfig probe;
             if (!game::HouseAdConfig::ParseFill(v, probe))
-                return Fail(error,
-                            "--ad-fill wants always, never or a fraction from 0 to 1, not " +
-                                Quoted(v));
+                return Fail(error, "--ad-fill wants always, never or a fraction from 0 to 1, not " +
+                                       Quoted(v));
             out.adFill = v;
         } else if (a == "--seed") {
             if (!value(i, v)) return false;
             long long n = 0;
             if (!ParseInt(v, 0, std::numeric_limits<uint32_t>::max(), n))
-                return Fail(error, "--seed wants a whole number from 0 to 4294967295, not " +
-                                       Quoted(v));
+                return Fail(error,
+                            "--seed wants a whole number from 0 to 4294967295, not " + Quoted(v));
             out.seed = n;
         } else if (a == "--ad-load-seconds") {
             if (!value(i, v)) return false;

@@ -205,7 +205,8 @@ void BoardItem::SetHintStep(int32_t code) {
     struct Step {
         float dx, dy, degrees;
     };
-    static constexpr Step kSteps[5] = {{0, 0, 0}, {0, 1, -90}, {0, -1, 90}, {-1, 0, 0}, {1, 0, 180}};
+    static constexpr Step kSteps[5] = {
+        {0, 0, 0}, {0, 1, -90}, {0, -1, 90}, {-1, 0, 0}, {1, 0, 180}};
     const bool along = code >= 1 && code <= 4;
     Show(BoardHintArrow, along);
     if (!along) return;

@@ -14,15 +14,15 @@ using namespace scene;
 
 namespace {
 
-constexpr Vec2 kRateCard{312, 300};
-constexpr float kTitleY = 78;  // centre of the title, from the card's top
+constexpr Vec2 kRateCard{312, 264};
+constexpr float kTitleY = 80;  // centre of the title, from the card's top
 constexpr Vec2 kTitleBox{280, 110};
 constexpr float kTitleSize = 17;
-constexpr float kStarsY = 180;
+constexpr float kStarsY = 200;  // where the Close button comes after a low rating
 constexpr float kStarPitch = 52;
 constexpr float kStarSide = 44;
 constexpr Vec2 kStarRow{296, 72};
-constexpr float kButtonsY = -44;  // from the card's bottom
+constexpr float kButtonsY = -64;  // from the card's bottom
 constexpr Vec2 kHalfPill{132, 52};
 
 }  // namespace

@@ -210,7 +210,7 @@ void HouseAdService::Show(const std::shared_ptr<Slot>& slot) {
     shownSlot_ = slot;
     shownAt_ = Now();
     const int32_t map = nextMap_;
-    nextMap_ = (nextMap_ + 1) % 10;
+    nextMap_ = (nextMap_ + 7) % 10;  // square and diamond maps by turns
     // Last under the canvas root, so it is drawn over everything and takes every touch.
     Node* poster = BuildHouseAdPoster(
         e.canvasRoot(), map, [this] { Close(); }, &closeBtn_);
@@ -376,7 +376,7 @@ Node* BuildHouseAdPoster(Node& parent, int32_t map, std::function<void()> onClos
     constexpr Vec2 kCard{312, 420};
     Node* card = Card(poster, "HouseAdCard", {0.5f, 0.5f}, {0, 12}, kCard);
     Node* face = card->children().front().get();
-    Text(face, "HouseAdKicker", {0.5f, 0.0f}, {0, 36}, {280, 18}, "NEW IN TESSADOT", 13,
+    Text(face, "HouseAdKicker", {0.5f, 0.0f}, {0, 36}, {280, 18}, "TRY THIS MAP", 13,
          engine::FontStyle::Bold, kCaption);
     Node* board = Child(face, "HouseAdBoard", {0.5f, 0.0f}, {0, 186}, {240, 240});
     MiniBoard(board, map, 240);

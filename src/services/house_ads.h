@@ -101,7 +101,7 @@ class HouseAdService final : public engine::AdService, public engine::MediationA
     std::weak_ptr<engine::Node> poster_;
     engine::Node* closeBtn_ = nullptr;
     double shownAt_ = 0;
-    int32_t nextMap_ = 0;
+    int32_t nextMap_ = 8;  // the posters go round all ten maps
 
     struct Banner {
         bool requested = false;
