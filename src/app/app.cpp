@@ -260,6 +260,11 @@ void App::StopRecording() {
 }
 
 void App::PressFirstShownButton(const std::vector<std::string>& names) {
+    // A key is a press on the screen: nothing beneath a modal cover (an advert, the
+    // rating prompt, the advert's loading cover) takes it.
+    if (engine_->FindShownMember("HouseAdView") || engine_->FindShownMember("RateDialogCover") ||
+        engine_->FindShownMember("LoadingView"))
+        return;
     for (const std::string& name : names) {
         engine::Node* n = engine_->FindShownMember(name);
         if (n && n->button && n->button->interactable && n->button->onClick) {
