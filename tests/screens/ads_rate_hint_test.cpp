@@ -21,6 +21,7 @@
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/recorder.h"
+#include "engine/settings.h"
 #include "engine/store.h"
 #include "screens/rate_dialog.h"
 #include "screens/ui_manager.h"
@@ -394,6 +395,39 @@ TEST(HouseAds, FillAndLoadingTimeFollowTheSettingsOnTheMainThread) {
     EXPECT_GT(filled, 8);
     EXPECT_LT(filled, 32);
     EXPECT_NE(run("0.5", 8), half);
+}
+
+TEST(HouseAds, SettingsChooseTheServiceAndBadValuesKeepTheDefaults) {
+    struct Case {
+        const char* fill;
+        const char* seconds;
+        game::HouseAdConfig::Fill wantFill;
+        double wantSeconds;
+    };
+    using Fill = game::HouseAdConfig::Fill;
+    const Case cases[] = {
+        {"never", "0.25", Fill::Never, 0.25},
+        {"0.3", "2", Fill::Fraction, 2.0},
+        {"often", "-1", Fill::Always, 1.0},
+        {"2", "soon", Fill::Always, 1.0},
+    };
+    for (const Case& c : cases) {
+        engine::Settings s;
+        s.Set("houseAdFill", c.fill);
+        s.Set("houseAdLoadSeconds", c.seconds);
+        const game::HouseAdConfig got = game::HouseAdConfig::FromSettings(&s);
+        EXPECT_EQ(got.fill, c.wantFill) << c.fill;
+        EXPECT_DOUBLE_EQ(got.loadSeconds, c.wantSeconds) << c.seconds;
+    }
+    // Start-up's completion action comes on the next step, never inside the call.
+    engine::Engine e;
+    game::HouseAdService service{game::HouseAdConfig{}};
+    int done = 0;
+    service.Initialize([&] { ++done; });
+    EXPECT_EQ(done, 0);
+    e.Step(1.0 / 60);
+    e.Step(1.0 / 60);
+    EXPECT_EQ(done, 1);
 }
 
 TEST(HouseAds, CommandLineChoosesFillSeedAndLoadingTime) {
