@@ -588,10 +588,11 @@ TEST_F(Game, EveryAnswerOfThePromptAndWhetherItReturns) {
         }
         EXPECT_FALSE(Shown("RateDialogCover"));
         EXPECT_EQ(Key("starNum", -1), c.stored);
-        if (c.url)
+        if (c.url) {
             EXPECT_EQ(urls, std::vector<std::string>{c.url});
-        else
+        } else {
             EXPECT_TRUE(urls.empty());
+        }
         // Loaded again: level index 7 brings it back only while the answer allows.
         Gm().LoadTheGame(-1);
         EXPECT_EQ(Shown("RateDialogCover"), c.returns);
@@ -654,8 +655,9 @@ TEST_F(Game, HintTrailsOfMapFourLevelOneThroughPlay) {
                 if (cell->mNum == 0) {
                     EXPECT_EQ(cell->BoardColor->sprite->color, Faded(c, 0.24f));
                 }
-                if (i == 0)
+                if (i == 0) {
                     EXPECT_EQ(cell->BoardColor->sprite->color, c) << "the root keeps its dot";
+                }
                 // Every cell but the last points on to the next one.
                 const bool last = i + 1 == t.cells.size();
                 EXPECT_EQ(cell->BoardHintArrow->active(), !last);
