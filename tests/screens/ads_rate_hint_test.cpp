@@ -29,6 +29,7 @@
 #include "services/interstitial_ads_manager.h"
 #include "services/log_manager.h"
 #include "services/mediation_ads_manager.h"
+#include "solver.h"
 
 namespace {
 
@@ -106,6 +107,30 @@ class Game : public ::testing::Test {
     int64_t Now() { return Clock().NowMillis(); }
     UiManager& Ui() { return *UiManager::instance; }
     GameManager& Gm() { return *GameManager::instance; }
+    // Solves the board on screen and lays every path with the finger, cell by cell.
+    void SolveBoard() {
+        std::string error;
+        const levels::Board board =
+            levels::Board::FromGrids(Gm().BoardInitNums, Gm().BoardInitColorTypes, &error);
+        ASSERT_TRUE(error.empty()) << error;
+        levels::SolveOptions so;
+        so.limit = 1;
+        const levels::SolveResult r = levels::Solve(board, so);
+        ASSERT_EQ(r.solutions, 1);
+        auto cell = [](int x, int y) {
+            return "cell:" + std::to_string(x) + "," + std::to_string(y);
+        };
+        for (const levels::RootPath& path : r.first) {
+            int x = path.x, y = path.y;
+            Run("down " + cell(x, y));
+            for (int32_t code : path.codes) {
+                x += code == levels::kRight ? 1 : code == levels::kLeft ? -1 : 0;
+                y += code == levels::kUp ? 1 : code == levels::kDown ? -1 : 0;
+                Run("drag " + cell(x, y));
+            }
+            Run("up " + cell(x, y));
+        }
+    }
     // Makes an advert due at the next advert step: the last one was a minute ago.
     void AdvertDue() { Ui().LastInterstitialTime = Now() - 60000; }
 
@@ -166,6 +191,32 @@ TEST_F(Game, ThePacingClockStartsAtTheFirstFinishAndWantsMoreThanFiftySeconds) {
             EXPECT_TRUE(Shown("NextBtn"));
         }
     }
+}
+
+TEST_F(Game, FinishedBoardsStartTheClockThenBringAnAdvertPastFiftySeconds) {
+    Start(0, 0);
+    // The first finish of the run: the count-up, then the advert step only starts the clock.
+    SolveBoard();
+    Run("wait 2.2");
+    EXPECT_TRUE(Shown("NextBtn"));
+    EXPECT_FALSE(Has(Take().log, "interstitial try"));
+    const int64_t started = Ui().LastInterstitialTime;
+    EXPECT_NE(started, UiManager::kNeverTime);
+
+    // A minute later the next board's finish brings an advert; the way on waits for it.
+    Run("tap NextBtn");
+    Clock().SetEpoch(started + 60000);
+    SolveBoard();
+    Run("wait 2.2");
+    EXPECT_TRUE(Has(Take().log, "interstitial try"));
+    EXPECT_TRUE(Shown("LoadingView"));
+    EXPECT_FALSE(Shown("NextBtn"));
+    Run("wait 0.7");
+    EXPECT_TRUE(Shown("HouseAdView"));
+    Run("wait 2");
+    Run("tap AdCloseBtn");
+    EXPECT_TRUE(Shown("NextBtn"));
+    EXPECT_FALSE(Shown("LoadingView"));
 }
 
 TEST_F(Game, WithNoFillTheFlowResumesAtOnceAndTheCounterIsRaised) {
