@@ -23,6 +23,7 @@ class AudioService;
 class VibrationService;
 class UrlService;
 class LocalAnalytics;
+class AdService;
 }  // namespace engine
 
 namespace app {
@@ -107,6 +108,7 @@ class App {
     std::unique_ptr<engine::UrlService> url_;
     std::unique_ptr<engine::LocalAnalytics> localAnalytics_;
     std::unique_ptr<GameTimeAnalytics> timedAnalytics_;  // headless only
+    std::unique_ptr<engine::AdService> ads_;             // house adverts, recorded
     std::unique_ptr<engine::Display> display_;
     std::unique_ptr<engine::Engine> engine_;
 
