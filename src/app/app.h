@@ -72,6 +72,8 @@ class App {
     double GameSeconds() const;
 
     engine::Engine& engine() { return *engine_; }
+    // The backend's display (benchmarks draw through it directly).
+    engine::Display& display() { return *display_; }
     engine::Recorder& recorder() { return *recorder_; }
     engine::Store& store() { return *store_; }
     engine::Log& log() { return *log_; }
