@@ -116,10 +116,11 @@ class Rig {
             for (int i = 0; i < static_cast<int>(seconds * 60); ++i) app_->Frame();
             return;
         }
+        // The loop of the game's main(); one timer wakes a sleeping loop when time is up.
         double end = WallSeconds() + seconds;
+        WakeAfter(seconds);
         while (WallSeconds() < end) {
             app_->Frame();
-            WakeAfter(0.02);
             app_->IdleUntilNextFrame();
         }
     }
