@@ -427,6 +427,13 @@ void AddDamage(std::vector<SDL_Rect>& rects, SDL_Rect r) {
 }
 }  // namespace
 
+size_t Render2D::PlacedHash::operator()(const Placed& p) const {
+    uint64_t h = p.id * 0x9E3779B97F4A7C15ull;
+    for (int v : {p.dst.x, p.dst.y, p.dst.w, p.dst.h, p.clip.x, p.clip.y, p.clip.w, p.clip.h})
+        h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+    return static_cast<size_t>(h);
+}
+
 bool BitmapKey::operator==(const BitmapKey& o) const {
     return type == o.type && kind == o.kind && font == o.font && align == o.align &&
            radius == o.radius && thickness == o.thickness && softness == o.softness &&
@@ -667,8 +674,39 @@ bool Render2D::Draw(const DrawList& list) {
                     AddDamage(damage, drawn_[i].clip);
                 }
         } else {
-            for (size_t i = head; i < n - tail; ++i) AddDamage(damage, placing_[i].clip);
-            for (size_t i = head; i < m - tail; ++i) AddDamage(damage, drawn_[i].clip);
+            // Something came or went (a laid cell adds its link bars): what is in only one
+            // of the frames is damage. Outside it every pixel is covered by placements
+            // common to both, which is the same pixel as long as their order is the same.
+            std::unordered_map<Placed, int, PlacedHash> left;
+            for (size_t i = head; i < m - tail; ++i) ++left[drawn_[i]];
+            std::vector<const Placed*> keptNew, keptOld;
+            std::unordered_map<Placed, int, PlacedHash> matched;
+            for (size_t i = head; i < n - tail; ++i) {
+                auto it = left.find(placing_[i]);
+                if (it != left.end() && it->second > 0) {
+                    --it->second;
+                    ++matched[placing_[i]];
+                    keptNew.push_back(&placing_[i]);
+                } else {
+                    AddDamage(damage, placing_[i].clip);
+                }
+            }
+            for (size_t i = head; i < m - tail; ++i) {
+                auto it = matched.find(drawn_[i]);
+                if (it != matched.end() && it->second > 0) {
+                    --it->second;
+                    keptOld.push_back(&drawn_[i]);
+                } else {
+                    AddDamage(damage, drawn_[i].clip);
+                }
+            }
+            bool sameOrder = true;
+            for (size_t i = 0; i < keptNew.size() && sameOrder; ++i)
+                sameOrder = *keptNew[i] == *keptOld[i];
+            if (!sameOrder) {
+                for (const Placed* p : keptNew) AddDamage(damage, p->clip);
+                for (const Placed* p : keptOld) AddDamage(damage, p->clip);
+            }
         }
         if (damage.empty()) return false;  // the frame on the target is this one
     } else if (!full_ && screenW_ == drawnW_ && screenH_ == drawnH_ &&

@@ -194,6 +194,9 @@ class Render2D {
                    clip.w == o.clip.w && clip.h == o.clip.h;
         }
     };
+    struct PlacedHash {
+        size_t operator()(const Placed& p) const;
+    };
 
     void PlacePicture(const DrawItem& item);
     void PlaceLabel(const DrawItem& item);
