@@ -53,6 +53,9 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Set by the wake-up timer; the loop re-arms it when it fired early.
+std::atomic<bool> gWoken{false};
+
 struct Args {
     std::string mode;
     int width = 540, height = 960;
@@ -116,13 +119,17 @@ class Rig {
             for (int i = 0; i < static_cast<int>(seconds * 60); ++i) app_->Frame();
             return;
         }
-        // The loop of the game's main(); one timer wakes a sleeping loop when time is up.
+        // The loop of the game's main(); one timer wakes a sleeping loop when time is up
+        // (again, should the timer fire a little before the clock here says so).
         double end = WallSeconds() + seconds;
-        WakeAfter(seconds);
+        WakeAfter(seconds + 0.002);
         while (WallSeconds() < end) {
             app_->Frame();
+            if (gWoken.exchange(false) && WallSeconds() < end)
+                WakeAfter(end - WallSeconds() + 0.002);
             app_->IdleUntilNextFrame();
         }
+        gWoken = false;
     }
 
     // A timer that wakes a sleeping main loop, so a bounded run ends on time.
@@ -130,6 +137,7 @@ class Rig {
         SDL_AddTimer(
             static_cast<Uint32>(std::max(1.0, seconds * 1000)),
             [](Uint32, void*) -> Uint32 {
+                gWoken = true;
                 SDL_Event ev{};
                 ev.type = SDL_USEREVENT;
                 SDL_PushEvent(&ev);

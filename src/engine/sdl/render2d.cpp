@@ -564,12 +564,14 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     const uint32_t r = (key.rgba >> 24) & 0xFF, g = (key.rgba >> 16) & 0xFF,
                    b = (key.rgba >> 8) & 0xFF, a = key.rgba & 0xFF;
     const uint32_t rgb = (r << 16) | (g << 8) | b;
-    upload_.resize(static_cast<size_t>(w) * h * 4);
-    auto* px = reinterpret_cast<uint32_t*>(upload_.data());
+    // A scratch copy for the upload only: kept, it would hold the largest picture ever
+    // drawn (a full-screen panel) for the rest of the session.
+    std::vector<uint32_t> upload(static_cast<size_t>(w) * h);
+    uint32_t* px = upload.data();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             px[static_cast<size_t>(y) * w + x] = ((cov.At(x, y) * a / 255) << 24) | rgb;
-    SDL_UpdateTexture(tex, nullptr, upload_.data(), w * 4);
+    SDL_UpdateTexture(tex, nullptr, upload.data(), w * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     // Every texture is drawn pixel for pixel, so nothing is ever filtered.
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);

@@ -230,7 +230,6 @@ class Render2D {
     bool full_ = true;
     SDL_Rect itemClip_{0, 0, 0, 0};
     std::vector<std::string> logged_;
-    std::vector<uint8_t> upload_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,68 @@
 namespace engine {
 
 namespace {
+
+// SDL_mixer is opened when the first window audio starts, not linked into the program:
+// its decoders pull in a dozen libraries (a MIDI synthesiser with its toolkit among them),
+// megabytes of memory and milliseconds of start-up that a headless run never needs.
+struct Mixer {
+    bool loaded = false;
+    std::string error;
+#define TD_MIX_FUNCTIONS(X)                                                                        \
+    X(AllocateChannels)                                                                            \
+    X(CloseAudio) X(FreeChunk) X(GroupAvailable) X(GroupChannels) X(GroupOldest) X(HaltChannel)    \
+        X(Init) X(LoadWAV) X(OpenAudioDevice) X(Pause) X(Paused) X(PlayChannel) X(Playing) X(Quit) \
+            X(ReserveChannels) X(Resume) X(SetPanning) X(Volume)
+#define TD_MIX_POINTER(name) decltype(&::Mix_##name) name = nullptr;
+    TD_MIX_FUNCTIONS(TD_MIX_POINTER)
+#undef TD_MIX_POINTER
+};
+
+Mixer& LoadMixer() {
+    static Mixer mixer = [] {
+        Mixer m;
+        void* lib = nullptr;
+        for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"})
+            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+        if (!lib) {
+            const char* why = dlerror();
+            m.error = why ? why : "cannot open libSDL2_mixer";
+            return m;
+        }
+#define TD_MIX_RESOLVE(name)                                               \
+    m.name = reinterpret_cast<decltype(m.name)>(dlsym(lib, "Mix_" #name)); \
+    if (!m.name) {                                                         \
+        m.error = "libSDL2_mixer has no Mix_" #name;                       \
+        return m;                                                          \
+    }
+        TD_MIX_FUNCTIONS(TD_MIX_RESOLVE)
+#undef TD_MIX_RESOLVE
+        m.loaded = true;
+        return m;  // the library stays open for the life of the program
+    }();
+    return mixer;
+}
+
+// The calls below go through the opened library.
+#define Mix_AllocateChannels LoadMixer().AllocateChannels
+#define Mix_CloseAudio LoadMixer().CloseAudio
+#define Mix_FreeChunk LoadMixer().FreeChunk
+#define Mix_GroupAvailable LoadMixer().GroupAvailable
+#define Mix_GroupChannels LoadMixer().GroupChannels
+#define Mix_GroupOldest LoadMixer().GroupOldest
+#define Mix_HaltChannel LoadMixer().HaltChannel
+#define Mix_Init LoadMixer().Init
+#define Mix_LoadWAV LoadMixer().LoadWAV
+#define Mix_OpenAudioDevice LoadMixer().OpenAudioDevice
+#define Mix_Pause LoadMixer().Pause
+#define Mix_Paused LoadMixer().Paused
+#define Mix_PlayChannel LoadMixer().PlayChannel
+#define Mix_Playing LoadMixer().Playing
+#define Mix_Quit LoadMixer().Quit
+#define Mix_ReserveChannels LoadMixer().ReserveChannels
+#define Mix_Resume LoadMixer().Resume
+#define Mix_SetPanning LoadMixer().SetPanning
+#define Mix_Volume LoadMixer().Volume
 
 constexpr int kMusicChannel = 0;
 constexpr int kEffectGroup = 1;
@@ -26,6 +89,10 @@ int ToMixVolume(float v) {
 SdlAudio::SdlAudio(std::string assetRoot, Diagnostic diagnostic)
     : assetRoot_(std::move(assetRoot)), diagnostic_(std::move(diagnostic)) {
     if (!diagnostic_) diagnostic_ = [](std::string_view) {};
+    if (!LoadMixer().loaded) {
+        diagnostic_("audio: no SDL_mixer (" + LoadMixer().error + "); sounds will not load");
+        return;
+    }
     open_ = OpenDevice();
     if (!open_) {
         diagnostic_(std::string("audio: no sound device (") + SDL_GetError() +
