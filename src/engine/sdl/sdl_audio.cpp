@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
+
+#include "engine/sdl/ima_adpcm.h"
 
 namespace engine {
 
@@ -19,11 +23,13 @@ namespace {
 struct Mixer {
     bool loaded = false;
     std::string error;
-#define TD_MIX_FUNCTIONS(X)                                                                        \
-    X(AllocateChannels)                                                                            \
-    X(CloseAudio) X(FreeChunk) X(GroupAvailable) X(GroupChannels) X(GroupOldest) X(HaltChannel)    \
-        X(Init) X(LoadWAV) X(OpenAudioDevice) X(Pause) X(Paused) X(PlayChannel) X(Playing) X(Quit) \
-            X(ReserveChannels) X(Resume) X(SetPanning) X(Volume)
+    // clang-format off
+#define TD_MIX_FUNCTIONS(X)                                                                 \
+    X(AllocateChannels) X(CloseAudio) X(FreeChunk) X(GroupAvailable) X(GroupChannels)       \
+    X(GroupOldest) X(HaltChannel) X(HookMusic) X(Init) X(LoadWAV) X(OpenAudioDevice)        \
+    X(Pause) X(Paused) X(PlayChannel) X(Playing) X(Quit) X(ReserveChannels) X(Resume)       \
+    X(SetPanning) X(Volume)
+    // clang-format on
 #define TD_MIX_POINTER(name) decltype(&::Mix_##name) name = nullptr;
     TD_MIX_FUNCTIONS(TD_MIX_POINTER)
 #undef TD_MIX_POINTER
@@ -62,6 +68,7 @@ Mixer& LoadMixer() {
 #define Mix_GroupChannels LoadMixer().GroupChannels
 #define Mix_GroupOldest LoadMixer().GroupOldest
 #define Mix_HaltChannel LoadMixer().HaltChannel
+#define Mix_HookMusic LoadMixer().HookMusic
 #define Mix_Init LoadMixer().Init
 #define Mix_LoadWAV LoadMixer().LoadWAV
 #define Mix_OpenAudioDevice LoadMixer().OpenAudioDevice
@@ -85,6 +92,56 @@ int ToMixVolume(float v) {
 }
 
 }  // namespace
+
+struct SdlAudio::Stream {
+    ImaAdpcmWav wav;
+    std::vector<int16_t> block;  // the block being played, decoded
+    size_t blockIndex = 0;
+    size_t inBlock = 0;  // next frame of `block`
+    bool playing = false, paused = false, looping = false;
+
+    void Rewind() {
+        blockIndex = 0;
+        inBlock = 0;
+        wav.DecodeBlock(0, block);
+    }
+};
+
+void SdlAudio::MixStream(void* self, uint8_t* out, int len) {
+    auto* audio = static_cast<SdlAudio*>(self);
+    std::lock_guard<std::mutex> lock(audio->streamLock_);
+    Stream* s = audio->sounding_;
+    if (!s || !s->playing || s->paused) return;  // the mixer has laid silence already
+    const size_t ch = static_cast<size_t>(s->wav.channels());
+    auto* o = reinterpret_cast<int16_t*>(out);
+    const int frames = len / 4;  // the device: 16-bit stereo
+    for (int f = 0; f < frames; ++f) {
+        while (s->inBlock * ch >= s->block.size()) {
+            if (++s->blockIndex >= s->wav.blocks()) {
+                if (!s->looping) {
+                    s->playing = false;
+                    return;
+                }
+                s->blockIndex = 0;
+            }
+            s->inBlock = 0;
+            if (s->wav.DecodeBlock(s->blockIndex, s->block) == 0 && s->blockIndex == 0) {
+                s->playing = false;
+                return;
+            }
+        }
+        const int16_t* frame = &s->block[s->inBlock * ch];
+        o[2 * f] = frame[0];
+        o[2 * f + 1] = frame[ch - 1];
+        ++s->inBlock;
+    }
+}
+
+void SdlAudio::StopStream() {
+    std::lock_guard<std::mutex> lock(streamLock_);
+    if (sounding_) sounding_->playing = false;
+    sounding_ = nullptr;
+}
 
 SdlAudio::SdlAudio(std::string assetRoot, Diagnostic diagnostic)
     : assetRoot_(std::move(assetRoot)), diagnostic_(std::move(diagnostic)) {
@@ -130,9 +187,11 @@ bool SdlAudio::OpenDevice() {
 
 SdlAudio::~SdlAudio() {
     if (open_) {
+        if (hooked_) Mix_HookMusic(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (auto& [id, chunk] : effects_) Mix_FreeChunk(chunk);
-        for (auto& [id, track] : tracks_) Mix_FreeChunk(track.chunk);
+        for (auto& [id, track] : tracks_)
+            if (track.chunk) Mix_FreeChunk(track.chunk);
         Mix_CloseAudio();
         if (mixInitFlags_ != 0) Mix_Quit();
     }
@@ -247,10 +306,26 @@ void SdlAudio::ReleasePool() {
 }
 
 int32_t SdlAudio::LoadMusic(const std::string& assetPath) {
-    Mix_Chunk* chunk = Load(assetPath, "music");
-    if (!chunk) return 0;
+    if (!open_) return 0;
+    Track track;
+    std::ifstream in(std::filesystem::path(assetRoot_) / assetPath, std::ios::binary);
+    if (in) {
+        auto stream = std::make_unique<Stream>();
+        std::string why;
+        if (stream->wav.Parse(
+                {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, why) &&
+            stream->wav.rate() == kDeviceRate)
+            track.stream = std::move(stream);
+    }
+    if (track.stream) {
+        if (!hooked_) Mix_HookMusic(&SdlAudio::MixStream, this);
+        hooked_ = true;
+    } else {
+        track.chunk = Load(assetPath, "music");
+        if (!track.chunk) return 0;
+    }
     const int32_t id = nextMusicId_++;
-    tracks_[id] = Track{chunk, false};
+    tracks_[id] = std::move(track);
     return id;
 }
 
@@ -263,6 +338,7 @@ void SdlAudio::PlayMusic(int32_t musicId) {
     if (tracks_.find(musicId) == tracks_.end()) return;
     if (currentTrack_ != musicId) {
         Mix_HaltChannel(kMusicChannel);
+        StopStream();
         currentTrack_ = musicId;
     }
     musicWanted_ = true;
@@ -280,10 +356,11 @@ void SdlAudio::ReleaseMusic(int32_t musicId) {
     if (it == tracks_.end()) return;
     if (currentTrack_ == musicId) {
         Mix_HaltChannel(kMusicChannel);
+        StopStream();
         currentTrack_ = 0;
         musicWanted_ = false;
     }
-    Mix_FreeChunk(it->second.chunk);
+    if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
     tracks_.erase(it);
 }
 
@@ -293,7 +370,13 @@ void SdlAudio::SetFocused(bool focused) {
 }
 
 bool SdlAudio::MusicSounding() const {
-    return currentTrack_ != 0 && Mix_Playing(kMusicChannel) && !Mix_Paused(kMusicChannel);
+    const auto it = tracks_.find(currentTrack_);
+    if (it == tracks_.end()) return false;
+    if (it->second.stream) {
+        std::lock_guard<std::mutex> lock(streamLock_);
+        return sounding_ == it->second.stream.get() && sounding_->playing && !sounding_->paused;
+    }
+    return Mix_Playing(kMusicChannel) && !Mix_Paused(kMusicChannel);
 }
 
 // Brings the music channel in line with what was asked for: sounding when the game
@@ -301,6 +384,23 @@ bool SdlAudio::MusicSounding() const {
 void SdlAudio::ApplyMusicState() {
     const auto it = tracks_.find(currentTrack_);
     if (it == tracks_.end()) return;
+    if (Stream* s = it->second.stream.get()) {
+        std::lock_guard<std::mutex> lock(streamLock_);
+        if (musicWanted_ && focused_) {
+            if (sounding_ != s || !s->playing) {  // never played, or ran out: from the start
+                s->Rewind();
+                s->looping = it->second.looping;
+                s->playing = true;
+                s->paused = false;
+                sounding_ = s;
+            } else {
+                s->paused = false;
+            }
+        } else if (sounding_ == s && s->playing) {
+            s->paused = true;
+        }
+        return;
+    }
     const bool onChannel = Mix_Playing(kMusicChannel) != 0;  // paused counts as playing
     if (musicWanted_ && focused_) {
         if (!onChannel) {
