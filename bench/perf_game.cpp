@@ -63,14 +63,16 @@ struct Args {
     int map = 4, level = 0, paths = 6;
     int frames = 120;
     double seconds = 10;
-    std::string shot;  // frames: a PNG of the board as measured
+    std::string shot;      // frames: a PNG of the board as measured
+    std::string dataRoot;  // where the progress folder goes (default: the temp folder)
 };
 
 // One board of the game, driven through the same touch path a player uses.
 class Rig {
   public:
     Rig(const Args& a, int map, int level) : headless_(a.headless) {
-        dir_ = std::filesystem::temp_directory_path() /
+        dir_ = (a.dataRoot.empty() ? std::filesystem::temp_directory_path()
+                                   : std::filesystem::path(a.dataRoot)) /
                ("tessadot-perf-" + std::to_string(getpid()) + "-" + std::to_string(map));
         std::filesystem::remove_all(dir_);
         app::Options o;
@@ -440,6 +442,8 @@ int main(int argc, char** argv) {
             a.paths = std::atoi(v);
         else if (k == "--frames")
             a.frames = std::atoi(v);
+        else if (k == "--data-root")
+            a.dataRoot = v;
         else if (k == "--shot")
             a.shot = v;
         else if (k == "--seconds")

@@ -239,6 +239,9 @@ void App::IdleUntilNextFrame() {
         const double ms = std::ceil(wait * 1000.0);
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(ms, 86400000.0)));
     }
+    // Waiting leaves SDL's end-of-poll marker in the queue ahead of the event that woke
+    // us, and the next poll would stop at it: the touch would wait a frame.
+    SDL_FlushEvent(SDL_POLLSENTINEL);
 }
 
 void App::Quit() {

@@ -129,6 +129,8 @@ TEST_F(RestingWindow, SleepsWhenNothingChangesWakesForATouchAndKeepsDelayedCalls
 
     // A touch wakes it: the press is read and stepped at once.
     ASSERT_TRUE(RunUntil([&] { return app_->resting(); }, 5));
+    WakeAfter(10);
+    app_->IdleUntilNextFrame();  // asleep, then woken, as before any touch
     const uint64_t resting = eng.frame();
     SDL_Event press{};
     press.type = SDL_MOUSEBUTTONDOWN;
