@@ -11,3 +11,8 @@ TEST_PACKAGES=(
     sox libsox-fmt-mp3
     xvfb xauth
 )
+# bench/run only (not CI): callgrind's instruction counts, a screen for the window runs.
+BENCH_PACKAGES=(
+    valgrind python3
+    xvfb xauth
+)
