@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/deferred_audio.h"
 #include "app/game_time_analytics.h"
 #include "app/recording_services.h"
 #include "board/game_manager.h"
@@ -122,10 +123,15 @@ void App::StartBackend() {
         }
         display_ = std::move(window);
         engine::Log* log = log_.get();
-        audio_ = std::make_unique<RecordingAudio>(
-            std::make_unique<engine::SdlAudio>(assetDir_,
-                                               [log](std::string_view line) { log->Write(line); }),
-            *recorder_, recording_);
+        const std::string assets = assetDir_;
+        auto deferred = std::make_unique<DeferredAudio>(
+            [assets, log]() -> std::unique_ptr<engine::AudioService> {
+                return std::make_unique<engine::SdlAudio>(
+                    assets, [log](std::string_view line) { log->Write(line); });
+            },
+            assetDir_);
+        deferredAudio_ = deferred.get();
+        audio_ = std::make_unique<RecordingAudio>(std::move(deferred), *recorder_, recording_);
         vibration_ = std::make_unique<RecordingVibration>(
             std::make_unique<engine::SdlVibration>(*log_), *recorder_, recording_);
         url_ = std::make_unique<RecordingUrl>(std::make_unique<engine::SdlUrl>(*log_), *recorder_,
@@ -210,6 +216,8 @@ bool App::Frame() {
     if (boardRequested_) OpenRequestedBoard();
     if (!options_.headless) {
         const bool shown = display_->Present(engine_->BuildDrawList());
+        // Sound starts once the first frame is on screen.
+        if (deferredAudio_) deferredAudio_->Start();
         // A step that marked nothing changed and drew the frame already on screen: rest.
         resting_ = !engine_->dirty && !shown && !engine_->HasPendingWork();
     }

@@ -26,6 +26,7 @@ class LocalAnalytics;
 
 namespace app {
 
+class DeferredAudio;
 class GameTimeAnalytics;
 
 class App {
@@ -116,6 +117,7 @@ class App {
     bool recording_ = false;
     bool boardRequested_ = false;
     bool resting_ = false;
+    DeferredAudio* deferredAudio_ = nullptr;  // window: inside audio_, started after frame 1
     uint64_t frames_ = 0;
     double windowSeconds_ = 0;  // window runs: game time from real frame times
     uint64_t lastCounter_ = 0;  // SDL performance counter at the previous frame
