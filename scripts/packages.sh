@@ -15,3 +15,8 @@ TEST_PACKAGES=(
 SOUND_TOOL_PACKAGES=(
     lame
 )
+# bench/run only (not CI): callgrind's instruction counts, a screen for the window runs.
+BENCH_PACKAGES=(
+    valgrind python3
+    xvfb xauth
+)

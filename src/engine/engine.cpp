@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/animator.h"
 #include "engine/recorder.h"
@@ -265,6 +266,12 @@ void Engine::Invoke(Behaviour* target, const std::string& method, float delaySec
     if (!target || !target->node) return;
     calls_.push_back(Call{time_ + std::max(0.0f, delaySeconds), callSeq_++, target->node->Weak(),
                           target, method});
+}
+
+double Engine::NextCallDue() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const Call& c : calls_) due = std::min(due, c.due);
+    return due;
 }
 
 void Engine::RunDueCalls() {

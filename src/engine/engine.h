@@ -115,6 +115,18 @@ class Engine {
     // ---- delayed calls ----------------------------------------------------------------
     void Invoke(Behaviour* target, const std::string& method, float delaySeconds);
     size_t pendingCalls() const { return calls_.size(); }
+    // Game time at which the earliest waiting call falls due; infinity when none waits.
+    double NextCallDue() const;
+
+    // ---- resting: a window that sleeps while nothing changes ---------------------------
+    // Work for the next step regardless of the clock: queued touches, behaviours to
+    // start, a scene to load, or something marked changed (`dirty`).
+    bool HasPendingWork() const {
+        return !input_.empty() || !toStart_.empty() || pendingScene_ >= 0 || dirty;
+    }
+    // Game time passing without a step, while nothing runs and no call falls due: the
+    // clock catches up with the sleep of a window that had nothing to do.
+    void Rest(double seconds) { time_ += seconds > 0 ? seconds : 0; }
 
     // ---- input -------------------------------------------------------------------------
     void PushInput(const InputEvent& e);
@@ -155,8 +167,10 @@ class Engine {
     DrawList BuildDrawList() const;
     Color clearColor{246, 246, 244, 255};
 
-    // Something changed since the last drawn frame (input, a delayed call, an animation,
-    // a scene change). Backends may skip drawing idle frames.
+    // Something changed since the app last cleared it (input, a delayed call run, an
+    // animation, a setter, a scene change): the window steps and draws again. The app
+    // clears it before each step; a step that sets nothing and changes nothing on screen
+    // lets the window sleep.
     bool dirty = true;
 
     // ---- lookup (script driver, tests) --------------------------------------------------
