@@ -28,9 +28,9 @@ inline constexpr float kDotSize = 0.94f;  // at scale 0.7 a big dot, at 0.44 a s
 inline constexpr float kLinkWidth = 0.18f;
 inline constexpr float kShineSeconds = 0.18f;
 // One cell's part of the finish; the wave along a path adds at most kFinishWaveSeconds, so
-// the whole board has settled within 0.6 s, when the score or the way on arrives.
+// the whole board has settled a little before 0.6 s, when the score or the way on arrives.
 inline constexpr float kFinishSeconds = 0.42f;
-inline constexpr float kFinishWaveSeconds = 0.18f;
+inline constexpr float kFinishWaveSeconds = 0.14f;
 inline constexpr float kFinishWaveStep = 0.04f;  // per cell along a path, at most
 inline constexpr float kPressSeconds = 0.2f;
 inline constexpr float kGlowScale = 2.0f;        // the glow's size against the dot's
