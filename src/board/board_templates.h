@@ -36,7 +36,7 @@ inline constexpr float kPressSeconds = 0.2f;
 inline constexpr float kGlowScale = 2.0f;        // the glow's size against the dot's
 inline constexpr float kPressRingScale = 1.42f;  // the press ring's, just outside the dot
 inline constexpr uint8_t kGlowAlpha = 150;
-inline constexpr uint8_t kPressRingAlpha = 150;
+inline constexpr uint8_t kPressRingAlpha = 210;
 inline constexpr engine::Color kErrorColor{224, 82, 74, 255};  // #E0524A, not a board colour
 inline constexpr engine::Color kNumberColor{255, 255, 255, 255};
 inline constexpr engine::Color kNumberShadow{0, 0, 0, 72};
