@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/board_templates.h"
 #include "board/finger_line.h"
 #include "board/game_manager.h"
 #include "engine/engine.h"
@@ -63,6 +64,8 @@ void BoardItem::OnPointerDown(const engine::TouchEvent& e) {
     IsUselessMove = MasterPos == NoneVec2;
     if (!IsUselessMove) gm->SetNowPosData(MasterPos, Pos, mColorType);
     if (mNum == 1) gm->FoldBack(Pos);
+    // The press answers in this frame: the pressed root or head lifts and rings.
+    if (!IsUselessMove) gm->MarkPress(true);
 }
 
 void BoardItem::OnDrag(const engine::TouchEvent& e) {
@@ -71,12 +74,14 @@ void BoardItem::OnDrag(const engine::TouchEvent& e) {
     TouchPos = engine::Get().ScreenToWorld(e.screen);
     gm->FingerMove(TouchPos, TouchPos);
     LastTouchPos = TouchPos;
+    if (gm->IsGameEnable) gm->MarkPress(false);  // the ring goes with the head
 }
 
 void BoardItem::OnPointerUp(const engine::TouchEvent&) {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
     if (gm->mFingerLine) gm->mFingerLine->Hide();
+    gm->ReleasePress();
     gm->SaveOldData();
 }
 
@@ -184,7 +189,25 @@ void BoardItem::PlayShineAnim() {
 
 void BoardItem::PlayFinishAnim() {
     if (mColorType == 9 || !mAnimator) return;
+    SetPressed(false, false);
+    if (BoardGlow && BoardGlow->sprite) {
+        const engine::Color c = PaletteEntry(mColorType);
+        BoardGlow->sprite->color = engine::Color{c.r, c.g, c.b, look::kGlowAlpha};
+        BoardGlow->SetActive(true);
+    }
+    // Each cell has its own place in the wave, so its state carries its own delay.
+    mAnimator->AddState("BoardItemFinish", FinishClipFor(FinishDelay));
     mAnimator->Play("BoardItemFinish");
+}
+
+void BoardItem::SetPressed(bool _isPressed, bool pop) {
+    if (!BoardPress || mColorType == 9) return;
+    if (_isPressed && BoardPress->sprite) {
+        const engine::Color c = PaletteEntry(mColorType);
+        BoardPress->sprite->color = engine::Color{c.r, c.g, c.b, look::kPressRingAlpha};
+    }
+    BoardPress->SetActive(_isPressed);
+    if (_isPressed && pop && mAnimator) mAnimator->Play("BoardItemPress");
 }
 
 // ---- hints ----------------------------------------------------------------------------

@@ -35,6 +35,12 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     engine::Node* ConnectRight = nullptr;
     engine::Node* ErrorUp = nullptr;
     engine::Node* ErrorRight = nullptr;
+    engine::Node* BoardGlow = nullptr;   // the finish glow under the dot
+    engine::Node* BoardPress = nullptr;  // the ring of the dot under the finger
+
+    // Seconds after the solving move at which this cell's part of the finish wave starts;
+    // set by the board just before it plays the finish.
+    float FinishDelay = 0;
 
     engine::Vec3 LastTouchPos{0, 0, 0};
     engine::Vec3 TouchPos{0, 0, 0};
@@ -68,6 +74,10 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     void SetIsRoot(bool _isRoot);
     void PlayShineAnim();
     void PlayFinishAnim();
+    // The press look: the dot under the finger lifts and wears a ring of its colour while
+    // the finger stays down. `pop` plays the lift; a head that moved on takes only the ring.
+    void SetPressed(bool _isPressed, bool pop);
+    bool IsPressed() const { return BoardPress && BoardPress->active(); }
 
     // Hint marks.
     void ShowHint(int32_t _colorType);

@@ -95,6 +95,11 @@ class GameManager : public engine::Behaviour {
     void FoldBack(engine::Vec2 _pos);
     static int32_t DirectOf(engine::Vec2 _from, engine::Vec2 _to);
     static int32_t Opp(int32_t n);
+    // The press look follows the finger: the cell it pressed, then the head it drags.
+    // `PressPos` is the cell wearing it, or NoneVec2.
+    void MarkPress(bool pop);
+    void ReleasePress();
+    engine::Vec2 PressPos{-1, -1};
 
     // Board check and level completion.
     bool CheckBoard(bool WithSound);

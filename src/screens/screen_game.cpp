@@ -20,7 +20,13 @@ constexpr float kScoreY = 96;
 constexpr float kErrorTxtWidth = 328;
 constexpr float kErrorTxtHeight = 44;
 constexpr float kErrorTxtSize = 15;
-constexpr float kMapBtnX = -124;
+constexpr Vec2 kSolvedCard{122, 44};
+constexpr float kSolvedDisc = 28;
+// Map and Next after a solve: one group centred in the bar.
+constexpr float kWayOnGap = 12;
+constexpr float kWayOnWidth = kBarTouch + kWayOnGap + kPill.x;
+constexpr float kMapBtnX = -kWayOnWidth * 0.5f + kBarTouch * 0.5f;
+constexpr float kNextBtnX = kWayOnWidth * 0.5f - kPill.x * 0.5f;
 constexpr Vec2 kTryHardCard{288, 64};
 constexpr Vec2 kSettingPanel{64, 124};
 constexpr float kSettingPanelGap = 8;
@@ -38,6 +44,12 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     ui->GameMapNameTxt = Member(Text(top, "GameMapNameTxt", {0.5f, 0.5f}, {0, kMapTxtDrop},
                                      {200, 18}, "", 13, engine::FontStyle::Bold, kCaption),
                                 "GameMapNameTxt");
+    ui->GameLevelPosDot = Text(top, "GameLevelPosDot", {0.5f, 0.5f}, {0, kMapTxtDrop}, {12, 18},
+                               "\u00b7", 13, engine::FontStyle::Bold, kCaption);
+    ui->GameLevelPosTxt = Member(Text(top, "GameLevelPosTxt", {0.5f, 0.5f}, {0, kMapTxtDrop},
+                                      {80, 18}, "", 13, engine::FontStyle::Bold, kCaption),
+                                 "GameLevelPosTxt");
+    ui->GameLevelPosDot->SetActive(false);
     ui->SettingBtn = BarButton(top, "SettingBtn", {1, 0.5f}, {-kBarEdge, 0}, "settings",
                                "ClickSettingBtn", [ui] { ui->ClickSettingBtn(); });
 
@@ -87,8 +99,8 @@ void BuildGameScreen(UiManager* ui, Node* root) {
 
     // The way on after a solved board, where the bottom bar was.
     ui->NextBtn = Pill(
-        bottom, "NextBtn", {0.5f, 0.5f}, {0, 0}, "Next", UiManager::kInterfaceColors[0], kText,
-        "ClickNextBtn", [ui] { ui->ClickNextBtn(); }, &ui->NextBtnTxt);
+        bottom, "NextBtn", {0.5f, 0.5f}, {kNextBtnX, 0}, "Next", UiManager::kInterfaceColors[0],
+        kText, "ClickNextBtn", [ui] { ui->ClickNextBtn(); }, &ui->NextBtnTxt);
     ui->NextBtn->SetActive(false);
     ui->MapBtn = BarButton(bottom, "MapBtn", {0.5f, 0.5f}, {kMapBtnX, 0}, "map", "ClickMapBtn",
                            [ui] { ui->ClickMapBtn(); });
@@ -97,6 +109,32 @@ void BuildGameScreen(UiManager* ui, Node* root) {
         Pill(bottom, "TutorialNextBtn", {0.5f, 0.5f}, {0, 0}, "Next", kChromePill, kOnChrome,
              "ClickTutorialNextBtn", [ui] { ui->ClickTutorialNextBtn(); });
     ui->TutorialNextBtn->SetActive(false);
+
+    // ---- game screen: the badge of a solved level --------------------------------------------
+    // It pops up with the board's finish wave, where the error message would be (a solved
+    // board has none), and stays until the next board.
+    ui->SolvedView = Member(
+        Card(root, "SolvedView", {0.5f, 1.0f},
+             {0, -(kBottomBarY + kBarHeight * 0.5f + kErrorTxtHeight * 0.5f + 8)}, kSolvedCard),
+        "SolvedView");
+    Node* solved = ui->SolvedView->children().front().get();
+    ui->SolvedCheck = Child(solved, "SolvedCheck", {0.0f, 0.5f}, {8 + kSolvedDisc * 0.5f, 0},
+                            {kSolvedDisc, kSolvedDisc});
+    ui->SolvedCheck->AddSprite(Picture::MakeCircle(), {1, 1}, UiManager::kInterfaceColors[0], 0);
+    ui->SolvedCheckIcon = Child(ui->SolvedCheck, "SolvedCheckIcon", {0.5f, 0.5f}, {0, 0}, {18, 18});
+    ui->SolvedCheckIcon->AddSprite(Picture::MakeIcon("check"), {1, 1}, kPanel, 1);
+    Node* solvedTxt = Text(solved, "SolvedTxt", {0.0f, 0.5f}, {8 + kSolvedDisc + 8 + 40, 0},
+                           {80, 26}, "Solved!", 19, engine::FontStyle::Bold, kText);
+    solvedTxt->label->align = engine::Align::Left;
+    auto solvedShow = Clip(
+        0.3f,
+        {Fade(0, 1, 0.16f, engine::Ease::OutCubic),
+         Rise(10, 0.22f, engine::Ease::OutCubic),
+         {"",
+          engine::Property::Scale,
+          {{0, {0.7f, 0.7f, 1}, engine::Ease::Linear}, {0.3f, {1, 1, 1}, engine::Ease::OutBack}}}});
+    ui->SolvedView->AddAnimator().AddState("SolvedViewShow", solvedShow);
+    ui->SolvedView->SetActive(false);
 
     // ---- game screen: the note before a level that asks more ---------------------------------
     // It takes the error message's place between the board and the bottom bar: a solved

@@ -39,6 +39,7 @@ constexpr float kInfoPic = 60;
 constexpr float kLevelsTop = kHeaderBottom + kInfoCard.y + 16;
 
 constexpr float kLevelPitch = 80;
+constexpr float kCurrentMarkSpread = 10;  // the halo of the current level, in the 12-unit gap
 constexpr float kLevelBtn = 68;
 constexpr int kLevelColumns = 4;
 
@@ -161,6 +162,13 @@ Node* MakeLevelBtn(Node& content) {
     n->member = "LevelBtnList:" + std::to_string(index);
     n->memberScope = true;
     auto* btn = n->AddBehaviour<LevelBtn>();
+    // The stored level's halo: a wider plate of the map's colour, faint, behind the button.
+    Node* mark = Member(Child(n, "CurrentMark", {0.5f, 0.5f}, {0, 0},
+                              {kLevelBtn + kCurrentMarkSpread, kLevelBtn + kCurrentMarkSpread}),
+                        "CurrentMark");
+    mark->AddSprite(Picture::MakeRoundRect(0.3f), {1, 1}, UiManager::kInterfaceColors[0], -1);
+    mark->SetActive(false);
+    btn->CurrentMark = mark;
     n->AddSprite(Picture::MakeRoundRect(0.28f), {1, 1}, UiManager::kInterfaceColors[0], 0);
     btn->LevelBtnBorder = n;
     Node* fill = Member(Child(n, "BtnColor", {0.5f, 0.5f}, {0, 0}, {kLevelBtn - 6, kLevelBtn - 6}),

@@ -105,6 +105,12 @@ class UiManager : public engine::Behaviour {
     engine::Node* TutorialNextBtn = nullptr;
     engine::Node* LoadingView = nullptr;
     engine::Node* TryHardView = nullptr;  // the note that the next level is a step up
+    // Where the player is in the map ("7 / 20"), beside the map name with a dot between.
+    engine::Node* GameLevelPosTxt = nullptr;
+    engine::Node* GameLevelPosDot = nullptr;
+    engine::Node* SolvedView = nullptr;   // the "Solved!" badge of a finished level
+    engine::Node* SolvedCheck = nullptr;  // its disc in the map's colour
+    engine::Node* SolvedCheckIcon = nullptr;
     int32_t OldTotalScore = 0;
     int32_t TotalScore = 0;
     int32_t AddScoreStep = 0;
@@ -191,6 +197,8 @@ class UiManager : public engine::Behaviour {
     void ClickSettingBtn();
     void ClickSoundBtn();
     void ClickMusicBtn();
+    // Lays the map name and the level's place in the map out as one centred caption row.
+    void LayOutGameCaption(int32_t map, int32_t level);
 
     // ---- tutorial and rules ------------------------------------------------------------
     void SetTutorialTxt(const std::string& txt);
