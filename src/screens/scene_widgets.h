@@ -48,6 +48,10 @@ inline constexpr float kSurfaceEdgeWidth = 1;
 // A text kept in a light map colour reads through an outline in a deeper shade of it.
 inline constexpr float kColorTextEdge = 0.8f;  // design units
 inline constexpr float kColorTextEdgeShade = 0.5f;
+// A passed level's white number and "PLAY" sit on this shade of the map's colour: the
+// number's rim (its width in design units) and the caption's chip.
+inline constexpr float kLevelWhiteGroundShade = 0.6f;
+inline constexpr float kLevelNumEdge = 1;
 
 Node* Child(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size);
 Node* Member(Node* n, const std::string& member);

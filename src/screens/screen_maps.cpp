@@ -44,11 +44,7 @@ constexpr float kLevelBtn = 68;
 constexpr int kLevelColumns = 4;
 
 constexpr Color kTrack{232, 232, 230, 255};
-// A white number on a passed level's fill gets a rim in a deeper shade of that fill: 5.5:1
-// or more against the white on every map colour, at 1.5 px in the smallest window.
-constexpr float kNumEdge = 1;
-constexpr float kNumEdgeShade = 0.6f;
-// "PLAY" is small: on a passed level it sits on a chip in that deeper shade.
+// "PLAY" is small: on a passed level it sits on a chip in a deeper shade of the fill.
 constexpr Vec2 kCaptionChip{44, 17};
 
 // Keeps a node between `top` and `bottom` units from its parent's edges as the window
@@ -93,9 +89,9 @@ class CaptionChip : public engine::Behaviour {
         if (!chip_->sprite || !fill_->sprite || !node->label) return;
         const Color ground = fill_->sprite->color;
         const bool on = Luma(node->label->color) > Luma(ground);
-        const Color chip{static_cast<uint8_t>(std::lround(ground.r * kNumEdgeShade)),
-                         static_cast<uint8_t>(std::lround(ground.g * kNumEdgeShade)),
-                         static_cast<uint8_t>(std::lround(ground.b * kNumEdgeShade)), 255};
+        const Color chip{static_cast<uint8_t>(std::lround(ground.r * kLevelWhiteGroundShade)),
+                         static_cast<uint8_t>(std::lround(ground.g * kLevelWhiteGroundShade)),
+                         static_cast<uint8_t>(std::lround(ground.b * kLevelWhiteGroundShade)), 255};
         if (chip_->active() == on && chip_->sprite->color == chip) return;
         chip_->SetActive(on);
         chip_->sprite->color = chip;
@@ -205,7 +201,7 @@ Node* MakeLevelBtn(Node& content) {
                                engine::FontStyle::Bold, LevelBtn::kDarkGrey),
                           "DescTxt");
     btn->DescTxt->AddBehaviour<CaptionChip>(chip, fill);
-    btn->NumTxt->AddBehaviour<LabelEdge>(kNumEdge, kNumEdgeShade, fill);
+    btn->NumTxt->AddBehaviour<LabelEdge>(kLevelNumEdge, kLevelWhiteGroundShade, fill);
     n->AddButton("ClickLevelBtn", [btn] { btn->ClickLevelBtn(); });
     return n;
 }
