@@ -8,6 +8,7 @@
 
 #include "board/board_item.h"
 #include "engine/animator.h"
+#include "engine/engine.h"
 
 namespace game {
 
@@ -100,6 +101,29 @@ std::shared_ptr<const engine::Clip> MakeFinishClip(float delay) {
     return clip;
 }
 
+// Shows the free dot's rim exactly while the cell is free. It follows the cell's state each
+// frame rather than the setters, so the cell's own code stays as it is; input is handled
+// before the frame's updates, so the rim goes in the frame in which a path reaches the cell.
+class FreeDotEdge : public engine::Behaviour {
+  public:
+    FreeDotEdge(BoardItem* item, Node* edge) : item_(item), edge_(edge) {}
+    const char* TypeName() const override { return "FreeDotEdge"; }
+    void Awake() override { Follow(); }
+    // A board built by a delayed call is drawn after its cells start but before they update.
+    void Start() override { Follow(); }
+    void Update(float) override { Follow(); }
+
+  private:
+    void Follow() {
+        const bool free = item_->mNum == 0 && item_->mColorType == 0;
+        if (edge_->active() == free) return;
+        edge_->SetActive(free);
+        engine::Get().dirty = true;
+    }
+    BoardItem* item_;
+    Node* edge_;
+};
+
 }  // namespace
 
 std::shared_ptr<const engine::Clip> FinishClipFor(float delay) {
@@ -117,6 +141,7 @@ engine::PictureRef MakeNumberPicture(int32_t count) {
 
 Node* MakeBoardItem(Node& parent) {
     static const auto circle = Picture::MakeCircle();
+    static const auto freeRing = Picture::MakeRing(look::kFreeEdgeThickness);
     static const auto shadow = Picture::MakeSoftShadow(0.55f);
     static const auto bar = Picture::MakeRoundRect(0.5f);
     // Square ends: the bars of two linked cells overlap past the shared edge, and round
@@ -179,6 +204,9 @@ Node* MakeBoardItem(Node& parent) {
              {look::kDotSize * look::kPressRingScale, look::kDotSize * look::kPressRingScale}, free,
              look::kShadowOrder);
     item->BoardPress->SetActive(false);
+    Node* freeEdge = Part(*item->BoardColor, "BoardFreeEdge", freeRing,
+                          {look::kDotSize, look::kDotSize}, look::kFreeEdgeColor, look::kDotOrder);
+    cell->AddBehaviour<FreeDotEdge>(item, freeEdge);
     item->BoardRoot = Part(*item->BoardColor, "BoardRoot", circle, {0.3f, 0.3f},
                            Color{255, 255, 255, 240}, look::kRootOrder);
     item->BoardRoot->SetActive(false);

@@ -41,6 +41,10 @@ inline constexpr engine::Color kErrorColor{224, 82, 74, 255};  // #E0524A, not a
 inline constexpr engine::Color kNumberColor{255, 255, 255, 255};
 inline constexpr engine::Color kNumberShadow{0, 0, 0, 72};
 inline constexpr uint8_t kShadowAlpha = 70;
+// A free dot (#E2E2E2) is 1.2:1 on the background; while a cell is free its dot wears a rim
+// that darkens whatever the dot shows (grey, or a hint's tint) to 3.6:1 against it.
+inline constexpr engine::Color kFreeEdgeColor{0, 0, 0, 110};
+inline constexpr float kFreeEdgeThickness = 0.1f;  // of the dot's radius
 // Drawing orders; the number's own are 5 (normal) and 7 (the head being drawn).
 inline constexpr int kHintOrder = 0;
 inline constexpr int kHintArrowOrder = 1;

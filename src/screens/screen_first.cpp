@@ -130,8 +130,25 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
                                               {{0, {0, 16, 0}, engine::Ease::Linear},
                                                {0.15f, {0, 16, 0}, engine::Ease::Linear},
                                                {0.5f, {0, 0, 0}, engine::Ease::OutCubic}}}}));
-    // Coming back from another screen: a short fade over it.
-    anim.AddState("FirstBgBack", Clip(0.22f, {Fade(0, 1, 0.22f, engine::Ease::OutCubic)}));
+    // Coming back from another screen, which shares the background: the background is
+    // there at once (a cross-fade would lay the title over that screen's contents) and the
+    // title and the choices rise into it.
+    auto riseIn = [](const std::string& target, float delay, float from) {
+        constexpr float kTime = 0.2f;
+        return std::vector<engine::Track>{{target,
+                                           engine::Property::Alpha,
+                                           {{0, {0, 0, 0}, engine::Ease::Linear},
+                                            {delay, {0, 0, 0}, engine::Ease::Linear},
+                                            {delay + kTime, {1, 0, 0}, engine::Ease::OutCubic}}},
+                                          {target,
+                                           engine::Property::Offset,
+                                           {{0, {0, from, 0}, engine::Ease::Linear},
+                                            {delay, {0, from, 0}, engine::Ease::Linear},
+                                            {delay + kTime, {0, 0, 0}, engine::Ease::OutCubic}}}};
+    };
+    std::vector<engine::Track> back = riseIn("FTitleBlock", 0, 10);
+    for (auto& t : riseIn("FChoices", 0.06f, 14)) back.push_back(std::move(t));
+    anim.AddState("FirstBgBack", Clip(0.26f, std::move(back)));
     // The board controller decides at its start whether the first screen shows.
     ui->FirstBg->SetActive(false);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/label_edge.h"
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
 #include "screens/ui_manager.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr float kBottomPitch = 96;  // undo, restart, hint, evenly spaced
 constexpr float kLevelTxtRise = -9;
 constexpr float kMapTxtDrop = 13;
+constexpr float kMapTxtSize = 15;
 constexpr float kScoreY = 96;
 constexpr float kErrorTxtWidth = 328;
 constexpr float kErrorTxtHeight = 44;
@@ -30,19 +32,65 @@ constexpr float kNextBtnX = kWayOnWidth * 0.5f - kPill.x * 0.5f;
 constexpr Vec2 kTryHardCard{288, 64};
 constexpr Vec2 kSettingPanel{64, 124};
 constexpr float kSettingPanelGap = 8;
+// Arrivals, in seconds: short ease-outs that leave every touch live.
+constexpr float kBoardArrival = 0.24f;
+constexpr float kLabelArrival = 0.2f;
+constexpr float kLabelStagger = 0.04f;
+constexpr float kBarArrival = 0.22f;
+
+// The board's veil: keeps to its parent's size as the window changes, and leaves the
+// drawing once its fade has run, so a resting screen draws nothing over the board.
+class Veil : public engine::Behaviour {
+  public:
+    const char* TypeName() const override { return "Veil"; }
+    void Update(float) override {
+        Node* parent = node->parent();
+        if (parent && node->rect.size != parent->rect.size) node->rect.size = parent->rect.size;
+        if (!node->animator || !node->animator->playing()) node->SetActive(false);
+    }
+};
 
 }  // namespace
 
 void BuildGameScreen(UiManager* ui, Node* root) {
+    // ---- game screen: the board's arrival ----------------------------------------------------
+    // Drawn first, so over the board (the world is drawn before the canvas) and under the
+    // bars: a new board eases in from the background instead of cutting in.
+    ui->BoardVeil = Child(root, "BoardVeil", {0.5f, 0.5f}, {0, 0}, root->rect.size);
+    ui->BoardVeil->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kBackground, 0);
+    ui->BoardVeil->AddBehaviour<Veil>();
+    ui->BoardVeil->AddAnimator().AddState(
+        "BoardVeilFade", Clip(kBoardArrival, {Fade(1, 0, kBoardArrival, engine::Ease::OutCubic)}));
+    ui->BoardVeil->SetActive(false);
+
     // ---- game screen: top bar -----------------------------------------------------------------
     Node* top = Child(root, "TopBar", {0.5f, 0.0f}, {0, kTopBarY}, {kColumn, kBarHeight});
+    ui->TopBar = top;
+    auto labelIn = [](const std::string& target, float delay) {
+        return std::vector<engine::Track>{
+            {target,
+             engine::Property::Alpha,
+             {{0, {0, 0, 0}, engine::Ease::Linear},
+              {delay, {0, 0, 0}, engine::Ease::Linear},
+              {kLabelArrival + delay, {1, 0, 0}, engine::Ease::OutCubic}}},
+            {target,
+             engine::Property::Offset,
+             {{0, {0, 6, 0}, engine::Ease::Linear},
+              {delay, {0, 6, 0}, engine::Ease::Linear},
+              {kLabelArrival + delay, {0, 0, 0}, engine::Ease::OutCubic}}}};
+    };
+    std::vector<engine::Track> labelTracks = labelIn("GameLevelNumTxt", 0);
+    for (auto& t : labelIn("GameMapNameTxt", kLabelStagger)) labelTracks.push_back(std::move(t));
+    top->AddAnimator().AddState("TopBarShow",
+                                Clip(kLabelArrival + kLabelStagger, std::move(labelTracks)));
     ui->BackBtn = BarButton(top, "BackBtn", {0, 0.5f}, {kBarEdge, 0}, "back", "ClickBackBtn",
                             [ui] { ui->ClickBackBtn(); });
     ui->GameLevelNumTxt = Member(Text(top, "GameLevelNumTxt", {0.5f, 0.5f}, {0, kLevelTxtRise},
                                       {200, 24}, "", 18, engine::FontStyle::Bold, kText),
                                  "GameLevelNumTxt");
+    // The map's name keeps the map's colour; an outline in a deeper shade makes it read.
     ui->GameMapNameTxt = Member(Text(top, "GameMapNameTxt", {0.5f, 0.5f}, {0, kMapTxtDrop},
-                                     {200, 18}, "", 13, engine::FontStyle::Bold, kCaption),
+                                     {200, 20}, "", kMapTxtSize, engine::FontStyle::Bold, kCaption),
                                 "GameMapNameTxt");
     ui->GameLevelPosDot = Text(top, "GameLevelPosDot", {0.5f, 0.5f}, {0, kMapTxtDrop}, {12, 18},
                                "\u00b7", 13, engine::FontStyle::Bold, kCaption);
@@ -50,6 +98,7 @@ void BuildGameScreen(UiManager* ui, Node* root) {
                                       {80, 18}, "", 13, engine::FontStyle::Bold, kCaption),
                                  "GameLevelPosTxt");
     ui->GameLevelPosDot->SetActive(false);
+    ui->GameMapNameTxt->AddBehaviour<LabelEdge>(kColorTextEdge, kColorTextEdgeShade);
     ui->SettingBtn = BarButton(top, "SettingBtn", {1, 0.5f}, {-kBarEdge, 0}, "settings",
                                "ClickSettingBtn", [ui] { ui->ClickSettingBtn(); });
 
@@ -80,6 +129,9 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     // ---- game screen: bottom bar --------------------------------------------------------------
     Node* bottom = Child(root, "BottomBar", {0.5f, 1.0f}, {0, -kBottomBarY}, {kColumn, kBarHeight});
     ui->BottomBar = bottom;
+    bottom->AddAnimator().AddState(
+        "BottomBarShow", Clip(kBarArrival, {Fade(0, 1, kBarArrival, engine::Ease::OutCubic),
+                                            Rise(8, kBarArrival, engine::Ease::OutCubic)}));
     ui->UndoBtn = BarButton(
         bottom, "UndoBtn", {0.5f, 0.5f}, {-kBottomPitch, 0}, "undo", "ClickUndoBtn",
         [ui] { ui->ClickUndoBtn(); }, &ui->UndoBtnIcon);

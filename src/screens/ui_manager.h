@@ -131,6 +131,14 @@ class UiManager : public engine::Behaviour {
     engine::Node* BottomBar = nullptr;
     float ErrorTxtGap = 8;  // design units kept clear above the bar and below the board
 
+    // ---- transitions between screens and boards -----------------------------------------
+    // A cover in the background colour over the board and under the bars: it fades out as
+    // a board arrives ("BoardVeilFade") and takes no touches, so play starts under it.
+    engine::Node* BoardVeil = nullptr;
+    engine::Node* TopBar = nullptr;  // "TopBarShow" eases in new level labels
+    // BottomBar's "BottomBarShow" eases in the bar's buttons when they come back.
+    void PlayBoardArrival(bool labelsChanged, bool barReturns);
+
     // ---- rating prompt and advert pacing ----------------------------------------------------
     engine::Node* RateDialogCover = nullptr;  // the rating prompt's cover
     // Local-clock milliseconds of the last advert attempt that found an advert ready;

@@ -36,6 +36,11 @@ void UiManager::LoadTheGame() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
     ShowRateDialogIfDue();
+    const std::string oldLevelTxt =
+        GameLevelNumTxt && GameLevelNumTxt->label ? GameLevelNumTxt->label->text : "";
+    const std::string oldMapTxt =
+        GameMapNameTxt && GameMapNameTxt->label ? GameMapNameTxt->label->text : "";
+    const bool barWasDown = UndoBtn && !UndoBtn->active();
     ShowSoundIcons(gm->IsSoundOn);
     ShowMusicIcons(gm->IsMusicOn);
     SetSettingView(false);
@@ -75,6 +80,19 @@ void UiManager::LoadTheGame() {
         SetText(TutorialTxt, TutorialTxtStr);
         PlayAnim(FingerSprite, "FingerMove0");
     }
+    const bool labelsChanged =
+        (GameLevelNumTxt && GameLevelNumTxt->label &&
+         GameLevelNumTxt->label->text != oldLevelTxt) ||
+        (GameMapNameTxt && GameMapNameTxt->label && GameMapNameTxt->label->text != oldMapTxt);
+    PlayBoardArrival(labelsChanged, barWasDown && UndoBtn && UndoBtn->active());
+}
+
+void UiManager::PlayBoardArrival(bool labelsChanged, bool barReturns) {
+    // Looks only: nothing here waits, and every control stays live while it plays.
+    Show(BoardVeil, true);
+    PlayAnim(BoardVeil, "BoardVeilFade");
+    if (labelsChanged) PlayAnim(TopBar, "TopBarShow");
+    if (barReturns) PlayAnim(BottomBar, "BottomBarShow");
 }
 
 void UiManager::GameError(bool _isTrue) {

@@ -193,6 +193,7 @@ TEST_F(Feel, TheCaptionShowsTheLevelsPlaceInItsMapCentredAsOneRow) {
         if (HasFatalFailure()) return;
         EXPECT_EQ(Text(ui().GameLevelPosTxt), c.place);
         EXPECT_TRUE(Shown(ui().GameLevelPosDot));
+        Wait(0.3);  // the labels ease in with the board
         const golden::Image img = Shot("caption");
         ASSERT_TRUE(img.px);
         const Box row = CanvasBox(*ui().GameMapNameTxt);
