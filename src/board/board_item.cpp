@@ -108,6 +108,7 @@ void BoardItem::SetNum(int32_t n, bool WithAnim) {
         SetConnectType(0, 0);
     }
     if (oldNum == 0 && WithAnim && mNum > 0) PlayShineAnim();
+    RefreshColorAid();
 }
 
 void BoardItem::SetNumLayer(bool IsHigh) {
@@ -128,6 +129,7 @@ void BoardItem::SetColorType(int32_t n) {
     }
     if (n == 0) {
         Tint(BoardColor, DefaultColor);
+        RefreshColorAid();
         return;
     }
     const engine::Color c = PaletteEntry(n);
@@ -140,6 +142,7 @@ void BoardItem::SetColorType(int32_t n) {
     Tint(BoardShadow,
          engine::Color{c.r, c.g, c.b,
                        BoardShadow && BoardShadow->sprite ? BoardShadow->sprite->color.a : c.a});
+    RefreshColorAid();
 }
 
 void BoardItem::SetConnectType(int32_t _first, int32_t _second) {
@@ -175,6 +178,8 @@ void BoardItem::SetIsRoot(bool _isRoot) {
     Show(BoardRoot, false);
     MasterPos = IsRoot ? Pos : NoneVec2;
     Seniority = IsRoot ? 0 : -1;
+    HintColorType = 0;
+    RefreshColorAid();
 }
 
 void BoardItem::PlayShineAnim() {
@@ -196,12 +201,16 @@ void BoardItem::ShowHint(int32_t _colorType) {
     DefaultColor = engine::Color{c.r, c.g, c.b, static_cast<uint8_t>(0.24f * 255 + 0.5f)};
     if (mNum == 0) Tint(BoardColor, DefaultColor);
     Show(BoardHint, true);
+    HintColorType = _colorType;
+    RefreshColorAid();
 }
 
 void BoardItem::HideHint() {
     Show(BoardHint, false);
     DefaultColor = PaletteEntry(0);
     if (mNum == 0) Tint(BoardColor, PaletteEntry(0));
+    HintColorType = 0;
+    RefreshColorAid();
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/access_switches.h"
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
 #include "screens/ui_manager.h"
@@ -22,7 +23,6 @@ constexpr float kErrorTxtHeight = 44;
 constexpr float kErrorTxtSize = 15;
 constexpr float kMapBtnX = -124;
 constexpr Vec2 kTryHardCard{288, 64};
-constexpr Vec2 kSettingPanel{64, 124};
 constexpr float kSettingPanelGap = 8;
 
 }  // namespace
@@ -129,20 +129,20 @@ void BuildGameSettingPanel(UiManager* ui, Node* root) {
     // ---- game screen: settings panel under the settings button -------------------------------
     ui->SettingView =
         Member(Card(root, "SettingView", {0.5f, 0.0f},
-                    {kColumn * 0.5f - kBarEdge,
-                     kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSettingPanel.y * 0.5f},
-                    kSettingPanel),
+                    {0, kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSwitchPanel.y * 0.5f},
+                    kSwitchPanel),
                "SettingView");
     ui->SettingView->blocksTouches = true;
     Node* settingCard = ui->SettingView->children().front().get();
-    ButtonNode(settingCard, "SoundBtn", {0.5f, 0.5f}, {0, -30}, {kBarTouch, kBarTouch},
+    ButtonNode(settingCard, "SoundBtn", {0.5f, 0.5f}, SwitchAt(0), {kBarTouch, kBarTouch},
                Picture::MakeCircle(), kPanel, "ClickSoundBtn", [ui] { ui->ClickSoundBtn(); });
-    ButtonNode(settingCard, "MusicBtn", {0.5f, 0.5f}, {0, 30}, {kBarTouch, kBarTouch},
+    ButtonNode(settingCard, "MusicBtn", {0.5f, 0.5f}, SwitchAt(1), {kBarTouch, kBarTouch},
                Picture::MakeCircle(), kPanel, "ClickMusicBtn", [ui] { ui->ClickMusicBtn(); });
     ui->SoundBtnIcon =
         Icon(settingCard->Find("SoundBtn"), "SoundBtnIcon", "sound_on", UiManager::kIconWorking);
     ui->MusicBtnIcon =
         Icon(settingCard->Find("MusicBtn"), "MusicBtnIcon", "music_off", UiManager::kIconWorking);
+    AddAccessSwitches(ui, settingCard, false);
     ui->spSoundOn = Picture::MakeIcon("sound_on");
     ui->spSoundOff = Picture::MakeIcon("sound_off");
     ui->spMusicOn = Picture::MakeIcon("music_on");
