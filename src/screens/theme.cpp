@@ -66,12 +66,17 @@ void Recolour(engine::Node& n, const Palette& from, const Palette& to) {
             c = to.chromePill;
         else if (onSwitch && Same(c, from.switchIcon))
             c = to.switchIcon;
+        else if (Same(c, from.track))
+            c = to.track;
     }
     if (n.label) {
-        // Text on a coloured fill (a map-coloured pill, a passed level) keeps its colour.
+        // Text that fills a coloured face (a map-coloured pill, a passed level) keeps its
+        // colour; text beside a coloured edge (a map button's border) is on the card within.
         const engine::Node* surface = SurfaceOf(n);
         if (surface == &n) surface = SurfaceOf(*n.parent());
-        if (!IsHouseSurface(surface, from) && !IsHouseSurface(surface, to)) return;
+        const bool fillsFace = surface && surface->rect.size.x <= n.rect.size.x + 0.5f &&
+                               surface->rect.size.y <= n.rect.size.y + 0.5f;
+        if (fillsFace && !IsHouseSurface(surface, from) && !IsHouseSurface(surface, to)) return;
         Color& c = n.label->color;
         const bool onChrome = surface && (Same(surface->sprite->color, from.chromePill) ||
                                           Same(surface->sprite->color, to.chromePill));
@@ -93,17 +98,18 @@ void Recolour(engine::Node& n, const Palette& from, const Palette& to) {
 }  // namespace
 
 const Palette& Light() {
-    static const Palette p{scene::kBackground,
-                           scene::kPanel,
-                           scene::kPanel,
-                           scene::kShadow,
-                           scene::kText,
-                           scene::kCaption,
-                           scene::kErrorRed,
-                           scene::kDim,
-                           scene::kChromePill,
-                           scene::kOnChrome,
-                           Color{113, 113, 113, 255}};
+    static const Palette p{.background = scene::kBackground,
+                           .panel = scene::kPanel,
+                           .disc = scene::kPanel,
+                           .shadow = scene::kShadow,
+                           .text = scene::kText,
+                           .caption = scene::kCaption,
+                           .errorRed = scene::kErrorRed,
+                           .dim = scene::kDim,
+                           .chromePill = scene::kChromePill,
+                           .onChrome = scene::kOnChrome,
+                           .switchIcon = Color{113, 113, 113, 255},
+                           .track = Color{232, 232, 230, 255}};
     return p;
 }
 
@@ -112,11 +118,18 @@ const Palette& Light() {
 // 4.4:1 (working) against 1.3:1 (not working), as on white; the leading pill turns light
 // with dark text (13:1); a switch's icon on a dark card is light grey (6.7:1).
 const Palette& Dark() {
-    static const Palette p{
-        Color{24, 25, 27, 255},    Color{38, 40, 44, 255},    Color{232, 232, 229, 255},
-        Color{0, 0, 0, 90},        Color{236, 237, 239, 255}, Color{178, 180, 185, 255},
-        Color{240, 110, 104, 255}, Color{0, 0, 0, 150},       Color{232, 232, 229, 255},
-        Color{33, 35, 38, 255},    Color{178, 180, 185, 255}};
+    static const Palette p{.background = Color{24, 25, 27, 255},
+                           .panel = Color{38, 40, 44, 255},
+                           .disc = Color{232, 232, 229, 255},
+                           .shadow = Color{0, 0, 0, 90},
+                           .text = Color{236, 237, 239, 255},
+                           .caption = Color{178, 180, 185, 255},
+                           .errorRed = Color{240, 110, 104, 255},
+                           .dim = Color{0, 0, 0, 150},
+                           .chromePill = Color{232, 232, 229, 255},
+                           .onChrome = Color{33, 35, 38, 255},
+                           .switchIcon = Color{178, 180, 185, 255},
+                           .track = Color{62, 64, 70, 255}};
     return p;
 }
 

@@ -22,6 +22,7 @@ struct Palette {
     engine::Color chromePill;  // the leading pill (continue, the tutorial's next)
     engine::Color onChrome;    // text on the leading pill
     engine::Color switchIcon;  // a settings switch's icon on its card
+    engine::Color track;       // the empty part of a progress bar
 };
 
 const Palette& Light();
