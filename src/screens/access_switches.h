@@ -16,9 +16,9 @@ namespace scene {
 // below the top bar, so that the open panel leaves the board free to see and press.
 inline constexpr int kSwitchCount = 6;
 inline constexpr float kSwitchPitch = 57;
-inline constexpr engine::Vec2 kSwitchPanel{kSwitchCount * kSwitchPitch + 8, 92};
-inline constexpr float kSwitchRise = -10;        // the switch's centre above the card's
-inline constexpr float kSwitchCaptionDrop = 34;  // caption centre below the switch's
+inline constexpr engine::Vec2 kSwitchPanel{kSwitchCount * kSwitchPitch + 8, 80};
+inline constexpr float kSwitchRise = -9;         // the switch's centre above the card's
+inline constexpr float kSwitchCaptionDrop = 33;  // caption centre below the switch's
 // Where switch `column` (0..5) sits on the card, from its centre.
 inline constexpr engine::Vec2 SwitchAt(int column) {
     return {(static_cast<float>(column) - 0.5f * (kSwitchCount - 1)) * kSwitchPitch, kSwitchRise};
