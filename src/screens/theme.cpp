@@ -152,6 +152,13 @@ void Apply(bool on) {
     eng.ForEachNode([&](engine::Node& n) {
         for (const engine::Node* p = &n; p; p = p->parent())
             if (p == &eng.canvasRoot()) return Recolour(n, from, to);
+        // In the world only the veils of the background's colour (the tutorial's covers)
+        // are the theme's; the board keeps its own colours.
+        if (n.sprite && n.sprite->color.a < 255 &&
+            Same(Color{n.sprite->color.r, n.sprite->color.g, n.sprite->color.b, 255},
+                 from.background))
+            n.sprite->color =
+                Color{to.background.r, to.background.g, to.background.b, n.sprite->color.a};
     });
     eng.dirty = true;
 }
