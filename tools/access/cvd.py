@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Colour-vision deficiency checks for the board.
 
   cvd.py simulate IN.png OUT_PREFIX        writes OUT_PREFIX-{protan,deutan,tritan}.png
@@ -177,7 +177,7 @@ def components(rows, colour):
 
 def cmd_badges(on_path, off_path):
     on, off = read_png(on_path), read_png(off_path)
-#The free dots give the cell pitch; the roots are the biggest areas of a path colour.
+    # The free dots give the cell pitch; the roots are the biggest areas of a path colour.
     free = [c for c in components(off, FREE) if c[3] > 20]
     pitch = min(math.hypot(a[0] - b[0], a[1] - b[1]) for i, a in enumerate(free)
                 for b in free[i + 1:] if math.hypot(a[0] - b[0], a[1] - b[1]) > 4)
@@ -186,7 +186,7 @@ def cmd_badges(on_path, off_path):
         big = [c for c in components(off, col) if c[2] > pitch * 0.5]
         if big:
             roots[t] = big
-#A square around each root 's symbol, in the cell' s upper left corner.
+    # A square around each root's symbol, in the cell's upper left corner.
     half = int(round(pitch * 0.17))
 
     def crop(rows, c):
@@ -210,8 +210,7 @@ def cmd_badges(on_path, off_path):
             len(p) * len(p[0]))
 
     print("cell pitch %.1f px; roots per colour type: %s" % (
-        pitch, {
-t: len(v) for t, v in roots.items()}))
+        pitch, {t: len(v) for t, v in roots.items()}))
     types = sorted(roots)
     for kind in ["normal"] + list(MACHADO):
         def view(rows):
