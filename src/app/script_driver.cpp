@@ -303,8 +303,8 @@ std::string ScriptDriver::Dump() {
     if (const game::GameManager* gm = game::GameManager::instance) {
         auto flag = [](bool on) { return on ? std::string("1") : std::string("0"); };
         out += ",\"access\":{\"isColorAidOn\":" + flag(gm->IsColorAidOn) +
-               ",\"isDarkOn\":" + flag(gm->IsDarkOn) + ",\"isVibrateOn\":" +
-               flag(gm->IsVibrateOn) + ",\"isReducedMotionOn\":" + flag(gm->IsReducedMotionOn) +
+               ",\"isDarkOn\":" + flag(gm->IsDarkOn) + ",\"isVibrateOn\":" + flag(gm->IsVibrateOn) +
+               ",\"isReducedMotionOn\":" + flag(gm->IsReducedMotionOn) +
                ",\"reducedMotion\":" + flag(eng.reducedMotion) + "}";
     }
 

@@ -63,10 +63,10 @@ class GameManager : public engine::Behaviour {
     bool IsMusicOn = false;
     bool IsHintShow = false;
     // The switches that make the game playable by everyone, read at scene start.
-    bool IsColorAidOn = false;        // a symbol per colour type on every path
-    bool IsDarkOn = false;            // the dark house palette
-    bool IsVibrateOn = true;          // off: the vibration service is never called
-    bool IsReducedMotionOn = false;   // transitions and celebrations become short fades
+    bool IsColorAidOn = false;       // a symbol per colour type on every path
+    bool IsDarkOn = false;           // the dark house palette
+    bool IsVibrateOn = true;         // off: the vibration service is never called
+    bool IsReducedMotionOn = false;  // transitions and celebrations become short fades
     int32_t TutorialNum = -1;
     static inline GameManager* instance = nullptr;
     BoardGrid BoardInitNums;

@@ -87,11 +87,11 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
 
     // The settings panel drops from the top bar, as on the game screen.
     // A strip of switches across the column, under the top bar.
-    ui->FSettingView = Member(
-        Card(ui->FirstBg, "FSettingView", {0.5f, 0.0f},
-             {0, kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSwitchPanel.y * 0.5f},
-             kSwitchPanel),
-        "FSettingView");
+    ui->FSettingView =
+        Member(Card(ui->FirstBg, "FSettingView", {0.5f, 0.0f},
+                    {0, kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSwitchPanel.y * 0.5f},
+                    kSwitchPanel),
+               "FSettingView");
     ui->FSettingView->blocksTouches = true;
     Node* card = ui->FSettingView->children().front().get();
     Node* sound =

@@ -142,8 +142,8 @@ class UiManager : public engine::Behaviour {
     engine::Node* FDarkBtnIcon = nullptr;
     engine::Node* FVibrateBtnIcon = nullptr;
     engine::Node* FReducedMotionBtnIcon = nullptr;
-    engine::PictureRef spColorAidOn, spColorAidOff, spDarkOn, spDarkOff, spVibrateOn,
-        spVibrateOff, spReducedMotionOn, spReducedMotionOff;
+    engine::PictureRef spColorAidOn, spColorAidOff, spDarkOn, spDarkOff, spVibrateOn, spVibrateOff,
+        spReducedMotionOn, spReducedMotionOff;
 
     // Full-screen panels: kept at the canvas size when the window changes shape.
     std::vector<engine::Node*> FullScreenPanels;

@@ -325,7 +325,10 @@ const IconDef kIcons[] = {
     {"sym1_halo", [](P p) { return SymTriangle(p) - kHalo; }},
     {"sym2_halo", [](P p) { return SymSquare(p) - kHalo; }},
     {"sym3_halo", [](P p) { return SymPlus(p) - kHalo; }},
-    {"sym4_halo", [](P p) { return Circle(p, {12, 12}, 7.1f) - kHalo; }},
+    {"sym4_halo",
+     [](P p) {
+         return Circle(p, {12, 12}, 7.1f) - kHalo;
+     }},
     {"sym5_halo", [](P p) { return SymStar(p) - kHalo; }},
     {"aid_on", AidShapes},
     {"aid_off", [](P p) { return Slashed(p, AidShapes(p)); }},
