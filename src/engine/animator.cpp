@@ -29,6 +29,7 @@ float ApplyEase(Ease ease, float t) {
 
 void Animator::AddState(const std::string& name, std::shared_ptr<const Clip> clip) {
     states_[name] = std::move(clip);
+    reduced_.erase(name);
 }
 
 std::shared_ptr<const Clip> ReducedMotion(const Clip& clip) {
