@@ -113,10 +113,11 @@ const Palette& Light() {
     return p;
 }
 
-// Contrast on the dark background (24,25,27) and cards (38,40,44): text 14:1 and 11:1,
-// captions 7.4:1 and 6:1, the error red 5.2:1; the light discs keep the icon tints at
-// 4.4:1 (working) against 1.3:1 (not working), as on white; the leading pill turns light
-// with dark text (13:1); a switch's icon on a dark card is light grey (6.7:1).
+// Contrast on the dark background (24,25,27) and cards (38,40,44): text 15:1 and 12.6:1,
+// captions 8.5:1 and 7.1:1, the error red 6:1; the light discs keep the icon tints at
+// 4:1 (working) against 1.3:1 (not working), as on white; the leading pill turns light
+// with dark text (12.8:1); a switch's icon on a dark card is light grey (7.1:1). The path
+// colours read on the dark background at 3.5:1 (5) to 8:1 (2).
 const Palette& Dark() {
     static const Palette p{.background = Color{24, 25, 27, 255},
                            .panel = Color{38, 40, 44, 255},
