@@ -52,11 +52,15 @@ std::shared_ptr<const Clip> ReducedMotion(const Clip& clip) {
         if (endsAtRest) {
             held.keys = {{0, rest, Ease::Linear}};
         } else {
-            // Linear keys hold a value exactly; the step comes in the track's last instant.
-            const float end = std::max(0.0f, last.time - 1e-4f);
-            held.keys = {{0, first.value, Ease::Linear},
-                         {end, first.value, Ease::Linear},
-                         {last.time, last.value, Ease::Linear}};
+            // Each key's pose holds until the next key's time and is then taken at once: a
+            // leave keeps its place until it is gone, a guiding hand hops from cell to cell.
+            held.keys = {{first.time, first.value, Ease::Linear}};
+            for (size_t i = 1; i < track.keys.size(); ++i) {
+                const Key& k = track.keys[i];
+                const float before = std::max(held.keys.back().time, k.time - 1e-4f);
+                held.keys.push_back({before, track.keys[i - 1].value, Ease::Linear});
+                held.keys.push_back({k.time, k.value, Ease::Linear});
+            }
         }
         out->tracks.push_back(std::move(held));
     }

@@ -248,6 +248,24 @@ TEST(ReducedMotion, ArrivalsSettleAtOnceLeavesHoldThenStepAndFadesKeepTheirTimin
     EXPECT_EQ(held.back().value.x, 0);  // ...then nothing, so it takes no touches
     EXPECT_EQ(h->tracks[1].property, Property::Alpha);
 
+    // A guiding hand from cell to cell: it hops, each cell held until the next key's time.
+    engine::Clip path;
+    path.duration = 1;
+    path.tracks = {{"",
+                    Property::Offset,
+                    {{0, {-1, 0, 0}, Ease::Linear},
+                     {0.4f, {0, 0, 0}, Ease::InOutCubic},
+                     {0.8f, {1, 1, 0}, Ease::InOutCubic}}}};
+    auto hop = engine::ReducedMotion(path);
+    ASSERT_EQ(hop->tracks.size(), 2u);
+    for (const auto& k : hop->tracks[0].keys) {
+        const bool atACell = (k.value == engine::Vec3{-1, 0, 0}) ||
+                             (k.value == engine::Vec3{0, 0, 0}) ||
+                             (k.value == engine::Vec3{1, 1, 0});
+        EXPECT_TRUE(atACell) << k.time;
+    }
+    EXPECT_EQ(hop->tracks[0].keys.back().value, (engine::Vec3{1, 1, 0}));
+
     auto p = engine::ReducedMotion(pop);
     ASSERT_EQ(p->tracks.size(), 2u);
     EXPECT_EQ(p->tracks[0].keys.size(), 1u);
