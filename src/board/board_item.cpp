@@ -113,6 +113,7 @@ void BoardItem::SetNum(int32_t n, bool WithAnim) {
         SetConnectType(0, 0);
     }
     if (oldNum == 0 && WithAnim && mNum > 0) PlayShineAnim();
+    RefreshColorAid();
 }
 
 void BoardItem::SetNumLayer(bool IsHigh) {
@@ -133,6 +134,7 @@ void BoardItem::SetColorType(int32_t n) {
     }
     if (n == 0) {
         Tint(BoardColor, DefaultColor);
+        RefreshColorAid();
         return;
     }
     const engine::Color c = PaletteEntry(n);
@@ -145,6 +147,7 @@ void BoardItem::SetColorType(int32_t n) {
     Tint(BoardShadow,
          engine::Color{c.r, c.g, c.b,
                        BoardShadow && BoardShadow->sprite ? BoardShadow->sprite->color.a : c.a});
+    RefreshColorAid();
 }
 
 void BoardItem::SetConnectType(int32_t _first, int32_t _second) {
@@ -180,6 +183,8 @@ void BoardItem::SetIsRoot(bool _isRoot) {
     Show(BoardRoot, false);
     MasterPos = IsRoot ? Pos : NoneVec2;
     Seniority = IsRoot ? 0 : -1;
+    HintColorType = 0;
+    RefreshColorAid();
 }
 
 void BoardItem::PlayShineAnim() {
@@ -220,6 +225,8 @@ void BoardItem::ShowHint(int32_t _colorType) {
     if (mNum == 0) Tint(BoardColor, DefaultColor);
     Tint(BoardHintArrow, engine::Color{c.r, c.g, c.b, kHintArrowAlpha});
     Show(BoardHint, true);
+    HintColorType = _colorType;
+    RefreshColorAid();
 }
 
 void BoardItem::SetHintStep(int32_t code) {
@@ -242,6 +249,8 @@ void BoardItem::HideHint() {
     Show(BoardHint, false);
     DefaultColor = PaletteEntry(0);
     if (mNum == 0) Tint(BoardColor, PaletteEntry(0));
+    HintColorType = 0;
+    RefreshColorAid();
 }
 
 }  // namespace game

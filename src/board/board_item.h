@@ -87,6 +87,12 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     void SetHintStep(int32_t code);
     static constexpr uint8_t kHintArrowAlpha = 190;
 
+    // The colour-blind aid: the symbol of the cell's colour type (or of the hint over a
+    // free cell), made on first need and kept in step by every setter.
+    void RefreshColorAid();
+    engine::Node* BoardSymbol = nullptr;  // the symbol, over its halo (its only child)
+    int32_t HintColorType = 0;            // the colour type of the hint shown, 0 for none
+
     // Drawing orders of the number: the head of the path being drawn sits above the rest.
     static constexpr int kNumLayerLow = 5;
     static constexpr int kNumLayerHigh = 7;

@@ -69,6 +69,7 @@ void GameManager::Start() {
     };
     IsSoundOn = keys::GetInt(keys::kIsSoundOn, 1) == 1;
     IsMusicOn = keys::GetInt(keys::kIsMusicOn, 0) == 1;
+    ReadAccessSettings();
     GameTimes = keys::GetInt(keys::kGameTimes, 0);
     UiManager* ui = UiManager::instance;
     if (ui) ui->ResetMenu();
@@ -391,7 +392,8 @@ bool GameManager::CheckBoard(bool WithSound) {
         }
     }
     if (invalid > BoardInvalidNum) {
-        if (auto* vibration = engine::Get().platform.vibration) vibration->Vibrate(40);
+        if (auto* vibration = engine::Get().platform.vibration; vibration && IsVibrateOn)
+            vibration->Vibrate(40);
     }
     if (invalid > 0) IsBoardAllOne = false;
     if (WithSound && IsSoundOn) {

@@ -62,6 +62,11 @@ class GameManager : public engine::Behaviour {
     bool IsSoundOn = true;
     bool IsMusicOn = false;
     bool IsHintShow = false;
+    // The switches that make the game playable by everyone, read at scene start.
+    bool IsColorAidOn = false;       // a symbol per colour type on every path
+    bool IsDarkOn = false;           // the dark house palette
+    bool IsVibrateOn = true;         // off: the vibration service is never called
+    bool IsReducedMotionOn = false;  // transitions and celebrations become short fades
     int32_t TutorialNum = -1;
     static inline GameManager* instance = nullptr;
     BoardGrid BoardInitNums;
@@ -117,6 +122,13 @@ class GameManager : public engine::Behaviour {
     void TryToSetOldData(const BoardItem& item);
     void SaveOldData();
     void Undo();
+
+    // Reads the four switches of the settings panels from the store (the system's own
+    // preference where the platform reports one and nothing is stored yet) and hands the
+    // engine its reduced-motion flag.
+    void ReadAccessSettings();
+    // Redraws the colour-blind aid's symbols on every cell after the switch changed.
+    void RefreshColorAid();
 
     // Hints.
     void SwitchHint();

@@ -32,6 +32,10 @@ struct Platform {
     AdService* ads = nullptr;            // none until a backend provides one
     const Settings* settings = nullptr;  // settings.txt of the data folder
     Recorder* recorder = nullptr;        // headless runs only
+    // The system's own preferences where the platform tells them: 1 yes, 0 no, -1 unknown
+    // (a desktop window has no such query; a browser answers from its media queries).
+    int prefersDarkTheme = -1;
+    int prefersReducedMotion = -1;
 };
 
 // An upright rectangle in screen pixels: top left corner, width and height.
@@ -132,6 +136,9 @@ class Engine {
     void PushInput(const InputEvent& e);
     // The one-finger switch: when off, touches of any finger but the first are ignored.
     bool multiTouchEnabled = true;
+    // The player asked for less motion: animation states play their fades and settle their
+    // movement, scaling and turning at once (see Animator::Play).
+    bool reducedMotion = false;
     // Dispatches a single event now (the script driver and tests use this).
     void DispatchInput(const InputEvent& e);
 

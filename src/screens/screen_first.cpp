@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/access_switches.h"
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
 #include "screens/ui_manager.h"
@@ -20,7 +21,6 @@ constexpr Vec2 kWidePill{240, 56};
 constexpr float kPillPitch = 68;
 constexpr float kRoundRowY = 150;  // the tutorial and more-games discs, below the pills
 constexpr float kRoundPitch = 120;
-constexpr Vec2 kSettingPanel{64, 124};
 // Where the start-up scene shows its title: this far above the middle of the screen.
 constexpr float kStartupTitleRise = -28;
 constexpr float kSettingPanelGap = 8;
@@ -85,22 +85,24 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     BarButton(choices, "FSettingBtn", {1.0f, 0.0f}, {-kBarEdge, kTopBarY}, "settings",
               "FClickSettingBtn", [ui] { ui->FClickSettingBtn(); });
 
-    // The settings panel drops from the settings button, as on the game screen.
-    ui->FSettingView = Member(
-        Card(ui->FirstBg, "FSettingView", {1.0f, 0.0f},
-             {-kBarEdge, kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSettingPanel.y * 0.5f},
-             kSettingPanel),
-        "FSettingView");
+    // The settings panel drops from the top bar, as on the game screen.
+    // A strip of switches across the column, under the top bar.
+    ui->FSettingView =
+        Member(Card(ui->FirstBg, "FSettingView", {0.5f, 0.0f},
+                    {0, kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSwitchPanel.y * 0.5f},
+                    kSwitchPanel),
+               "FSettingView");
     ui->FSettingView->blocksTouches = true;
     Node* card = ui->FSettingView->children().front().get();
     Node* sound =
-        ButtonNode(card, "FSoundBtn", {0.5f, 0.5f}, {0, -30}, {kBarTouch, kBarTouch},
+        ButtonNode(card, "FSoundBtn", {0.5f, 0.5f}, SwitchAt(0), {kBarTouch, kBarTouch},
                    Picture::MakeCircle(), kPanel, "ClickSoundBtn", [ui] { ui->ClickSoundBtn(); });
     Node* music =
-        ButtonNode(card, "FMusicBtn", {0.5f, 0.5f}, {0, 30}, {kBarTouch, kBarTouch},
+        ButtonNode(card, "FMusicBtn", {0.5f, 0.5f}, SwitchAt(1), {kBarTouch, kBarTouch},
                    Picture::MakeCircle(), kPanel, "ClickMusicBtn", [ui] { ui->ClickMusicBtn(); });
     ui->FSoundBtnIcon = Icon(sound, "FSoundBtnIcon", "sound_on", UiManager::kIconWorking);
     ui->FMusicBtnIcon = Icon(music, "FMusicBtnIcon", "music_off", UiManager::kIconWorking);
+    AddAccessSwitches(ui, card, true);
     ui->FSettingView->AddAnimator().AddState(
         "FSettingViewShow", Clip(0.18f, {Fade(0, 1, 0.18f, engine::Ease::OutCubic),
                                          Rise(-10, 0.18f, engine::Ease::OutCubic),

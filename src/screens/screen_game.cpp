@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/access_switches.h"
 #include "screens/label_edge.h"
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
@@ -30,7 +31,6 @@ constexpr float kWayOnWidth = kBarTouch + kWayOnGap + kPill.x;
 constexpr float kMapBtnX = -kWayOnWidth * 0.5f + kBarTouch * 0.5f;
 constexpr float kNextBtnX = kWayOnWidth * 0.5f - kPill.x * 0.5f;
 constexpr Vec2 kTryHardCard{288, 64};
-constexpr Vec2 kSettingPanel{64, 124};
 constexpr float kSettingPanelGap = 8;
 // Arrivals, in seconds: short ease-outs that leave every touch live.
 constexpr float kBoardArrival = 0.24f;
@@ -219,20 +219,20 @@ void BuildGameSettingPanel(UiManager* ui, Node* root) {
     // ---- game screen: settings panel under the settings button -------------------------------
     ui->SettingView =
         Member(Card(root, "SettingView", {0.5f, 0.0f},
-                    {kColumn * 0.5f - kBarEdge,
-                     kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSettingPanel.y * 0.5f},
-                    kSettingPanel),
+                    {0, kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSwitchPanel.y * 0.5f},
+                    kSwitchPanel),
                "SettingView");
     ui->SettingView->blocksTouches = true;
     Node* settingCard = ui->SettingView->children().front().get();
-    ButtonNode(settingCard, "SoundBtn", {0.5f, 0.5f}, {0, -30}, {kBarTouch, kBarTouch},
+    ButtonNode(settingCard, "SoundBtn", {0.5f, 0.5f}, SwitchAt(0), {kBarTouch, kBarTouch},
                Picture::MakeCircle(), kPanel, "ClickSoundBtn", [ui] { ui->ClickSoundBtn(); });
-    ButtonNode(settingCard, "MusicBtn", {0.5f, 0.5f}, {0, 30}, {kBarTouch, kBarTouch},
+    ButtonNode(settingCard, "MusicBtn", {0.5f, 0.5f}, SwitchAt(1), {kBarTouch, kBarTouch},
                Picture::MakeCircle(), kPanel, "ClickMusicBtn", [ui] { ui->ClickMusicBtn(); });
     ui->SoundBtnIcon =
         Icon(settingCard->Find("SoundBtn"), "SoundBtnIcon", "sound_on", UiManager::kIconWorking);
     ui->MusicBtnIcon =
         Icon(settingCard->Find("MusicBtn"), "MusicBtnIcon", "music_off", UiManager::kIconWorking);
+    AddAccessSwitches(ui, settingCard, false);
     ui->spSoundOn = Picture::MakeIcon("sound_on");
     ui->spSoundOff = Picture::MakeIcon("sound_off");
     ui->spMusicOn = Picture::MakeIcon("music_on");

@@ -153,6 +153,19 @@ class UiManager : public engine::Behaviour {
     // Shows the rating prompt over a board of level index 7 while "starNum" is at most 3.
     void ShowRateDialogIfDue();
 
+    // ---- playable by everyone: the panels' four extra switches -----------------------------
+    // Icons on the game screen's panel and, with an F, on the first screen's.
+    engine::Node* ColorAidBtnIcon = nullptr;
+    engine::Node* DarkBtnIcon = nullptr;
+    engine::Node* VibrateBtnIcon = nullptr;
+    engine::Node* ReducedMotionBtnIcon = nullptr;
+    engine::Node* FColorAidBtnIcon = nullptr;
+    engine::Node* FDarkBtnIcon = nullptr;
+    engine::Node* FVibrateBtnIcon = nullptr;
+    engine::Node* FReducedMotionBtnIcon = nullptr;
+    engine::PictureRef spColorAidOn, spColorAidOff, spDarkOn, spDarkOff, spVibrateOn, spVibrateOff,
+        spReducedMotionOn, spReducedMotionOff;
+
     // Full-screen panels: kept at the canvas size when the window changes shape.
     std::vector<engine::Node*> FullScreenPanels;
 
@@ -207,6 +220,14 @@ class UiManager : public engine::Behaviour {
     void ClickMusicBtn();
     // Lays the map name and the level's place in the map out as one centred caption row.
     void LayOutGameCaption(int32_t map, int32_t level);
+
+    // ---- playable by everyone (ui_manager_access.cpp) ----------------------------------
+    void ClickColorAidBtn();
+    void ClickDarkBtn();
+    void ClickVibrateBtn();
+    void ClickReducedMotionBtn();
+    // Both panels' four icons from the board controller's switches.
+    void ShowAccessIcons();
 
     // ---- tutorial and rules ------------------------------------------------------------
     void SetTutorialTxt(const std::string& txt);

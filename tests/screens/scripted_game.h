@@ -35,12 +35,13 @@ struct Launch {
     std::vector<std::pair<std::string, int32_t>> keys;
     int width = 540, height = 960;
     int map = -1, level = -1;  // a board to open from the command line
-    std::string adFill;        // the house adverts' fill, when a test needs one
 };
 
 class ScriptedGame : public ::testing::Test {
   protected:
     static constexpr double kFrame = app::App::kHeadlessFrameSeconds;
+
+    std::string adFill_;  // the house adverts' fill, when a test needs one
 
     void Start(const Launch& s) {
         app_.reset();
@@ -51,7 +52,7 @@ class ScriptedGame : public ::testing::Test {
         o.sets = s.keys;
         o.map = s.map;
         o.level = s.level;
-        if (!s.adFill.empty()) o.adFill = s.adFill;
+        if (!adFill_.empty()) o.adFill = adFill_;
         app_ = std::make_unique<app::App>(o);
         ASSERT_TRUE(app_->ok()) << app_->error();
         driver_ = std::make_unique<app::ScriptDriver>(*app_);

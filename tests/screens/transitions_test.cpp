@@ -20,7 +20,8 @@ class Transitions : public ScriptedGame {
     // A returning player on map 0's first level, solved, with the next button offered.
     void SolveFirstLevel() {
         // No advert fills: the first hint's advert would cover the screen these tests tap.
-        Start({{{"hasSeenTutorial", 1}}, 540, 960, 0, 0, "never"});
+        adFill_ = "never";
+        Start({{{"hasSeenTutorial", 1}}, 540, 960, 0, 0});
         ASSERT_GT(WaitUntil([&] { return game::GameManager::instance && Shown("UndoBtn"); }), 0);
         PlaySolution();
         ASSERT_GT(WaitUntil([&] { return Shown("NextBtn"); }), 0);
