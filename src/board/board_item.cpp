@@ -161,6 +161,7 @@ void BoardItem::RefreshLinkBars() {
     Show(ConnectDown, ConnectFirst == 2 || ConnectSecond == 2);
     Show(ConnectLeft, ConnectFirst == 3 || ConnectSecond == 3);
     Show(ConnectRight, ConnectFirst == 4 || ConnectSecond == 4);
+    RefreshHintArrow();
 }
 
 void BoardItem::SetIsValid(bool _isValid, bool _validUp, bool _validDown, bool _validLeft,
@@ -223,10 +224,18 @@ void BoardItem::ShowHint(int32_t _colorType) {
     Tint(BoardHint, engine::Color{c.r, c.g, c.b, static_cast<uint8_t>(0.12f * 255 + 0.5f)});
     DefaultColor = engine::Color{c.r, c.g, c.b, static_cast<uint8_t>(0.24f * 255 + 0.5f)};
     if (mNum == 0) Tint(BoardColor, DefaultColor);
-    Tint(BoardHintArrow, engine::Color{c.r, c.g, c.b, kHintArrowAlpha});
+    Tint(BoardHintArrow, HintMarkColor(c));
+    Tint(BoardHintRing, HintMarkColor(c));
     Show(BoardHint, true);
     HintColorType = _colorType;
     RefreshColorAid();
+}
+
+engine::Color BoardItem::HintMarkColor(engine::Color c) {
+    auto shade = [](uint8_t v) {
+        return static_cast<uint8_t>(static_cast<float>(v) * kHintMarkShade + 0.5f);
+    };
+    return engine::Color{shade(c.r), shade(c.g), shade(c.b), 255};
 }
 
 void BoardItem::SetHintStep(int32_t code) {
@@ -237,12 +246,20 @@ void BoardItem::SetHintStep(int32_t code) {
     };
     static constexpr Step kSteps[5] = {
         {0, 0, 0}, {0, 1, -90}, {0, -1, 90}, {-1, 0, 0}, {1, 0, 180}};
-    const bool along = code >= 1 && code <= 4;
-    Show(BoardHintArrow, along);
-    if (!along) return;
-    const Step& s = kSteps[code];
-    BoardHintArrow->position = engine::Vec3{s.dx * 0.5f, s.dy * 0.5f, 0};
-    BoardHintArrow->rotation = s.degrees;
+    HintStep = code >= 1 && code <= 4 ? code : 0;
+    if (HintStep != 0) {
+        const Step& s = kSteps[HintStep];
+        BoardHintArrow->position = engine::Vec3{s.dx * 0.5f, s.dy * 0.5f, 0};
+        BoardHintArrow->rotation = s.degrees;
+    }
+    RefreshHintArrow();
+}
+
+void BoardItem::RefreshHintArrow() {
+    // A step already laid needs no pointing, and the chevron would only peek out round
+    // the link bar as clutter.
+    const bool laid = HintStep != 0 && (ConnectFirst == HintStep || ConnectSecond == HintStep);
+    Show(BoardHintArrow, HintStep != 0 && !laid);
 }
 
 void BoardItem::HideHint() {

@@ -29,6 +29,9 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     engine::Node* BoardHint = nullptr;
     // The hint's direction mark: a chevron on the edge towards the trail's next cell.
     engine::Node* BoardHintArrow = nullptr;
+    // A thin ring just inside a free dot's edge, so a hinted place to fill stands out
+    // from the other free dots; a laid dot covers it.
+    engine::Node* BoardHintRing = nullptr;
     engine::Node* ConnectUp = nullptr;
     engine::Node* ConnectDown = nullptr;
     engine::Node* ConnectLeft = nullptr;
@@ -85,7 +88,13 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     // Points the direction mark along the trail's next step (a direction code); any
     // other code (the trail's last cell) shows no mark.
     void SetHintStep(int32_t code);
-    static constexpr uint8_t kHintArrowAlpha = 190;
+    // The direction code the mark points along (0: none).
+    int32_t HintStep = 0;
+    // The chevron and the ring are the root's colour taken down to this share of its
+    // brightness: the faint halo alone is barely 1.1:1 against the background, and the
+    // plain colour of the lightest roots is not enough for a mark this thin either.
+    static constexpr float kHintMarkShade = 0.62f;
+    static engine::Color HintMarkColor(engine::Color c);
 
     // The colour-blind aid: the symbol of the cell's colour type (or of the hint over a
     // free cell), made on first need and kept in step by every setter.
@@ -99,6 +108,7 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
 
   private:
     void RefreshLinkBars();
+    void RefreshHintArrow();
 };
 
 }  // namespace game

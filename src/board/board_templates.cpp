@@ -170,6 +170,10 @@ Node* MakeBoardItem(Node& parent) {
                                 {look::kHintArrowSize, look::kHintArrowSize},
                                 Color{226, 226, 226, 0}, look::kHintArrowOrder);
     item->BoardHintArrow->SetActive(false);
+    static const auto hintRing = Picture::MakeRing(look::kHintRingThickness);
+    item->BoardHintRing =
+        Part(*item->BoardHint, "BoardHintRing", hintRing, {look::kHintRingSize, look::kHintRingSize},
+             Color{226, 226, 226, 0}, look::kHintRingOrder);
 
     // Link bars run from the centre to a little past the edge, so that the bars of two
     // linked cells overlap into one unbroken band.

@@ -48,8 +48,14 @@ inline constexpr float kFreeEdgeThickness = 0.1f;  // of the dot's radius
 // Drawing orders; the number's own are 5 (normal) and 7 (the head being drawn).
 inline constexpr int kHintOrder = 0;
 inline constexpr int kHintArrowOrder = 1;
-inline constexpr float kHintArrowSize = 0.42f;
-inline constexpr float kHintHalo = 0.86f;
+inline constexpr float kHintArrowSize = 0.56f;
+inline constexpr float kHintHalo = 0.9f;
+// Under the dot, a hair inside a small dot's edge even while the finish shrinks it a
+// little, so an opaque (laid) dot always hides it and a free one shows it through its
+// pale tint.
+inline constexpr int kHintRingOrder = 2;
+inline constexpr float kHintRingSize = 0.38f;
+inline constexpr float kHintRingThickness = 0.24f;
 inline constexpr int kShadowOrder = 1;
 inline constexpr int kLinkOrder = 2;
 inline constexpr int kFingerLineOrder = 2;

@@ -122,6 +122,17 @@ float Bulb(P p) {
     return d;
 }
 
+// The same bulb with its glass filled in, the screw base kept apart by a clear gap.
+float LitBulb(P p) {
+    P c{12, 11.0f};
+    const float r = 5.3f + kStroke;
+    P l{c.x + r * std::cos(130 * kDeg), c.y + r * std::sin(130 * kDeg)};
+    P rr{c.x + r * std::cos(50 * kDeg), c.y + r * std::sin(50 * kDeg)};
+    std::array<P, 4> neck = {l, rr, P{14.5f + kStroke, 18.7f}, P{9.5f - kStroke, 18.7f}};
+    float glass = std::min(Circle(p, c, r), Polygon(p, neck) - 0.3f);
+    return std::min(glass, Segment(p, {10.3f, 20.9f}, {13.7f, 20.9f}, kStroke));
+}
+
 float BulbRays(P p) {
     P c{12, 11.0f};
     float d = 1e9f;
@@ -251,8 +262,9 @@ const IconDef kIcons[] = {
          P at = c + P{std::cos(end), std::sin(end)} * r;
          return std::min(d, Arrowhead(p, at, {-std::sin(end), std::cos(end)}, 3.6f, 3.5f));
      }},
-    {"hint_on", [](P p) { return std::min(Bulb(p), BulbRays(p)); }},
-    {"hint_off", [](P p) { return Slashed(p, Bulb(p)); }},
+    // Resting: an unlit bulb that offers a hint. Shown: the bulb lit, filled and shining.
+    {"hint_on", [](P p) { return std::min(LitBulb(p), BulbRays(p)); }},
+    {"hint_off", Bulb},
     {"back",
      [](P p) {
          return std::min(Segment(p, {15.2f, 5.0f}, {8.2f, 12.0f}, kBold),
