@@ -1,13 +1,14 @@
 # Debian packages of the build and of the tests, shared by scripts/play and scripts/test.
 # shellcheck shell=bash
+# SDL2 and SDL2_mixer for the window backend; stb for text (stb_truetype) and PNG files.
 BUILD_PACKAGES=(
     build-essential cmake pkg-config
-    libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev libstb-dev
+    libsdl2-dev libsdl2-mixer-dev libstb-dev
 )
-# GoogleTest; sox measures the sounds; Xvfb gives window tests a screen on machines
-# without one.
+# GoogleTest, only for the tests (the game builds without it; no test uses gmock); sox
+# measures the sounds; Xvfb gives window tests a screen on machines without one.
 TEST_PACKAGES=(
-    libgtest-dev libgmock-dev
+    libgtest-dev
     sox libsox-fmt-mp3
     xvfb xauth
 )

@@ -305,10 +305,9 @@ void Engine::DispatchInput(const InputEvent& e) {
     dirty = true;
     TouchEvent te{e.screen, e.fingerId};
     if (e.phase == TouchPhase::Down) {
-        if (gesture_.active) {
-            // One finger at a time: a second finger is ignored while the first is down.
-            if (!multiTouchEnabled || e.fingerId != gesture_.fingerId) return;
-        }
+        // One finger at a time, whatever multiTouchEnabled says: while a touch is down every
+        // other press is ignored, a second finger's and a repeated one of the same finger.
+        if (gesture_.active) return;
         Node* scrollOwner = nullptr;
         Node* hit = HitTest(e.screen, &scrollOwner);
         gesture_ = Gesture{};

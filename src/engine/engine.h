@@ -134,7 +134,9 @@ class Engine {
 
     // ---- input -------------------------------------------------------------------------
     void PushInput(const InputEvent& e);
-    // The one-finger switch: when off, touches of any finger but the first are ignored.
+    // The game's one-finger switch (the board's cells turn it off). The engine tracks one
+    // touch either way: buttons and lists follow a single pointer, so while a touch is
+    // down every other finger is ignored, and that finger's drags and release too.
     bool multiTouchEnabled = true;
     // The player asked for less motion: animation states play their fades and settle their
     // movement, scaling and turning at once (see Animator::Play).
