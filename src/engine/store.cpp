@@ -257,8 +257,11 @@ void Store::SetInt(std::string_view key, int32_t value) {
         snapshotVersion = version_;
     }
     if (WriteFile(snapshot)) {
-        std::lock_guard<std::mutex> lock(dataMutex_);
-        if (snapshotVersion > writtenVersion_) writtenVersion_ = snapshotVersion;
+        {
+            std::lock_guard<std::mutex> lock(dataMutex_);
+            if (snapshotVersion > writtenVersion_) writtenVersion_ = snapshotVersion;
+        }
+        if (onWritten_) onWritten_();
     }
 }
 

@@ -17,6 +17,7 @@
 // Safe to use from several threads: reads never wait for the disk.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -42,6 +43,10 @@ class Store {
     bool HasKey(std::string_view key) const;
     // Every key with its value, sorted by key.
     std::vector<std::pair<std::string, int32_t>> All() const;
+
+    // Called after every write that reached the file, on the writing thread. The browser
+    // build copies the file to IndexedDB from here. Set it before the first write races it.
+    void SetOnWritten(std::function<void()> onWritten) { onWritten_ = std::move(onWritten); }
 
     const std::filesystem::path& File() const { return file_; }
     const std::filesystem::path& BackupFile() const { return backup_; }
@@ -71,6 +76,8 @@ class Store {
     // Whether the main file is a complete copy worth keeping as the backup. False after
     // loading a damaged main file, so that a damaged file never replaces a good backup.
     bool mainIsGood_ = false;
+
+    std::function<void()> onWritten_;
 };
 
 }  // namespace engine
