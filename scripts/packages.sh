@@ -11,3 +11,7 @@ TEST_PACKAGES=(
     sox libsox-fmt-mp3
     xvfb xauth
 )
+# The browser build (scripts/web-build): emscripten, and dpkg-dev to unpack Debian's SDL
+# sources, sox to pack the sounds. The browser tests (web/, npm test) run in Debian's Chromium.
+WEB_PACKAGES=(emscripten dpkg-dev nodejs sox)
+WEB_TEST_PACKAGES=(chromium)

@@ -19,8 +19,12 @@ file(COPY /usr/include/stb/stb_truetype.h /usr/include/stb/stb_image_write.h
   DESTINATION ${CMAKE_BINARY_DIR}/stb)
 set(TESSADOT_STB_DIR ${CMAKE_BINARY_DIR}/stb)
 
-# Packaged assets are preloaded into the in-memory file system at /assets.
+# Packaged assets are preloaded into the in-memory file system at /assets. scripts/web-build
+# passes a copy with the sounds packed smaller for the download.
 set(TESSADOT_ASSET_DIR "/assets")
+if(NOT TESSADOT_WEB_ASSETS)
+  set(TESSADOT_WEB_ASSETS ${CMAKE_SOURCE_DIR}/assets)
+endif()
 
 add_subdirectory(src)
 
@@ -39,6 +43,7 @@ target_link_options(tessadot PRIVATE
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/fonts@/assets/fonts"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/sounds@/assets/sounds")
-set_property(TARGET tessadot APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
+  "SHELL:--preload-file ${TESSADOT_WEB_ASSETS}/fonts@/assets/fonts"
+  "SHELL:--preload-file ${TESSADOT_WEB_ASSETS}/sounds@/assets/sounds")
+file(GLOB_RECURSE TD_WEB_ASSET_FILES CONFIGURE_DEPENDS ${TESSADOT_WEB_ASSETS}/fonts/* ${TESSADOT_WEB_ASSETS}/sounds/*)
+set_property(TARGET tessadot APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${TD_WEB_ASSET_FILES})

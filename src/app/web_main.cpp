@@ -103,7 +103,9 @@ EMSCRIPTEN_KEEPALIVE double td_frame_median_ms() {
     std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
     return v[v.size() / 2];
 }
-EMSCRIPTEN_KEEPALIVE int td_frame_count() { return static_cast<int>(gFrameMs.size()); }
+EMSCRIPTEN_KEEPALIVE int td_frame_count() {
+    return static_cast<int>(gFrameMs.size());
+}
 
 }  // extern "C"
 
