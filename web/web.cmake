@@ -26,6 +26,10 @@ if(NOT TESSADOT_WEB_ASSETS)
   set(TESSADOT_WEB_ASSETS ${CMAKE_SOURCE_DIR}/assets)
 endif()
 
+# Link-time optimisation of the game's own code: a smaller download.
+add_compile_options(-flto)
+add_link_options(-flto)
+
 add_subdirectory(src)
 
 add_executable(tessadot src/app/web_main.cpp)
@@ -39,7 +43,7 @@ target_link_options(tessadot PRIVATE
   "@${CMAKE_BINARY_DIR}/web-link-flags.txt"
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=[FS,UTF8ToString]
+  -sEXPORTED_RUNTIME_METHODS=[FS,UTF8ToString,stringToUTF8,lengthBytesUTF8]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"

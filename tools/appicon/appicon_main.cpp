@@ -2,7 +2,10 @@
 //
 //   tessadot-appicon OUT.png SIZE [--full-bleed]
 //
-// web/site/icons/ holds its output (regenerate with scripts/make-icons after a change).
+// web/site/icons/ holds its output for the web app; after a change of the picture:
+//   build/tessadot-appicon web/site/icons/icon-192.png 192 --full-bleed
+//   build/tessadot-appicon web/site/icons/icon-512.png 512 --full-bleed
+// The desktop icons are made at build time (see the top-level CMakeLists.txt).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,6 +38,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto pixels = engine::PaintAppIcon(size, full);
+    stbi_write_png_compression_level = 9;
     if (!stbi_write_png(argv[1], size, size, 4, pixels.data(), size * 4)) {
         std::fprintf(stderr, "tessadot-appicon: cannot write %s\n", argv[1]);
         return 1;

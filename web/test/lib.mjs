@@ -67,7 +67,6 @@ export async function launchProfile(userDataDir, view) {
   return chromium.launchPersistentContext(userDataDir, {
     executablePath: chromiumPath(),
     headless: true,
-    ignoreDefaultArgs: ['--headless=new', '--headless'],
     args: flags(),
     ...view,
   });
@@ -120,9 +119,9 @@ export async function installHelpers(ctx) {
       return px < 0 ? null : window.tdToCss(px, py);
     };
     window.tdMember = (name) => {
-      const len = Module.lengthBytesUTF8 ? Module.lengthBytesUTF8(name) + 1 : name.length * 4 + 1;
+      const len = Module.lengthBytesUTF8(name) + 1;
       const p = Module._malloc(len);
-      Module.stringToUTF8 ? Module.stringToUTF8(name, p, len) : null;
+      Module.stringToUTF8(name, p, len);
       const px = Module._td_member_x(p), py = Module._td_member_y(p);
       Module._free(p);
       return px < 0 ? null : window.tdToCss(px, py);

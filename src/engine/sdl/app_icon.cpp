@@ -82,12 +82,6 @@ std::vector<uint8_t> PaintAppIcon(int size, bool fullBleed) {
                           RoundedBox(x, y, c0, (c0 + c1) / 2, bar, (c1 - c0) / 2, 0),
                           RoundedBox(x, y, (c0 + c1) / 2, c1, (c1 - c0) / 2, bar, 0)});
             float lone = Disc(x, y, c1, c0, dot);
-            // A whisper of shadow under the dots lifts them off the tile.
-            float under = std::min(path, lone) - 1.0f * scale;
-            Over(r, g, b, a,
-                 {0.12f * std::clamp(1.0f - (under + 0.0f) / (3.0f * scale), 0.0f, 1.0f) *
-                      (under > -3.0f * scale ? 1.0f : 0.0f),
-                  shadow});
             Over(r, g, b, a, {cover(path), teal});
             Over(r, g, b, a, {cover(lone), magenta});
 
