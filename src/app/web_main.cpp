@@ -8,9 +8,11 @@
 //
 // The functions exported below let the page and its tests read the game's state; they
 // only read, and every touch still goes through the browser's own mouse and touch events.
+#include <SDL.h>
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "board/board_dump.h"
 #include "board/game_manager.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/store.h"
 
 namespace {
@@ -29,6 +32,8 @@ std::vector<double> gFrameMs;
 size_t gFrameNext = 0;
 constexpr size_t kFrameWindow = 600;
 bool gFirstFrameDone = false;
+double gMainStart = 0;
+double gAppBuilt = 0;
 
 void Tick(void*) {
     const double start = emscripten_get_now();
@@ -42,6 +47,10 @@ void Tick(void*) {
     }
     if (!gFirstFrameDone) {
         gFirstFrameDone = true;
+        // Where the start-up time goes, for the developer's console.
+        gApp->log().Write("web: app built in " +
+                          std::to_string(std::lround(gAppBuilt - gMainStart)) +
+                          " ms, first frame drawn " + std::to_string(std::lround(spent)) + " ms");
         EM_ASM({
             if (Module.tdFirstFrame) Module.tdFirstFrame();
         });
@@ -110,13 +119,22 @@ EMSCRIPTEN_KEEPALIVE int td_frame_count() {
 }  // extern "C"
 
 int main() {
+    gMainStart = emscripten_get_now();
     app::Options options;
     // The IndexedDB mount of web/pre.js, already filled from the browser's database.
     options.dataDir = "/data";
     options.assetDir = "/assets";
+    // The board is flat 2D: no depth or stencil buffer to create at the device's full
+    // pixel size (attributes are only taken while video is up; the window's own start of
+    // video then just counts up).
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    }
     static std::unique_ptr<app::App> game;
     game = std::make_unique<app::App>(options);
     gApp = game.get();
+    gAppBuilt = emscripten_get_now();
     if (!game->ok()) {
         EM_ASM(
             {
