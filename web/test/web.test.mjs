@@ -122,7 +122,12 @@ test('phone: the tutorial by touch, the rules, a level finished; a reload keeps 
     assert.equal(size.touchAction, 'none');
     assert.equal(size.scrollable, false);
     const cdp = await ctx.newCDPSession(page);
+    const audioBefore = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
     phoneProgress = await firstRun(page, (p) => dragTouch(page, cdp, p), (p) => tapTouch(page, cdp, p), 'phone');
+    // Sound runs once the player has touched the page, whatever the autoplay policy.
+    const audioAfter = await page.evaluate(() => Module.SDL2.audioContext.state);
+    console.log(`audio: ${audioBefore} before the first touch, ${audioAfter} after`);
+    assert.equal(audioAfter, 'running');
     assert.equal(phoneProgress.hasSeenTutorial, 1);
     assert.ok(phoneProgress.levelNum >= 1, 'the next level is stored');
     await page.evaluate(() => Module.tdWhenSaved());
@@ -181,6 +186,11 @@ test('closing the browser right after a finish keeps the progress', { timeout: T
       const m = /gameTimes=(\d+)/.exec(window.tdStoreFile());
       return m && Number(m[1]) > g ? window.tdStoreFile() : null;
     }, phoneProgress.gameTimes));
+    // Saved means: the copy to IndexedDB that followed the write has completed. The
+    // browser goes the moment that is so, with no reload or orderly page close between.
+    const t0 = Date.now();
+    await page.evaluate(() => Module.tdWhenSaved());
+    console.log(`saved ${Date.now() - t0} ms after the finish was seen; closing the browser now`);
   } finally {
     await ctx.close();
   }
