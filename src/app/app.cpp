@@ -143,6 +143,9 @@ void App::StartBackend() {
             recording_ ? recorder_.get() : nullptr, clock_.get());
     }
 
+    // An event line never takes the disk before the save of the action that sent it.
+    localAnalytics_->WriteAfterSavesOf(store_.get());
+
     engine_ = std::make_unique<engine::Engine>();
     engine::Platform& p = engine_->platform;
     p.log = log_.get();
@@ -159,11 +162,15 @@ void App::StartBackend() {
 
     // Given progress goes in before the start-up scene runs; the scene then resets
     // "isLogEnable" as it does at every start.
-    for (const auto& [key, value] : options_.sets) store_->SetInt(key, value);
-    if (options_.map >= 0) {
-        store_->SetInt(game::keys::kMapNum, options_.map);
-        store_->SetInt(game::keys::kLevelNum, options_.level);
-        boardRequested_ = true;
+    {
+        // All of the given progress, or none of it if the start is cut short.
+        engine::Store::Batch batch(store_.get());
+        for (const auto& [key, value] : options_.sets) store_->SetInt(key, value);
+        if (options_.map >= 0) {
+            store_->SetInt(game::keys::kMapNum, options_.map);
+            store_->SetInt(game::keys::kLevelNum, options_.level);
+            boardRequested_ = true;
+        }
     }
 
     engine_->RegisterScene(0, game::BuildInitScene);
@@ -233,7 +240,7 @@ bool App::Screenshot(const std::string& pngPath, std::string& error) {
         return false;
     }
     if (!display_->Screenshot(engine_->BuildDrawList(), pngPath)) {
-        error = "could not write " + pngPath + " (see the log)";
+        error = "could not write " + Quoted(pngPath) + " (see the log)";
         return false;
     }
     return true;

@@ -34,13 +34,11 @@ bool Fail(std::string& error, std::string message) {
     return false;
 }
 
-// An argument quoted back in a message: control bytes (a terminal escape in a key, say)
-// are spelled out instead of reaching the terminal, and a long one is cut short.
-std::string Quoted(const std::string& text) {
+}  // namespace
+
+std::string Quoted(std::string_view text) {
     return "\"" + engine::Printable(text, 60) + "\"";
 }
-
-}  // namespace
 
 std::string UsageText() {
     return "usage: tessadot [options]\n"

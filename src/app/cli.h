@@ -2,6 +2,7 @@
 // The command line of the tessadot program.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,5 +31,10 @@ struct Options {
 bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error);
 
 std::string UsageText();
+
+// Outside text (an argument, a script line) quoted back in a message: control bytes (a
+// terminal escape, say) are spelled out instead of reaching the terminal, and a long one
+// is cut short.
+std::string Quoted(std::string_view text);
 
 }  // namespace app

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     if (!options.scriptFile.empty()) {
         script.open(options.scriptFile);
         if (!script) {
-            std::cerr << "tessadot: cannot read the script " << options.scriptFile << "\n";
+            std::cerr << "tessadot: cannot read the script " << app::Quoted(options.scriptFile)
+                      << "\n";
             return 2;
         }
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/cli.h"
 #include "board/board_dump.h"
 #include "engine/engine.h"
 #include "engine/json.h"
@@ -87,8 +88,10 @@ ScriptDriver::ScriptDriver(App& app, std::ostream& out, std::ostream& err)
 ScriptDriver::ScriptDriver(App& app) : app_(app), out_(nullptr), err_(nullptr) {}
 
 int ScriptDriver::Fail(int code, std::string_view line, const std::string& why) {
-    error_ = "script line " + std::to_string(line_) + " \"" + std::string(line) +
-             "\": " + (code == kBadLine ? "bad line: " : "cannot act: ") + why;
+    // The line and any name taken from it are quoted with the command line's escaping,
+    // so a terminal escape in a script never reaches the terminal.
+    error_ = "script line " + std::to_string(line_) + " " + Quoted(line) + ": " +
+             (code == kBadLine ? "bad line: " : "cannot act: ") + why;
     if (err_) *err_ << error_ << std::endl;
     return code;
 }
@@ -164,8 +167,9 @@ int ScriptDriver::RunLine(std::string_view raw) {
         quit_ = true;
         return kOk;
     }
-    return Fail(kBadLine, shown,
-                "unknown command \"" + cmd + "\" (wait, down, drag, up, tap, shot, dump, quit)");
+    return Fail(
+        kBadLine, shown,
+        "unknown command " + Quoted(cmd) + " (wait, down, drag, up, tap, shot, dump, quit)");
 }
 
 int ScriptDriver::Wait(double seconds) {
@@ -188,7 +192,7 @@ int ScriptDriver::ResolvePosition(std::string_view args, engine::Vec2& px, std::
         std::string name = words[0].substr(1);
         engine::Node* n = eng.FindShownMember(name);
         if (!n) {
-            why = "no shown object named " + name;
+            why = "no shown object named " + Quoted(name);
             return kCannotAct;
         }
         px = eng.NodeScreenCentre(*n);
@@ -243,7 +247,7 @@ int ScriptDriver::Tap(const std::string& name, std::string& why) {
     engine::Engine& eng = app_.engine();
     engine::Node* n = eng.FindShownMember(name);
     if (!n) {
-        why = "no shown object or button named " + name;
+        why = "no shown object or button named " + Quoted(name);
         return kCannotAct;
     }
     // As a player would, bring an entry of a scrolling list fully into view first.
@@ -259,13 +263,13 @@ int ScriptDriver::Tap(const std::string& name, std::string& why) {
     for (const engine::Node* p = n; p && !button; p = p->parent())
         if (p->button) button = p->button.get();
     if (button && !button->interactable) {
-        why = name + " is shown but its click handling is off";
+        why = Quoted(name) + " is shown but its click handling is off";
         return kCannotAct;
     }
     engine::Vec2 px = eng.NodeScreenCentre(*n);
     if (px.x < 0 || px.y < 0 || px.x >= static_cast<float>(eng.screenWidth()) ||
         px.y >= static_cast<float>(eng.screenHeight())) {
-        why = name + " lies off the screen";
+        why = Quoted(name) + " lies off the screen";
         return kCannotAct;
     }
     if (Touch(kDown, px) != kOk || Touch(kUp, px) != kOk) {

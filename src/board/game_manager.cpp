@@ -415,11 +415,14 @@ void GameManager::GameFinish() {
     int32_t total = -1;
     UiManager* ui = UiManager::instance;
     if (TutorialNum == -1) {
+        // Pass, score, count and next level are one save: a kill at any moment keeps all
+        // of them or none, so a level can never count as passed without its score.
+        keys::Batch batch;
         const std::string passKey = keys::LevelPass(MapNum, LevelNum);
         if (keys::GetInt(passKey, 0) != 1) {
             keys::SetInt(passKey, 1);
             const std::string passedKey = keys::HasPassedNum(MapNum);
-            keys::SetInt(passedKey, keys::GetInt(passedKey, 0) + 1);
+            keys::SetInt(passedKey, keys::AddSaturated(keys::GetInt(passedKey, 0), 1));
             if (ui && LevelNum >= 0 && static_cast<size_t>(LevelNum) < ui->LevelBtnList.size() &&
                 ui->LevelBtnList[static_cast<size_t>(LevelNum)])
                 ui->LevelBtnList[static_cast<size_t>(LevelNum)]->SetColor(MapNum);
@@ -427,13 +430,13 @@ void GameManager::GameFinish() {
             if (ui) ui->OldTotalScore = total;
             MapNum = keys::ReadMapNum();
             if (ui && static_cast<size_t>(MapNum) < ui->MapScoreList.size()) {
-                total = total + ui->MapScoreList[static_cast<size_t>(MapNum)];
+                total = keys::AddSaturated(total, ui->MapScoreList[static_cast<size_t>(MapNum)]);
             } else {
                 BoardLog("no map score for map " + std::to_string(MapNum));
             }
             keys::SetInt(keys::kTotalScore, total);
         }
-        const int32_t g = keys::GetInt(keys::kGameTimes, 0) + 1;
+        const int32_t g = keys::AddSaturated(keys::GetInt(keys::kGameTimes, 0), 1);
         GameTimes = g;
         keys::SetInt(keys::kGameTimes, g);
         LogLevelEvent("GameFinish", "");

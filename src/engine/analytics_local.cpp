@@ -1,5 +1,9 @@
 #include "engine/analytics_local.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -9,6 +13,7 @@
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/recorder.h"
+#include "engine/store.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
@@ -64,7 +69,7 @@ LocalAnalytics::~LocalAnalytics() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void LocalAnalytics::CheckReadiness(std::function<void(AnalyticsStatus)> onComplete) {
@@ -114,31 +119,103 @@ void LocalAnalytics::Worker(std::function<void(AnalyticsStatus)> onComplete) {
 
 void LocalAnalytics::SendEvent(const std::string& name,
                                const std::vector<std::pair<std::string, std::string>>& params) {
-    const std::string line = AnalyticsJsonLine(clock_.NowMillis(), name, params) + "\n";
-    {
-        std::lock_guard<std::mutex> lock(fileMutex_);
-        if (!file_ && !fileFailed_) {
-            std::error_code ec;
-            std::filesystem::create_directories(folder_, ec);
-            file_ = std::fopen(EventFile().c_str(), "ab");
-            if (!file_) {
-                fileFailed_ = true;
-                log_.Write("analytics: cannot open " + EventFile().string() + ": " +
-                           std::strerror(errno));
-            }
-        }
-        if (file_) {
-            if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() ||
-                std::fflush(file_) != 0) {
-                log_.Write("analytics: cannot write " + EventFile().string() + ": " +
-                           std::strerror(errno));
-                std::fclose(file_);
-                file_ = nullptr;
-                fileFailed_ = true;
-            }
-        }
+    std::string line = AnalyticsJsonLine(clock_.NowMillis(), name, params) + "\n";
+    if (store_) {
+        // The player's progress takes the disk first: inside a save's batch the line waits.
+        store_->RunAfterCommit([this, line = std::move(line)] { AppendLine(line); });
+    } else {
+        AppendLine(line);
     }
     if (recorder_) recorder_->events.Add(AnalyticsRecord{name, params});
+}
+
+uintmax_t LocalAnalytics::FreeSpace() const {
+    if (freeSpace_) return freeSpace_();
+    std::error_code ec;
+    std::filesystem::space_info info = std::filesystem::space(folder_, ec);
+    return ec ? UINTMAX_MAX : info.available;
+}
+
+bool LocalAnalytics::OpenFile() {
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    const std::filesystem::path path = EventFile();
+    // Either our own file from an earlier run, or a new one made here and now; never a
+    // link or anything else planted at the name.
+    int fd = -1;
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(path.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0 && errno == EEXIST) continue;
+        }
+        break;
+    }
+    if (fd < 0) {
+        log_.Write("analytics: cannot open " + path.string() + ": " +
+                   (errno == ELOOP ? std::string("it is a symbolic link") : std::strerror(errno)));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        log_.Write("analytics: cannot open " + path.string() +
+                   ": it is not a regular file of one name");
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    size_ = static_cast<uintmax_t>(st.st_size);
+    return true;
+}
+
+void LocalAnalytics::AppendLine(const std::string& line) {
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    if (fileFailed_) return;
+    if (FreeSpace() < kKeepFreeBytes + line.size()) {
+        if (!lowSpaceReported_) {
+            lowSpaceReported_ = true;
+            log_.Write("analytics: less than " + std::to_string(kKeepFreeBytes >> 20) +
+                       " MiB free for " + EventFile().string() +
+                       "; events are not written while the disk is this full");
+        }
+        return;
+    }
+    lowSpaceReported_ = false;
+    if (fd_ < 0 && !OpenFile()) {
+        fileFailed_ = true;
+        return;
+    }
+    if (size_ > 0 && size_ + line.size() > kRotateBytes) {
+        // Keep one older file; the rename replaces names and writes through nothing.
+        ::close(fd_);
+        fd_ = -1;
+        if (::rename(EventFile().c_str(), OlderEventFile().c_str()) != 0) {
+            log_.Write("analytics: cannot move " + EventFile().string() + " to " +
+                       OlderEventFile().string() + ": " + std::strerror(errno));
+            fileFailed_ = true;
+            return;
+        }
+        if (!OpenFile()) {
+            fileFailed_ = true;
+            return;
+        }
+    }
+    size_t done = 0;
+    while (done < line.size()) {
+        ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            log_.Write("analytics: cannot write " + EventFile().string() + ": " +
+                       std::strerror(n < 0 ? errno : EIO));
+            ::close(fd_);
+            fd_ = -1;
+            fileFailed_ = true;
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+    size_ += line.size();
 }
 
 }  // namespace engine

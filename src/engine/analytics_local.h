@@ -3,8 +3,15 @@
 // object per line, so a developer can follow a session with any text tool. The
 // readiness check can be told to succeed, fail or never answer, to exercise every path
 // of the game's start-up handshake.
+//
+// The file never competes with the saved progress: it is moved to "analytics.jsonl.1"
+// (replacing the older one) before it would pass kRotateBytes, lines are dropped while
+// less than kKeepFreeBytes are free on its disk, and with a store given to
+// WriteAfterSavesOf a line sent inside an open store batch is written only after that
+// batch's save. It is only ever opened as a regular file of one name: a link planted in
+// its place is refused, not written through.
 #include <condition_variable>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,6 +29,7 @@ namespace engine {
 
 class Log;
 class Recorder;
+class Store;
 
 class LocalAnalytics final : public AnalyticsService {
   public:
@@ -32,6 +40,9 @@ class LocalAnalytics final : public AnalyticsService {
     };
 
     static constexpr const char* kFileName = "analytics.jsonl";
+    static constexpr const char* kOlderFileName = "analytics.jsonl.1";
+    static constexpr uintmax_t kRotateBytes = uintmax_t{1} << 20;
+    static constexpr uintmax_t kKeepFreeBytes = uintmax_t{8} << 20;
 
     // `clock` stamps the events (the system clock when null); `recorder`, when set, also
     // receives every event. Neither is owned; both must outlive this object.
@@ -52,11 +63,22 @@ class LocalAnalytics final : public AnalyticsService {
                    const std::vector<std::pair<std::string, std::string>>& params) override;
 
     std::filesystem::path EventFile() const { return folder_ / kFileName; }
+    std::filesystem::path OlderEventFile() const { return folder_ / kOlderFileName; }
+    // Lines of events sent while `store` has a batch open on the sending thread wait for
+    // that batch's save. Not owned; must outlive this object's use. Main thread.
+    void WriteAfterSavesOf(Store* store) { store_ = store; }
+    // Replaces the free-space reading of the data folder's disk (bytes).
+    void SetFreeSpaceProbeForTesting(std::function<uintmax_t()> probe) {
+        freeSpace_ = std::move(probe);
+    }
     // Stops (nullptr) or moves the recording of events. Main thread, like SendEvent.
     void SetRecorder(Recorder* recorder) { recorder_ = recorder; }
 
   private:
     void Worker(std::function<void(AnalyticsStatus)> onComplete);
+    void AppendLine(const std::string& line);
+    bool OpenFile();  // fileMutex_ held
+    uintmax_t FreeSpace() const;
 
     const std::filesystem::path folder_;
     const Mode mode_;
@@ -75,9 +97,14 @@ class LocalAnalytics final : public AnalyticsService {
     // Cleared by the destructor, so that a browser timer still pending calls nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
+    Store* store_ = nullptr;
+    std::function<uintmax_t()> freeSpace_;
+
     std::mutex fileMutex_;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    uintmax_t size_ = 0;       // bytes in the open file
     bool fileFailed_ = false;  // reported once, then events only go to the recorder
+    bool lowSpaceReported_ = false;
 };
 
 // The text of one event line, without the newline.

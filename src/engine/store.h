@@ -7,14 +7,38 @@
 //     levelNum=3
 //     # end
 //
-// Every write reaches the disk before SetInt returns. The whole file is written to a
-// temporary sibling and synced; the current main file is hard-linked as "<file>.bak";
-// then the new copy is renamed over the main file and the folder is synced. A main file that is
-// missing, empty or has no header falls back to that backup; one that ends early takes the keys it
-// lost from the backup. Lines that do not read are skipped with a diagnostic line naming the file
-// and line number.
+// Every write reaches the disk before it returns. The whole file is written to a fresh
+// temporary sibling ("<file>.tmp.<pid>.<n>", created exclusively, never through a link)
+// and synced; the current main file is hard-linked as "<file>.bak"; then the new copy is
+// renamed over the main file and the folder is synced. A main file that is missing, empty
+// or has no header falls back to that backup; one that ends early takes the keys it lost
+// from the backup. One that exists but cannot be read (a folder, a link, no permission)
+// also falls back to the backup, and is moved aside to "<file>.unreadable" before the
+// next write, so older data never replaces it.
+//
+// Damage is reported once per load and file, in a few bounded lines: how many lines did
+// not read and the first line numbers, keys given more than once (the last one counts),
+// lines after the end line (ignored). No content of the file is echoed.
+//
+// One player action, one durable write: an action that changes several keys opens a
+// Batch around its SetInt calls, so that a kill at any instant leaves either every one of
+// its changes on disk or none of them:
+//
+//     {
+//         Store::Batch batch(&store);
+//         store.SetInt("levelPass25", 1);     // kept in the batch, not yet on disk
+//         store.GetInt("levelPass25", 0);     // 1: reads inside the batch see it
+//         store.SetInt("levelNum", 6);
+//     }                                       // one file rewrite holds both
+//
+// Batches nest: an inner one joins the outermost, which alone writes. A batch belongs to
+// the thread that opened it; other threads' writes go straight to the disk without the
+// batch's values, and a second thread opening a batch waits until the first is done.
+// Work that must reach the disk only after the player's progress (the analytics file)
+// goes through RunAfterCommit.
 //
 // Safe to use from several threads: reads never wait for the disk.
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,6 +46,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,13 +61,31 @@ class Store {
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
+    // Groups every SetInt of this thread, from construction to destruction, into one
+    // durable write at the end of the outermost batch. A null store makes it do nothing.
+    class Batch {
+      public:
+        explicit Batch(Store* store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        Store* store_;
+    };
+
     int32_t GetInt(std::string_view key, int32_t def) const;
     // Refuses (with a diagnostic line) keys that IsValidKey rejects. A failed disk write
     // is reported and the value is still kept for this run; the next write retries.
+    // Inside a batch of this thread the value waits for the batch's end.
     void SetInt(std::string_view key, int32_t value);
     bool HasKey(std::string_view key) const;
     // Every key with its value, sorted by key.
     std::vector<std::pair<std::string, int32_t>> All() const;
+
+    // Runs `work` once this thread's open batch has been written (whether or not the
+    // disk took it), or at once when no batch is open.
+    void RunAfterCommit(std::function<void()> work);
 
     // Called after every write that reached the file, on the writing thread. The browser
     // build copies the file to IndexedDB from here. Set it before the first write races it.
@@ -50,33 +93,60 @@ class Store {
 
     const std::filesystem::path& File() const { return file_; }
     const std::filesystem::path& BackupFile() const { return backup_; }
+    // Where an unreadable main file is moved before the next write replaces it.
+    std::filesystem::path UnreadableFile() const;
 
     // Keys are 1 to 100 characters of letters, digits, '_', '-' and '.', so that no key
     // can break the file's line structure.
     static bool IsValidKey(std::string_view key);
 
+    // The moments of one durable write, in order, for tests that stop the process there.
+    enum class WriteStep { TempSynced, BackupKept, Renamed, Durable };
+    void SetWriteHookForTesting(std::function<void(WriteStep)> hook) { hook_ = std::move(hook); }
+
   private:
     using Map = std::map<std::string, int32_t, std::less<>>;
 
     void Load();
+    void RemoveStaleTemps();
+    void BeginBatch();
+    void EndBatch();
+    bool InMyBatch() const;  // dataMutex_ held
+    // Writes the store to disk unless a write that began later already carried `mine`.
+    void WriteThrough(uint64_t mine);
     bool WriteFile(const Map& values);
     void KeepBackup();
+    void BackupFailed(int err);
+    bool SetUnreadableAside();
+    void Step(WriteStep step) {
+        if (hook_) hook_(step);
+    }
 
     const std::filesystem::path file_;
     const std::filesystem::path backup_;
-    const std::filesystem::path temp_;
     Log& log_;
 
-    mutable std::mutex dataMutex_;  // values_, version_, writtenVersion_
-    Map values_;
-    uint64_t version_ = 0;         // raised by every change
-    uint64_t writtenVersion_ = 0;  // the version the file on disk holds
+    mutable std::mutex dataMutex_;  // everything up to diskMutex_
+    Map values_;                    // what the next write puts on disk
+    uint64_t version_ = 0;          // raised by every change
+    uint64_t writtenVersion_ = 0;   // the version the file on disk holds
+    // The open batch: its owner, nesting depth, values and the work to run after it.
+    std::thread::id batchOwner_;
+    int batchDepth_ = 0;
+    Map pending_;
+    std::vector<std::function<void()>> afterCommit_;
+    std::condition_variable batchDone_;
 
-    std::mutex diskMutex_;  // one writer at a time; mainIsGood_
+    std::mutex diskMutex_;  // one writer at a time; mainIsGood_, setAside_, tempCounter_
     // Whether the main file is a complete copy worth keeping as the backup. False after
     // loading a damaged main file, so that a damaged file never replaces a good backup.
     bool mainIsGood_ = false;
+    // The main file exists but could not be read: move it aside before replacing it.
+    bool setAside_ = false;
+    uint64_t tempCounter_ = 0;
+    bool backupFailReported_ = false;
 
+    std::function<void(WriteStep)> hook_;
     std::function<void()> onWritten_;
 };
 

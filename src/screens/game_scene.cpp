@@ -37,6 +37,7 @@ void BuildGameScene(engine::Engine& engine) {
     ui->FullScreenPanels = panels;
 
     BuildTutorialFinger(ui, engine);
+    BuildTutorialMask(ui, engine);
     BuildBoardObjects(engine);
 
     // Sound outlives this scene; a second one (a later load of this scene) removes itself.

@@ -1,5 +1,7 @@
 #include "screens/keys.h"
 
+#include <limits>
+
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/store.h"
@@ -25,6 +27,15 @@ int32_t GetInt(const std::string& key, int32_t defaultValue) {
 
 void SetInt(const std::string& key, int32_t value) {
     if (auto* store = engine::Get().platform.store) store->SetInt(key, value);
+}
+
+Batch::Batch() : engine::Store::Batch(engine::Get().platform.store) {}
+
+int32_t AddSaturated(int32_t a, int32_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(sum);
 }
 
 int32_t ReadIndex(const std::string& key, int32_t count, int32_t def) {

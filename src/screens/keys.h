@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/store.h"
+
 namespace game::keys {
 
 inline constexpr const char* kMapNum = "mapNum";                    // 0..9, default 0
@@ -29,6 +31,24 @@ std::string HintHasShow(int32_t map, int32_t level);
 
 int32_t GetInt(const std::string& key, int32_t defaultValue);
 void SetInt(const std::string& key, int32_t value);
+
+// One player action that changes several keys reaches the disk as one write: open a
+// Batch for the action's scope and make the SetInt calls inside it in their usual order.
+// A kill at any moment then leaves all of the action's keys stored or none of them. Reads
+// inside see the batch's values; a batch opened inside another joins it.
+//
+//     {
+//         keys::Batch batch;
+//         keys::SetInt(keys::kMapNum, map);
+//         keys::SetInt(keys::kLevelNum, level);
+//     }
+struct Batch : engine::Store::Batch {
+    Batch();
+};
+
+// Counters kept in the store stop at the 32-bit limits instead of wrapping, whatever a
+// damaged or hand-edited file holds.
+int32_t AddSaturated(int32_t a, int32_t b);
 
 // "mapNum" and "levelNum" index the catalogue: an edited or damaged file must not send
 // the game outside it, so a stored value out of range reads as the default (0), with a

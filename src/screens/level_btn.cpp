@@ -40,8 +40,12 @@ void LevelBtn::ClickLevelBtn() {
     GameManager* gm = GameManager::instance;
     UiManager* ui = UiManager::instance;
     if (!gm || !ui) return;
-    gm->SetMapNum(ui->TempMapNum);
-    gm->SetLevelNum(BtnLevelNum);
+    {
+        // The map and the level are one choice: never stored one without the other.
+        keys::Batch batch;
+        gm->SetMapNum(ui->TempMapNum);
+        gm->SetLevelNum(BtnLevelNum);
+    }
     gm->LoadTheGame(-1);
     gm->LogLevelEvent("ClickLevelBtn", "");
     if (ui->MapsBg) ui->MapsBg->SetActive(false);

@@ -18,5 +18,6 @@ void BuildMapsScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node
 void BuildRulesScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node*>& panels);
 void BuildFirstScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node*>& panels);
 void BuildTutorialFinger(UiManager* ui, engine::Engine& engine);  // screen_tutorial.cpp
+void BuildTutorialMask(UiManager* ui, engine::Engine& engine);    // screen_tutorial.cpp
 
 }  // namespace game

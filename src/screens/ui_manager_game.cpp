@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "board/game_manager.h"
 #include "screens/keys.h"
 #include "screens/level_btn.h"
+#include "screens/tutorial_mask.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
 #include "services/log_manager.h"
@@ -41,8 +43,10 @@ void UiManager::LoadTheGame() {
     SetClickable(HintBtn, true);
     Tint(HintBtnIcon, kIconWorking);
     SetPicture(HintBtnIcon, HintOff);
-    for (engine::Node* n : {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt})
+    for (engine::Node* n :
+         {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt, TryHardView})
         Show(n, false);
+    if (mTutorialMask) mTutorialMask->SetMaskState(gm->TutorialNum);
 
     if (gm->TutorialNum == -1) {
         SetText(GameLevelNumTxt, "Level " + std::to_string(gm->LevelNum + 1));
@@ -63,6 +67,10 @@ void UiManager::LoadTheGame() {
         for (engine::Node* n : {UndoBtn, RestartBtn, HintBtn}) Show(n, false);
         Show(TutorialTxtBg, true);
         Show(FingerSprite, true);
+        // A replay would otherwise open on the last run's closing text and its last drag.
+        TutorialTxtStr = kTutorialPrompt;
+        SetText(TutorialTxt, TutorialTxtStr);
+        PlayAnim(FingerSprite, "FingerMove0");
     }
 }
 
@@ -94,6 +102,7 @@ void UiManager::GameFinish(int32_t _totalScore) {
 
 void UiManager::ShowTotalScore() {
     Show(GameScoreTxt, true);
+    PlayAnim(GameScoreTxt, "GameScoreTxtShow");
     ResetScoreTxts(true);
     Show(NextBtn, false);
     Show(MapBtn, false);
@@ -114,16 +123,22 @@ void UiManager::ResetScoreTxts(bool _withAnim) {
 void UiManager::AddScore() {
     const int32_t s = AddScoreStep;
     if (s == 0 && SoundManager::instance) SoundManager::instance->Play("AddScore");
-    // Wide arithmetic so that a huge stored total cannot overflow; the same value as
-    // the 32-bit formula wherever that one is defined.
+    // Wide arithmetic so that no total and no step can overflow; the same value as the
+    // 32-bit formula wherever that one is defined. Between the two totals for the steps
+    // 0 to 10; anything else is held to the 32-bit range.
+    const int64_t wideStep = s;
     const int64_t shown =
-        (static_cast<int64_t>(s) * TotalScore + static_cast<int64_t>(10 - s) * OldTotalScore) / 10;
-    SetText(GameScoreTxt, ScoreText(static_cast<int32_t>(shown)));
-    AddScoreStep = s + 1;
-    if (AddScoreStep > 10)
+        (wideStep * TotalScore + (10 - wideStep) * static_cast<int64_t>(OldTotalScore)) / 10;
+    SetText(GameScoreTxt,
+            ScoreText(static_cast<int32_t>(std::clamp<int64_t>(
+                shown, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()))));
+    AddScoreStep = s < std::numeric_limits<int32_t>::max() ? s + 1 : s;
+    if (AddScoreStep > 10) {
+        PlayAnim(GameScoreTxt, "GameScoreTxtPop");
         Invoke("CheckInterstitial", kAfterCountUpDelay);
-    else
+    } else {
         Invoke("AddScore", kCountUpStepDelay);
+    }
 }
 
 void UiManager::CheckInterstitial() {
@@ -133,6 +148,9 @@ void UiManager::CheckInterstitial() {
 
 void UiManager::ShowNextBtn() {
     GameManager* gm = GameManager::instance;
+    // The advert cover goes on a tutorial board too: left up after an advert, it would
+    // lie over the tutorial's next button and hold the player there.
+    Show(LoadingView, false);
     if (gm && gm->TutorialNum != -1) {
         Show(TutorialNextBtn, true);
         PlayAnim(TutorialNextBtn, "NextBtnShow");
@@ -141,7 +159,10 @@ void UiManager::ShowNextBtn() {
     Show(NextBtn, true);
     PlayAnim(NextBtn, "NextBtnShow");
     Show(MapBtn, true);
-    Show(LoadingView, false);
+    // By now the finish has stored the next level, so this is about the level Next opens.
+    const bool tryHard = gm && gm->ShouldShowTryHard();
+    Show(TryHardView, tryHard);
+    if (tryHard) PlayAnim(TryHardView, "TryHardViewShow");
 }
 
 void UiManager::SetSettingView(bool _isSettingViewShow) {

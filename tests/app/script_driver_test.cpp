@@ -14,6 +14,7 @@
 #include "app_test_util.h"
 #include "engine/engine.h"
 #include "engine/json.h"
+#include "engine/log.h"
 #include "engine/recorder.h"
 #include "engine/store.h"
 
@@ -151,6 +152,32 @@ TEST_F(ScriptDriverTest, CommandsThatCannotActExitWithThree) {
         EXPECT_EQ(driver_->RunLine(line), ScriptDriver::kCannotAct) << line;
         EXPECT_NE(driver_->lastError().find(line), std::string::npos) << driver_->lastError();
     }
+}
+
+TEST_F(ScriptDriverTest, MessagesSpellOutControlBytesOfTheScript) {
+    struct Case {
+        std::string line;
+        int code;
+        const char* shows;  // how the hostile bytes read in the message
+    };
+    const Case cases[] = {
+        {"tap \x1b[2JBtn", ScriptDriver::kCannotAct, "named \"\\x1b[2JBtn\""},
+        {"\x1b]0;owned\x07 1", ScriptDriver::kBadLine, "unknown command \"\\x1b]0;owned\\x07\""},
+        {"down @\x1b[31mRed", ScriptDriver::kCannotAct, "named \"\\x1b[31mRed\""},
+        {"shot /nonexistent-folder/\x1b[5m.png", ScriptDriver::kCannotAct,
+         "could not write \"/nonexistent-folder/\\x1b[5m.png\""},
+        {"wait \x9b"
+         "1",
+         ScriptDriver::kBadLine, "\"wait \\x9b1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(engine::Printable(c.line));
+        EXPECT_EQ(driver_->RunLine(c.line), c.code);
+        const std::string& error = driver_->lastError();
+        EXPECT_NE(error.find(c.shows), std::string::npos) << error;
+        for (char ch : error) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << error;
+    }
+    for (char ch : err_.str()) EXPECT_TRUE((ch >= 0x20 && ch < 0x7f) || ch == '\n');
 }
 
 TEST_F(ScriptDriverTest, CommentsAndBlankLinesAreSkippedAndWaitRunsSixtyFramesASecond) {

@@ -1,17 +1,43 @@
 // The board check after every move, and finishing a level: conflicts and their marks,
 // sounds and vibration, the tutorial steps, the stored progress and the score.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
 
 #include "board_fixture.h"
+#include "screens/level_btn.h"
 
 namespace board_test {
 namespace {
 
+namespace fs = std::filesystem;
 using game::BoardItem;
 using Sounds = std::vector<std::string>;
 const Sounds kChord = {"C3", "E3", "G3", "C4"};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
+
+int32_t Value(const std::vector<std::pair<std::string, int32_t>>& all, const std::string& key) {
+    for (const auto& [k, v] : all)
+        if (k == key) return v;
+    return -999;
+}
 
 bool ErrorTextShown() {
     auto* ui = game::UiManager::instance;
@@ -290,7 +316,12 @@ TEST_F(BoardFinish, TutorialFinishSavesNothing) {
     w.store().SetInt("levelNum", 4);
     w.LoadTutorial();
     const auto before = w.store().All();
-    w.PlaySolution();
+    // In the guided order: the tutorial's mask opens one step's cells at a time.
+    w.Gesture({0, 1}, {{0, 0}});
+    w.Frames(70);
+    w.Gesture({0, 2}, {{1, 2}, {1, 1}});
+    w.Frames(70);
+    w.Gesture({2, 2}, {{2, 1}, {2, 0}, {1, 0}});
     EXPECT_FALSE(w.gm().IsGameEnable);
     EXPECT_EQ(w.store().All(), before);
     EXPECT_TRUE(Events().empty());
@@ -321,6 +352,146 @@ TEST_F(BoardFinish, SettersAndEventWrappers) {
     EXPECT_EQ(events[0].params, level);
     EXPECT_EQ(events[1].name, "ClickSoundBtn");
     EXPECT_EQ(events[1].params, plain);
+}
+
+// A finish is one save. The process is killed after each single durable step of the
+// finish's writes in turn (from the same stored start each time); what the store then
+// loads is either everything before the finish or everything after it.
+TEST_F(BoardFinish, KillAtAnyMomentOfAFinishKeepsAllOrNothing) {
+    w.store().SetInt("totalScore", 100);
+    w.store().SetInt("gameTimes", 14);
+    w.LoadLevel(4, 19);  // the last level of a map: all six keys change
+    const fs::path file = w.store().File();
+    const fs::path backup = w.store().BackupFile();
+    const std::string savedMain = ReadFile(file), savedBackup = ReadFile(backup);
+    const auto before = w.store().All();
+
+    std::vector<std::vector<std::pair<std::string, int32_t>>> killed;
+    std::vector<std::pair<std::string, int32_t>> after;
+    int killAt = 1;
+    for (;; ++killAt) {
+        ASSERT_LT(killAt, 100) << "the finish never ended";
+        // Back to the stored start, byte for byte.
+        WriteFile(file, savedMain);
+        WriteFile(backup, savedBackup);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int steps = 0;
+            w.store().SetWriteHookForTesting([&](engine::Store::WriteStep) {
+                if (++steps == killAt) ::raise(SIGKILL);
+            });
+            w.PlaySolution();
+            ::_exit(w.gm().IsGameEnable ? 3 : 0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        engine::Recorder rec;
+        engine::Log log(false, &rec);
+        engine::Store loaded(file, log);
+        EXPECT_EQ(rec.TakeLog(), std::vector<std::string>{}) << "step " << killAt;
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the level was not finished";
+            after = loaded.All();
+            break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        killed.push_back(loaded.All());
+    }
+    ASSERT_NE(after, before);
+    EXPECT_EQ(Value(after, "levelPass419"), 1);
+    EXPECT_EQ(Value(after, "hasPassedNum4"), 1);
+    EXPECT_EQ(Value(after, "totalScore"), 600);
+    EXPECT_EQ(Value(after, "gameTimes"), 15);
+    EXPECT_EQ(Value(after, "mapNum"), 5);
+    EXPECT_EQ(Value(after, "levelNum"), 0);
+    for (size_t i = 0; i < killed.size(); ++i) {
+        SCOPED_TRACE("killed at step " + std::to_string(i + 1));
+        EXPECT_TRUE(killed[i] == before || killed[i] == after);
+    }
+    // One durable write of four steps: a kill at its first two keeps the start, from its
+    // rename on the finish is there.
+    EXPECT_EQ(killed.size(), 4u);
+}
+
+TEST_F(BoardFinish, ChoosingALevelStoresMapAndLevelInOneWrite) {
+    auto* ui = game::UiManager::instance;
+    ASSERT_GE(ui->LevelBtnList.size(), 20u);
+    w.store().SetInt("mapNum", 1);
+    w.store().SetInt("levelNum", 9);
+    ui->TempMapNum = 6;
+    std::vector<std::vector<std::pair<std::string, int32_t>>> onDisk;
+    w.store().SetWriteHookForTesting([&](engine::Store::WriteStep step) {
+        if (step != engine::Store::WriteStep::Durable) return;
+        engine::Log quiet;
+        onDisk.push_back(engine::Store(w.store().File(), quiet).All());
+    });
+    ui->LevelBtnList[12]->ClickLevelBtn();
+    w.store().SetWriteHookForTesting(nullptr);
+    ASSERT_EQ(onDisk.size(), 1u);
+    EXPECT_EQ(Value(onDisk[0], "mapNum"), 6);
+    EXPECT_EQ(Value(onDisk[0], "levelNum"), 12);
+    EXPECT_EQ(w.gm().MapNum, 6);
+    EXPECT_EQ(w.gm().LevelNum, 12);
+}
+
+// A damaged or hand-edited file with every counter at the 32-bit limit: a first pass
+// keeps them there (no overflow, so the sanitizer build stays quiet) and the count-up
+// runs to its end.
+TEST_F(BoardFinish, FirstPassWithEveryCounterAtTheLimitSaturates) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    for (const char* key : {"totalScore", "gameTimes", "hasPassedNum2"})
+        w.store().SetInt(key, kMax);
+    w.gm().GameTimes = kMax;
+    w.LoadLevel(2, 5);
+    w.PlaySolution();
+    ASSERT_FALSE(w.gm().IsGameEnable);
+    EXPECT_EQ(Key("levelPass25"), 1);
+    EXPECT_EQ(Key("hasPassedNum2"), kMax);
+    EXPECT_EQ(Key("totalScore"), kMax);
+    EXPECT_EQ(Key("gameTimes"), kMax);
+    EXPECT_EQ(w.gm().GameTimes, kMax);
+    EXPECT_EQ(Key("levelNum"), 6);
+    auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].params[1].second, "2147483647_");
+    auto* ui = game::UiManager::instance;
+    for (int i = 0; i < 240 && !ui->NextBtn->active(); ++i) w.Frame();
+    EXPECT_TRUE(ui->NextBtn->active());
+    EXPECT_EQ(ui->GameScoreTxt->label->text, "Score: 2147483647");
+
+    // Just below the limit the map's score still stops at it.
+    w.store().SetInt("totalScore", kMax - 10);
+    w.LoadLevel(2, 6);
+    w.PlaySolution();
+    EXPECT_EQ(Key("totalScore"), kMax);
+}
+
+TEST_F(BoardFinish, CountUpHoldsAnyTotalsAndSteps) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    auto* ui = game::UiManager::instance;
+    struct Case {
+        int32_t old, total, step;
+        const char* shows;
+    } cases[] = {
+        {kMin, kMax, 0, "Score: -2147483648"},
+        {kMin, kMax, 10, "Score: 2147483647"},
+        {kMin, kMax, 5, "Score: 0"},
+        {kMax, kMax, 7, "Score: 2147483647"},
+        {0, kMax, kMax, "Score: 2147483647"},
+        {kMax, 0, kMin, "Score: 2147483647"},
+        {kMin, kMin, kMin, "Score: -2147483648"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.old) + " " + std::to_string(c.total) + " " +
+                     std::to_string(c.step));
+        ui->OldTotalScore = c.old;
+        ui->TotalScore = c.total;
+        ui->AddScoreStep = c.step;
+        ui->AddScore();
+        EXPECT_EQ(ui->GameScoreTxt->label->text, c.shows);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/services.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <string>
@@ -23,6 +25,7 @@
 #include "engine/log.h"
 #include "engine/recorder.h"
 #include "engine/sdl/sdl_services.h"
+#include "engine/store.h"
 #include "engine/url.h"
 
 namespace fs = std::filesystem;
@@ -276,6 +279,131 @@ TEST_F(AnalyticsTest, UnwritableFolderIsReportedOnceAndEventsStillRecorded) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("cannot open"), std::string::npos);
     EXPECT_EQ(rec_.events.Take().size(), 2u);
+}
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> Lines(const fs::path& p) {
+    std::vector<std::string> out;
+    std::istringstream in(ReadText(p));
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+TEST_F(AnalyticsTest, EventFileIsRotatedAtItsSizeKeepingOneOlderFile) {
+    fs::create_directories(dir_);
+    const fs::path file = dir_ / LocalAnalytics::kFileName;
+    const fs::path older = dir_ / LocalAnalytics::kOlderFileName;
+    // An earlier run left the file nearly full, and a link where the older file goes.
+    const fs::path victim = dir_ / "victim.txt";
+    std::ofstream(victim) << "precious\n";
+    fs::create_symlink(victim, older);
+    std::ofstream(file) << std::string(LocalAnalytics::kRotateBytes - 10, 'x') << "\n";
+    VirtualClock clock(1700000000000);
+    int sent = 0;
+    {
+        LocalAnalytics analytics(dir_, LocalAnalytics::Mode::Ready, log_, 0.3, nullptr, &clock);
+        analytics.SendEvent("E", {{"n", "0"}});
+        EXPECT_EQ(ReadText(older).size(), LocalAnalytics::kRotateBytes - 9);
+        EXPECT_EQ(ReadText(victim), "precious\n");
+        while (fs::file_size(file) + fs::file_size(older) < 2 * LocalAnalytics::kRotateBytes - 100)
+            analytics.SendEvent("E", {{"n", std::to_string(++sent)}});
+        // Two rotations later the nearly full file is gone and the count runs on.
+        for (int i = 0; i < 100; ++i) analytics.SendEvent("E", {{"n", std::to_string(++sent)}});
+    }
+    EXPECT_LE(fs::file_size(file), LocalAnalytics::kRotateBytes);
+    EXPECT_LE(fs::file_size(older), LocalAnalytics::kRotateBytes);
+    std::vector<std::string> lines = Lines(older);
+    for (const std::string& l : Lines(file)) lines.push_back(l);
+    ASSERT_FALSE(lines.empty());
+    const int first = sent - static_cast<int>(lines.size()) + 1;
+    EXPECT_EQ(first, 0);  // every event since the nearly full file was moved away
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string want = "[\"n\",\"" + std::to_string(first + static_cast<int>(i)) + "\"]";
+        ASSERT_NE(lines[i].find(want), std::string::npos) << i << ": " << lines[i];
+    }
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(AnalyticsTest, LinksAndOddFilesAtTheEventFileAreRefusedNotWrittenThrough) {
+    const fs::path victim = dir_ / "victim.txt";
+    const fs::path file = dir_ / LocalAnalytics::kFileName;
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"symbolic link", [&] { fs::create_symlink(victim, file); }, "symbolic link"},
+        {"hard link", [&] { fs::create_hard_link(victim, file); }, "one name"},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }, "cannot open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::ofstream(victim) << "precious\n";
+        c.plant();
+        {
+            LocalAnalytics analytics(dir_, LocalAnalytics::Mode::Ready, log_, 0.3, &rec_);
+            analytics.SendEvent("Undo", {});
+            analytics.SendEvent("Restart", {});
+        }
+        EXPECT_EQ(ReadText(victim), "precious\n");
+        auto lines = rec_.TakeLog();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("cannot open"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+        EXPECT_EQ(rec_.events.Take().size(), 2u);  // still recorded
+    }
+}
+
+TEST_F(AnalyticsTest, NearlyFullDiskDropsEventLinesAndSaysSoOnce) {
+    uintmax_t freeBytes = LocalAnalytics::kKeepFreeBytes;
+    LocalAnalytics analytics(dir_, LocalAnalytics::Mode::Ready, log_, 0.3, &rec_);
+    analytics.SetFreeSpaceProbeForTesting([&] { return freeBytes; });
+    analytics.SendEvent("Undo", {});
+    analytics.SendEvent("Restart", {});
+    EXPECT_FALSE(fs::exists(analytics.EventFile()));
+    auto lines = rec_.TakeLog();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("events are not written while the disk is this full"),
+              std::string::npos);
+    freeBytes = LocalAnalytics::kKeepFreeBytes * 4;
+    analytics.SendEvent("Hint", {});
+    EXPECT_EQ(Lines(analytics.EventFile()).size(), 1u);
+    EXPECT_EQ(rec_.events.Take().size(), 3u);
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(AnalyticsTest, EventLinesWaitForTheSaveOfTheirAction) {
+    Store store(dir_ / "progress.txt", log_);
+    LocalAnalytics analytics(dir_, LocalAnalytics::Mode::Ready, log_, 0.3, &rec_);
+    analytics.WriteAfterSavesOf(&store);
+    std::vector<size_t> linesAtSave;
+    store.SetWriteHookForTesting([&](Store::WriteStep step) {
+        if (step == Store::WriteStep::Durable)
+            linesAtSave.push_back(Lines(analytics.EventFile()).size());
+    });
+    {
+        Store::Batch batch(&store);
+        store.SetInt("levelPass25", 1);
+        analytics.SendEvent("GameFinish", {{"LevelNum", "2 - 5_"}});
+        EXPECT_EQ(rec_.events.Take().size(), 1u);  // recorded at once
+        store.SetInt("levelNum", 6);
+        EXPECT_FALSE(fs::exists(analytics.EventFile()));
+    }
+    EXPECT_EQ(linesAtSave, std::vector<size_t>{0});
+    EXPECT_EQ(Lines(analytics.EventFile()).size(), 1u);
+    // Outside a batch the line goes straight out.
+    analytics.SendEvent("Undo", {});
+    EXPECT_EQ(Lines(analytics.EventFile()).size(), 2u);
+    EXPECT_TRUE(rec_.TakeLog().empty());
 }
 
 TEST(AnalyticsStatusTest, EveryStatusHasItsName) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -170,15 +172,15 @@ TEST_F(StoreTest, BadLinesAreSkippedWithFileAndLineNumber) {
         {"good1", 5}, {"good2", INT32_MIN}, {"good3", 42}};
     EXPECT_EQ(store.All(), want);
 
+    // One diagnostic for the whole file: how many, and where the first ones are.
+    std::vector<size_t> badAt;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].good) badAt.push_back(i + 1);
+    ASSERT_EQ(badAt.size(), 10u);
     auto log = rec_.TakeLog();
-    size_t badCount = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string where = file_.string() + ":" + std::to_string(i + 1) + ":";
-        EXPECT_EQ(AnyLineHas(log, where), !lines[i].good) << where;
-        badCount += !lines[i].good;
-    }
-    EXPECT_EQ(log.size(), badCount);  // one diagnostic per bad line, nothing else
-    for (const std::string& l : log) EXPECT_EQ(l.find('\0'), std::string::npos);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0],
+              "store: " + file_.string() + ": skipped 10 bad lines (lines 3, 4, 5, 6, 7, ...)");
 
     // The next write leaves a clean file behind.
     store.SetInt("good4", 4);
@@ -278,7 +280,7 @@ TEST_F(StoreTest, BothFilesWithoutHeaderKeepWhatStillReads) {
     EXPECT_EQ(store.GetInt("totalScore", 0), 60);
     auto log = rec_.TakeLog();
     EXPECT_TRUE(AnyLineHas(log, "has no header and there is no usable backup"));
-    EXPECT_TRUE(AnyLineHas(log, file_.string() + ":2: skipped bad line"));
+    EXPECT_TRUE(AnyLineHas(log, file_.string() + ": skipped 1 bad line (line 2)"));
 }
 
 TEST_F(StoreTest, CreatesMissingFolders) {
@@ -297,18 +299,22 @@ TEST_F(StoreTest, CreatesMissingFolders) {
 }
 
 TEST_F(StoreTest, FailedWriteKeepsValueAndNextWriteCatchesUp) {
-    Store store(file_, log_);
+    const fs::path folder = dir_ / "data";
+    const fs::path file = folder / "progress.txt";
+    Store store(file, log_);
     store.SetInt("a", 1);
-    fs::create_directory(file_.string() + ".tmp");  // the temporary file cannot be made
+    // A file where the folder should be: no copy can be made there.
+    fs::remove_all(folder);
+    Write(folder, "not a folder");
     store.SetInt("b", 2);
     EXPECT_EQ(store.GetInt("b", 0), 2);
     auto log = rec_.TakeLog();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_NE(log[0].find("cannot write " + file_.string()), std::string::npos);
+    EXPECT_NE(log[0].find("cannot write " + file.string()), std::string::npos);
     // Writing the same value again must not be skipped: the disk does not have it yet.
-    fs::remove(file_.string() + ".tmp");
+    fs::remove(folder);
     store.SetInt("b", 2);
-    Store again(file_, log_);
+    Store again(file, log_);
     EXPECT_EQ(again.GetInt("a", 0), 1);
     EXPECT_EQ(again.GetInt("b", 0), 2);
     EXPECT_TRUE(rec_.TakeLog().empty());
@@ -428,6 +434,312 @@ TEST_F(StoreTest, KilledWriterNeverLosesCompletedWrites) {
     done = std::max(done, last);
     check("after the last writer");
     EXPECT_EQ(done, kLastStep);
+}
+
+// ---- One durable write per player action -------------------------------------------
+
+TEST_F(StoreTest, BatchMakesOneDurableWriteThatReadsInsideSee) {
+    Store store(file_, log_);
+    std::vector<std::string> order;
+    store.SetWriteHookForTesting([&](Store::WriteStep step) {
+        if (step == Store::WriteStep::Durable) order.push_back("write");
+    });
+    store.SetInt("levelNum", 2);
+    ASSERT_EQ(order.size(), 1u);
+    const std::string before = Read(file_);
+    {
+        Store::Batch batch(&store);
+        store.SetInt("levelPass25", 1);
+        store.SetInt("totalScore", 260);
+        EXPECT_EQ(store.GetInt("levelPass25", 0), 1);
+        EXPECT_TRUE(store.HasKey("totalScore"));
+        store.RunAfterCommit([&] { order.push_back("after"); });
+        {
+            Store::Batch inner(&store);  // joins the outer batch
+            store.SetInt("levelNum", 3);
+            store.SetInt("levelNum", 4);
+        }
+        EXPECT_EQ(store.GetInt("levelNum", 0), 4);
+        const std::vector<std::pair<std::string, int32_t>> seen = {
+            {"levelNum", 4}, {"levelPass25", 1}, {"totalScore", 260}};
+        EXPECT_EQ(store.All(), seen);
+        // Nothing reached the disk yet, not even with the inner batch over.
+        EXPECT_EQ(Read(file_), before);
+        EXPECT_EQ(order.size(), 1u);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"write", "write", "after"}));
+    Store again(file_, log_);
+    EXPECT_EQ(again.All(), store.All());
+
+    // A batch that changes nothing writes nothing; work after it still runs, and without
+    // a batch it runs at once.
+    order.clear();
+    {
+        Store::Batch batch(&store);
+        store.SetInt("levelNum", 4);
+        store.RunAfterCommit([&] { order.push_back("after"); });
+    }
+    store.RunAfterCommit([&] { order.push_back("now"); });
+    EXPECT_EQ(order, (std::vector<std::string>{"after", "now"}));
+    Store::Batch none(nullptr);  // no store: nothing to do
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(StoreTest, OtherThreadsWriteThroughAnOpenBatchWithoutItsValues) {
+    Store store(file_, log_);
+    {
+        Store::Batch batch(&store);
+        store.SetInt("mapNum", 4);
+        std::thread other([&] {
+            EXPECT_EQ(store.GetInt("mapNum", -1), -1);  // not this thread's batch
+            store.SetInt("isLogEnable", 1);
+        });
+        other.join();
+        Store onDisk(file_, log_);
+        EXPECT_EQ(onDisk.GetInt("isLogEnable", -1), 1);
+        EXPECT_FALSE(onDisk.HasKey("mapNum"));
+        EXPECT_EQ(store.GetInt("isLogEnable", -1), 1);  // the batch reads through
+    }
+    Store again(file_, log_);
+    EXPECT_EQ(again.GetInt("mapNum", 0), 4);
+    EXPECT_EQ(again.GetInt("isLogEnable", -1), 1);
+
+    // A second thread's batch waits for the first to end instead of joining it.
+    std::atomic<bool> otherDone{false};
+    std::thread other;
+    {
+        Store::Batch batch(&store);
+        store.SetInt("a", 1);
+        other = std::thread([&] {
+            Store::Batch mine(&store);
+            store.SetInt("b", 2);
+            otherDone = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(otherDone.load());
+        EXPECT_FALSE(Store(file_, log_).HasKey("b"));
+    }
+    other.join();
+    EXPECT_EQ(Store(file_, log_).GetInt("b", 0), 2);
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+// A writer stopped by SIGKILL at every moment of its writes in turn, each time from an
+// empty folder: each action is three keys in one batch, and the file holds all three of
+// an action or none.
+TEST_F(StoreTest, KillAtEveryStepOfABatchKeepsAllOrNothing) {
+    constexpr int kActions = 3;
+    int killAt = 1;
+    for (;; ++killAt) {
+        SCOPED_TRACE("killed at write step " + std::to_string(killAt));
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Log quiet;
+            Store store(file_, quiet);
+            int steps = 0;
+            store.SetWriteHookForTesting([&](Store::WriteStep) {
+                if (++steps == killAt) ::raise(SIGKILL);
+            });
+            for (int i = 1; i <= kActions; ++i) {
+                Store::Batch batch(&store);
+                store.SetInt("x", i);
+                store.SetInt("y", i);
+                store.SetInt("z", i * 10);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        Recorder rec;
+        Log log(false, &rec);
+        Store store(file_, log);
+        EXPECT_TRUE(rec.TakeLog().empty());
+        const int32_t x = store.GetInt("x", 0);
+        EXPECT_EQ(store.GetInt("y", 0), x);
+        EXPECT_EQ(store.GetInt("z", 0), x * 10);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(x, kActions);
+            break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_LT(killAt, 100) << "the writer never finished";
+        // Four steps per write; from the rename on, the action is the stored one.
+        const int action = (killAt - 1) / 4 + 1;
+        const bool renamed = (killAt - 1) % 4 >= 2;
+        EXPECT_EQ(x, renamed ? action : action - 1);
+    }
+    // Every step of every action's one write was hit.
+    EXPECT_EQ(killAt, 4 * kActions + 1);
+}
+
+// ---- Files someone else put in the data folder ---------------------------------------
+
+TEST_F(StoreTest, LinksPlantedAtTheStoresNamesAreNeverWrittenThrough) {
+    const fs::path victim = dir_ / "victim.txt";
+    const std::string pid = std::to_string(::getpid());
+    const std::vector<std::string> planted = {
+        "progress.txt.tmp",  // the name older builds used
+        "progress.txt.tmp." + pid + ".0",
+        "progress.txt.tmp." + pid + ".1",
+        "progress.txt.bak.new",
+        "progress.txt.bak",
+    };
+    for (const std::string& name : planted) {
+        SCOPED_TRACE(name);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        Write(victim, "precious\n");
+        fs::create_symlink(victim, dir_ / name);
+        {
+            Store store(file_, log_);
+            store.SetInt("a", 1);
+            store.SetInt("a", 2);
+            store.SetInt("b", 3);
+        }
+        EXPECT_EQ(Read(victim), "precious\n");
+        Store again(file_, log_);
+        EXPECT_EQ(again.GetInt("a", 0), 2);
+        EXPECT_EQ(again.GetInt("b", 0), 3);
+        EXPECT_TRUE(rec_.TakeLog().empty());
+    }
+}
+
+TEST_F(StoreTest, UnreadableMainFileLoadsTheBackupAndIsKeptAside) {
+    const fs::path elsewhere = dir_ / "elsewhere.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        const char* why;
+    };
+    std::vector<Case> cases = {
+        {"a folder", [&] { fs::create_directory(file_); }, "not a regular file"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0); }, "not a regular file"},
+        {"a link",
+         [&] {
+             Write(elsewhere, "# tessadot store 1: key=value per line\nc=999\n# end\n");
+             fs::create_symlink(elsewhere, file_);
+         },
+         "symbolic link"},
+    };
+    if (::geteuid() != 0) {
+        cases.push_back({"no permission",
+                         [&] {
+                             Write(file_, "# tessadot store 1: key=value per line\nc=999\n# end\n");
+                             fs::permissions(file_, fs::perms::none);
+                         },
+                         "Permission denied"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+            fs::remove_all(e.path());
+        }
+        {
+            Log quiet;
+            Store store(file_, quiet);
+            store.SetInt("c", 300);
+            store.SetInt("c", 345);  // the backup now holds 300
+        }
+        fs::remove(file_);
+        c.damage();
+        const fs::file_status planted = fs::symlink_status(file_);
+        {
+            Store store(file_, log_);
+            EXPECT_EQ(store.GetInt("c", 0), 300);
+            auto log = rec_.TakeLog();
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_NE(log[0].find(file_.string() + " cannot be read"), std::string::npos) << log[0];
+            EXPECT_NE(log[0].find(c.why), std::string::npos) << log[0];
+            EXPECT_NE(log[0].find("loaded backup"), std::string::npos) << log[0];
+            EXPECT_NE(log[0].find("kept as " + store.UnreadableFile().string()), std::string::npos);
+            // Untouched until something is written.
+            EXPECT_EQ(fs::symlink_status(file_).type(), planted.type());
+            store.SetInt("d", 4);
+            log = rec_.TakeLog();
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_NE(log[0].find("moved the unreadable"), std::string::npos) << log[0];
+            EXPECT_EQ(fs::symlink_status(store.UnreadableFile()).type(), planted.type());
+        }
+        Store again(file_, log_);
+        EXPECT_EQ(again.GetInt("c", 0), 300);
+        EXPECT_EQ(again.GetInt("d", 0), 4);
+        EXPECT_TRUE(rec_.TakeLog().empty());
+        if (fs::exists(elsewhere)) {
+            EXPECT_NE(Read(elsewhere).find("c=999"), std::string::npos);
+        }
+    }
+
+    // A second unreadable file does not replace the first one kept aside.
+    fs::create_directory(file_.string() + ".unreadable.probe");
+    fs::remove(file_);
+    fs::create_directory(file_);
+    {
+        Store store(file_, log_);
+        store.SetInt("e", 5);
+    }
+    EXPECT_TRUE(fs::exists(file_.string() + ".unreadable"));
+    EXPECT_TRUE(fs::is_directory(file_.string() + ".unreadable.1"));
+    EXPECT_EQ(Store(file_, log_).GetInt("e", 0), 5);
+}
+
+TEST_F(StoreTest, DamagedFileIsReportedInAFewLinesWithoutItsContent) {
+    // Ten megabytes of lines that do not read, each carrying a terminal escape.
+    std::string text = "# tessadot store 1: key=value per line\ngood=1\n";
+    const std::string junk = "\x1b[31mHOSTILE junk line without an equals sign, padded......\n";
+    size_t bad = 0;
+    for (; text.size() < 10u << 20; ++bad) text += junk;
+    text += "# end\n";
+    Write(file_, text);
+    Store store(file_, log_);
+    EXPECT_EQ(store.GetInt("good", 0), 1);
+    auto log = rec_.TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "store: " + file_.string() + ": skipped " + std::to_string(bad) +
+                          " bad lines (lines 3, 4, 5, 6, 7, ...)");
+    for (const std::string& l : log) {
+        EXPECT_EQ(l.find("HOSTILE"), std::string::npos);
+        EXPECT_EQ(l.find('\x1b'), std::string::npos);
+    }
+}
+
+TEST_F(StoreTest, DuplicateKeysAndLinesAfterTheEndAreReportedOnce) {
+    Write(file_,
+          "# tessadot store 1: key=value per line\n"
+          "a=1\nb=2\na=3\nb=4\na=5\n"
+          "# end\n"
+          "c=9\n\nnot even a key\n");
+    {
+        Store store(file_, log_);
+        const std::vector<std::pair<std::string, int32_t>> want = {{"a", 5}, {"b", 4}};
+        EXPECT_EQ(store.All(), want);  // the last value counts; nothing after the end
+        const std::vector<std::string> log = {
+            "store: " + file_.string() +
+                ": 3 keys are given again (lines 4, 5, 6); the last value counts",
+            "store: " + file_.string() + ": ignored 2 lines after the end line (lines 8, 10)"};
+        EXPECT_EQ(rec_.TakeLog(), log);
+        store.SetInt("a", 5);  // unchanged, yet the first write tidies the file
+    }
+    Store again(file_, log_);
+    EXPECT_EQ(again.All().size(), 2u);
+    EXPECT_TRUE(rec_.TakeLog().empty());
+    EXPECT_EQ(Read(file_), "# tessadot store 1: key=value per line\na=5\nb=4\n# end\n");
+}
+
+TEST_F(StoreTest, TemporaryCopiesOfGoneProcessesAreRemoved) {
+    pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const fs::path stale = file_.string() + ".tmp." + std::to_string(gone) + ".3";
+    const fs::path live = file_.string() + ".tmp." + std::to_string(::getpid()) + ".7";
+    const fs::path other = file_.string() + ".tmp.notes";
+    for (const fs::path& p : {stale, live, other}) Write(p, "x");
+    Store store(file_, log_);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(other));
 }
 
 }  // namespace

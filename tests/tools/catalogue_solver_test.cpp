@@ -10,6 +10,7 @@
 #include "content/hint_data.h"
 #include "content/map_data.h"
 #include "generator.h"
+#include "grader.h"
 #include "solver.h"
 
 namespace {
@@ -63,6 +64,25 @@ TEST(CatalogueSolver, GeneratedLevelsHaveExactlyOneSolutionWithTheHintsOnIt) {
     EXPECT_GE(tutorial.solutions, 1);
 }
 
+// No level asks the player to guess: the grader's rules alone leave one path per root, and
+// that is the solution the exact search finds.
+TEST(CatalogueSolver, EveryBoardCanBeSolvedByReasoningAlone) {
+    levels::GradeOptions rulesOnly;
+    rulesOnly.maxTrialDepth = 0;
+    for (int m = 0; m < 10; ++m) {
+        for (int l = 0; l < 20; ++l) {
+            SCOPED_TRACE("map " + std::to_string(m) + " level " + std::to_string(l));
+            const levels::Board b = BoardOf(m, l);
+            const levels::GradeResult g = levels::GradeBoard(b, rulesOnly);
+            EXPECT_EQ(g.grade, levels::Grade::kFair) << levels::GradeName(g);
+            EXPECT_EQ(g.solution, levels::Solve(b).first);
+        }
+    }
+    const levels::Board tutorial = levels::Board::FromGrids(
+        MapData::TutorialBoard[0], MapData::TutorialBoardColorTypes[0], nullptr);
+    EXPECT_EQ(levels::GradeBoard(tutorial, rulesOnly).grade, levels::Grade::kFair);
+}
+
 TEST(CatalogueSolver, EffortRisesWithinEachGroupOfEqualRootCount) {
     const auto& specs = levels::MapSpecs();
     for (int m = 0; m < 10; ++m) {
@@ -109,6 +129,39 @@ TEST(LevelGenerator, CommittedCatalogueIsExactlyWhatTheGeneratorWrites) {
     EXPECT_TRUE(stored.str() == fresh)
         << "src/content/levels_data.inc differs from a regeneration; run tessadot-genlevels -o "
            "src/content/levels_data.inc";
+}
+
+// Another seed, and the maps where guessing boards were most common before the generator
+// graded its boards: still only fair boards, each with the figures of its map and effort rising
+// within each group of equal root count.
+TEST(LevelGenerator, KeepsOnlyBoardsThatReasoningSolves) {
+    levels::GenOptions opt;
+    opt.seed = 99;
+    opt.maps = {2, 8};
+    opt.threads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    const auto maps = levels::GenerateCatalogue(opt);
+    levels::GradeOptions rulesOnly;
+    rulesOnly.maxTrialDepth = 0;
+    for (int m : opt.maps) {
+        ASSERT_EQ(maps[m].size(), 20u);
+        std::map<int, uint64_t> last;
+        for (int l = 0; l < 20; ++l) {
+            SCOPED_TRACE("map " + std::to_string(m) + " level " + std::to_string(l));
+            const levels::Level& lv = maps[m][l];
+            const levels::Board b = levels::Board::FromGrids(lv.nums, lv.colors, nullptr);
+            const levels::GradeResult g = levels::GradeBoard(b, rulesOnly);
+            EXPECT_EQ(g.grade, levels::Grade::kFair);
+            EXPECT_TRUE(lv.fair);
+            EXPECT_EQ(lv.effort, g.work);
+            EXPECT_EQ(levels::Solve(b).solutions, 1);
+            EXPECT_TRUE(levels::CheckLevelFigures(m, l, lv.nums, lv.colors, lv.hints).empty());
+            const int roots = levels::MapSpecs()[m].roots[l];
+            if (last.count(roots)) {
+                EXPECT_GE(lv.effort, last[roots]);
+            }
+            last[roots] = lv.effort;
+        }
+    }
 }
 
 TEST(LevelGenerator, ThreadCountDoesNotChangeTheResult) {

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "grader.h"
+
 namespace levels {
 namespace {
 
@@ -175,7 +177,7 @@ const std::vector<FixedLevel>& FixedLevels() {
 }
 
 uint64_t Effort(const Board& board) {
-    return Solve(board).work;
+    return GradeBoard(board).work;
 }
 
 namespace {
@@ -601,7 +603,8 @@ struct Job {
 constexpr int kPool = 8;
 
 // Makes one level with exactly one solution: lay a random partition, colour it, then walk
-// through small changes that keep it a solution while the count of solutions goes down.
+// through small changes that keep it a solution while the count of solutions goes down. A
+// level the grader's rules cannot solve alone is dropped and the search starts over.
 Level MakeLevel(const MapSpec& spec, int levelIndex, uint64_t seed) {
     const Shape s(spec);
     Rng rng(seed);
@@ -618,6 +621,7 @@ Level MakeLevel(const MapSpec& spec, int levelIndex, uint64_t seed) {
     const int cap = big ? 12 : 16;
     const int stepsPerRestart = big ? 1500 : 300;
 
+    int unfair = 0;
     for (int restart = 0;; ++restart) {
         if (restart > 0 && restart % 400 == 0) needLen = 0;  // give up on an impossible extreme
         std::vector<int> lens;
@@ -658,12 +662,24 @@ Level MakeLevel(const MapSpec& spec, int levelIndex, uint64_t seed) {
         if (cur.solutions != 1) continue;
         if (RootsCollinear(l, s.w)) continue;
         const Board b = ToBoard(s, l);
+        // One solution is not enough: a player must be able to reach it by reasoning, never
+        // by trying a path to see whether it fails.
+        GradeOptions rulesOnly;
+        rulesOnly.maxTrialDepth = 0;
+        const GradeResult grade = GradeBoard(b, rulesOnly);
+        if (grade.grade != Grade::kFair) {
+            ++unfair;
+            continue;
+        }
         Level out;
+        out.unfairDropped = unfair;
         out.nums = b.NumGrid();
         out.colors = b.ColorGrid();
         const SolveResult check = Solve(b);
         out.solutions = check.solutions;
-        out.effort = check.work;
+        out.fair = true;
+        out.effort = grade.work;
+        out.rounds = grade.rounds;
         // Hints: the longest paths whose trails fit the map's range.
         std::vector<int> order(l.paths.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
@@ -687,7 +703,10 @@ Level FixedToLevel(const MapSpec& spec, const FixedLevel& f) {
     const Board b = Board::FromGrids(f.nums, f.colors, nullptr);
     const SolveResult r = Solve(b);
     out.solutions = r.solutions;
-    out.effort = r.work;
+    const GradeResult grade = GradeBoard(b);
+    out.fair = grade.grade == Grade::kFair;
+    out.effort = grade.work;
+    out.rounds = grade.rounds;
     out.hints = f.hints;
     if (out.hints.empty() && !r.first.empty()) {
         // Hint on the first solution the solver finds: its longest paths that fit the range.
@@ -772,6 +791,7 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
     const auto t0 = std::chrono::steady_clock::now();
     std::mutex logMutex;
     size_t doneCount = 0;
+    int unfairCount = 0;
     size_t totalJobs = pending.size();
     while (!pending.empty()) {
         // Biggest boards first so that the long jobs overlap.
@@ -789,6 +809,7 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
                     JobSeed(options.seed, j.map, j.level, j.attempt * kPool + j.candidate));
                 std::lock_guard<std::mutex> lock(logMutex);
                 ++doneCount;
+                unfairCount += made[i].unfairDropped;
                 if (doneCount % 100 == 0 || doneCount == totalJobs) {
                     std::ostringstream msg;
                     msg << "[" << doneCount << "/" << totalJobs << "] candidates made, "
@@ -858,7 +879,8 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
     }
     std::ostringstream msg;
     msg << "generated " << totalJobs << " levels in "
-        << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() << " s";
+        << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()
+        << " s; dropped " << unfairCount << " on the way with one solution that needed a guess";
     Log(options, msg.str());
     return out;
 }
@@ -872,9 +894,11 @@ void WriteGrids(std::ostream& os, const char* name, const MapSpec& spec,
     for (size_t l = 0; l < levels.size(); ++l) {
         os << "    {  // level " << l;
         if (!colors) {
-            os << ", effort " << levels[l].effort;
+            os << ", effort " << levels[l].effort << " in " << levels[l].rounds
+               << (levels[l].rounds == 1 ? " round" : " rounds");
             if (levels[l].fixed) os << ", fixed";
             if (levels[l].solutions != 1) os << ", several solutions";
+            if (!levels[l].fair) os << ", not fair";
         }
         os << "\n";
         const Grid& g = colors ? levels[l].colors : levels[l].nums;
@@ -894,8 +918,9 @@ std::string WriteCatalogueSource(const std::vector<std::vector<Level>>& maps, ui
     std::ostringstream os;
     os << "// Level and hint catalogue, written by tessadot-genlevels --seed " << seed << ".\n"
        << "// Do not edit by hand: change the generator and run it again (see tools/levels).\n"
-       << "// Effort: candidate paths the solver weighs while proving that the level has one\n"
-       << "// solution. Within a group of levels of equal root count it rises with the level.\n\n"
+       << "// Every level can be solved by reasoning alone. Effort: the candidate paths that the\n"
+       << "// grader's rules weigh, round after round, until one is left for every root. Within a\n"
+       << "// group of levels of equal root count it rises with the level.\n\n"
        << "namespace content::levels_data {\n\n";
     const auto& specs = MapSpecs();
     for (int m = 0; m < kMapCount; ++m) {

@@ -1,6 +1,6 @@
 #pragma once
 // Catalogue generator: per-map figures, the fixed boards, and the search that makes levels
-// with exactly one solution.
+// with exactly one solution that reasoning alone can find.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -35,9 +35,12 @@ struct Level {
     Grid nums;
     Grid colors;
     std::vector<RootPath> hints;
-    bool fixed = false;   // given by design, not generated
-    int solutions = 0;    // capped at 2
-    uint64_t effort = 0;  // solver work of the full uniqueness search (see Effort)
+    bool fixed = false;     // given by design, not generated
+    int solutions = 0;      // capped at 2
+    bool fair = false;      // the grader's rules alone solve it
+    uint64_t effort = 0;    // the grader's work figure (see Effort)
+    uint64_t rounds = 0;    // the grader's rounds
+    int unfairDropped = 0;  // boards with one solution but not fair, made on the way to this one
 };
 
 // The boards and hints that are fixed by design (tutorial included). Empty grids where a
@@ -80,11 +83,13 @@ struct LevelVerdict {
 LevelVerdict VerifyLevel(int map, int level, const Grid& nums, const Grid& colors,
                          const std::vector<RootPath>& hints);
 
-// The difficulty measure: the candidate paths the solver weighs in the full search that proves
-// (or disproves) uniqueness. Every root's possible paths count once, and every re-test of a
-// still-open path after a placement counts again, so boards where long paths wind through open
-// space and many placements must be weighed score high; boards that unravel from forced cells
-// score low. It depends only on the board.
+// The difficulty measure: the grader's work figure, the candidate paths its three rules weigh,
+// round after round, until every root has one left (GradeBoard). A board where long paths wind
+// through open space has many candidates to weigh, and a board whose deductions chain through
+// many rounds weighs the survivors again each round; a board that unravels from a few forced
+// cells in one round scores low. It follows the reasoning a player does on a fair board, where
+// the exact solver's search work would also count the guesses of a backtracking search that no
+// player makes. It depends only on the board.
 uint64_t Effort(const Board& board);
 
 constexpr uint64_t kDefaultSeed = 20240611;

@@ -28,6 +28,7 @@
 #include "content/hint_data.h"
 #include "content/map_data.h"
 #include "generator.h"
+#include "grader.h"
 #include "solver.h"
 
 namespace {
@@ -202,9 +203,11 @@ void DrawLevel(Canvas& c, const Font& f, int map, int level, int ox, int oy, con
         c.Disc(x, y, cell * 0.4f, kPalette[b.colors[i]]);
         f.Draw(c, std::to_string(b.nums[i]), x, y, cell * 0.5f, {255, 255, 255}, true);
     }
+    const levels::GradeResult g = levels::GradeBoard(b);
     std::string caption =
-        "Level " + std::to_string(level + 1) + "  effort " + std::to_string(r.work);
+        "Level " + std::to_string(level + 1) + "  effort " + std::to_string(g.work);
     if (r.solutions != 1) caption += r.solutions == 0 ? "  NO SOLUTION" : "  2+ solutions";
+    if (r.solutions == 1 && g.grade != levels::Grade::kFair) caption += "  " + levels::GradeName(g);
     f.Draw(c, caption, ox + kTile / 2.f, oy + kBoardArea + 30.f, 14, kInk, true);
 }
 

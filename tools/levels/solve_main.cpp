@@ -1,6 +1,7 @@
 // tessadot-solve: solves Tessadot boards with the catalogue's own rules.
 //
-//   tessadot-solve --all                 check every stored level, its figures and its hints
+//   tessadot-solve --all                 check every stored level: figures, hints, uniqueness,
+//                                        and whether reasoning alone solves it (its grade)
 //   tessadot-solve --map M --level L     solve one stored level and print its solution
 //   tessadot-solve FILE                  solve a board written as rows of N/c, '.' or '#'
 //                                        (free, outside), top row first
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "content/hint_data.h"
 #include "content/map_data.h"
 #include "generator.h"
+#include "grader.h"
 #include "solver.h"
 
 namespace {
@@ -61,6 +64,13 @@ int SolveOne(const Board& b) {
                   : r.solutions == 1 ? "exactly one solution"
                                      : "two or more solutions")
               << " (nodes " << r.nodes << ", guesses " << r.guesses << ", work " << r.work << ")\n";
+    const levels::GradeResult g = levels::GradeBoard(b);
+    std::cout << "grade: " << levels::GradeName(g) << " (work " << g.work << ", rounds " << g.rounds
+              << ", candidates " << g.candidates << ", paths assumed " << g.trials << ")\n";
+    if (g.grade == levels::Grade::kFair || g.grade == levels::Grade::kNeedsTrials) {
+        if (r.solutions == 1 && g.solution != r.first)
+            std::cout << "the grader's solution differs from the search's\n";
+    }
     if (r.solutions > 0) PrintSolution(b, r.first);
     if (r.solutions > 1) {
         std::cout << "another:\n";
@@ -69,24 +79,31 @@ int SolveOne(const Board& b) {
     return r.solutions == 1 ? 0 : 1;
 }
 
+// Median of a sorted list (the lower middle of an even count, so it is a stored value).
+uint64_t Median(const std::vector<uint64_t>& sorted) {
+    return sorted[(sorted.size() - 1) / 2];
+}
+
 int CheckAll(int threads) {
     const auto t0 = std::chrono::steady_clock::now();
     struct Item {
         int map, level;
         levels::LevelVerdict v;
+        levels::GradeResult g;
     };
     std::vector<Item> items;
     for (int m = 0; m < levels::kMapCount; ++m)
         for (int l = 0; l < static_cast<int>(content::MapData::BoardInitNums3[m].size()); ++l)
-            items.push_back({m, l, {}});
+            items.push_back({m, l, {}, {}});
     std::atomic<size_t> next{0};
     auto work = [&]() {
         for (size_t i; (i = next.fetch_add(1)) < items.size();) {
             Item& it = items[i];
-            it.v = levels::VerifyLevel(it.map, it.level,
-                                       content::MapData::BoardInitNums3[it.map][it.level],
-                                       content::MapData::BoardInitColorTypes3[it.map][it.level],
-                                       StoredHints(it.map, it.level));
+            const auto& nums = content::MapData::BoardInitNums3[it.map][it.level];
+            const auto& colors = content::MapData::BoardInitColorTypes3[it.map][it.level];
+            it.v =
+                levels::VerifyLevel(it.map, it.level, nums, colors, StoredHints(it.map, it.level));
+            it.g = levels::GradeBoard(Board::FromGrids(nums, colors, nullptr));
         }
     };
     std::vector<std::thread> pool;
@@ -95,9 +112,10 @@ int CheckAll(int threads) {
     const double secs =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
-    int unique = 0, bad = 0;
+    int unique = 0, bad = 0, fair = 0;
     for (const auto& it : items) {
         unique += it.v.solutions == 1;
+        fair += it.g.grade == levels::Grade::kFair;
         const bool ok = it.v.problems.empty() && it.v.solutions >= 1 && it.v.hintsOnSolution;
         if (!ok) {
             ++bad;
@@ -109,23 +127,50 @@ int CheckAll(int threads) {
             std::cout << "map " << it.map << " level " << it.level
                       << ": several solutions (hints lie on one of them)\n";
         }
+        if (it.g.grade != levels::Grade::kFair) {
+            std::cout << "map " << it.map << " level " << it.level << ": not fair, needs "
+                      << levels::GradeName(it.g) << " (work " << it.g.work << ", paths assumed "
+                      << it.g.trials << ")\n";
+        }
     }
-    const levels::SolveResult tut = levels::Solve(Board::FromGrids(
-        content::MapData::TutorialBoard[0], content::MapData::TutorialBoardColorTypes[0], nullptr));
+    const Board tutBoard = Board::FromGrids(content::MapData::TutorialBoard[0],
+                                            content::MapData::TutorialBoardColorTypes[0], nullptr);
+    const levels::SolveResult tut = levels::Solve(tutBoard);
+    const levels::GradeResult tutGrade = levels::GradeBoard(tutBoard);
+    const bool tutFair = tutGrade.grade == levels::Grade::kFair;
     std::cout << "tutorial: " << tut.solutions << (tut.solutions == 1 ? " solution" : " solutions")
-              << "\n";
-    std::cout << "map  effort min / median / max\n";
+              << ", " << (tutFair ? 1 : 0) << " of 1 fair (" << levels::GradeName(tutGrade)
+              << ", work " << tutGrade.work << ", " << tutGrade.rounds << " rounds)\n";
+    // Per map: fair boards, then the grader's work and rounds and the exact search's effort,
+    // each as min / median / max.
+    auto spread = [](std::vector<uint64_t> v) {
+        std::sort(v.begin(), v.end());
+        std::ostringstream os;
+        os << v.front() << " / " << Median(v) << " / " << v.back();
+        return os.str();
+    };
+    std::cout << std::left << std::setw(5) << "map" << std::setw(10) << "fair" << std::setw(22)
+              << "work" << std::setw(16) << "rounds"
+              << "search effort\n";
     for (int m = 0; m < levels::kMapCount; ++m) {
-        std::vector<uint64_t> w;
-        for (const auto& it : items)
-            if (it.map == m) w.push_back(it.v.work);
-        std::sort(w.begin(), w.end());
-        std::cout << "  " << m << "  " << w.front() << " / "
-                  << (w[w.size() / 2 - 1] + w[w.size() / 2]) / 2 << " / " << w.back() << "\n";
+        std::vector<uint64_t> w, r, e;
+        int mapFair = 0, count = 0;
+        for (const auto& it : items) {
+            if (it.map != m) continue;
+            ++count;
+            mapFair += it.g.grade == levels::Grade::kFair;
+            w.push_back(it.g.work);
+            r.push_back(it.g.rounds);
+            e.push_back(it.v.work);
+        }
+        std::cout << std::setw(5) << m << std::setw(10)
+                  << (std::to_string(mapFair) + " of " + std::to_string(count)) << std::setw(22)
+                  << spread(w) << std::setw(16) << spread(r) << spread(e) << "\n";
     }
-    std::cout << items.size() << " levels, " << unique << " with exactly one solution, " << bad
-              << " with problems; checked in " << secs << " s on " << threads << " threads\n";
-    return bad == 0 ? 0 : 1;
+    std::cout << items.size() << " levels, " << unique << " with exactly one solution, " << fair
+              << " fair, " << bad << " with problems; checked in " << secs << " s on " << threads
+              << " threads\n";
+    return bad == 0 && fair == static_cast<int>(items.size()) && tutFair ? 0 : 1;
 }
 
 bool ParseBoardFile(const std::string& path, Board* out, std::string* error) {
