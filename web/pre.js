@@ -57,6 +57,20 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   Module.preRun = Module.preRun || [];
   if (!Array.isArray(Module.preRun)) Module.preRun = [Module.preRun];
   Module.preRun.push(function () {
+    // Only the player's own files go to IndexedDB: the local analytics log is rewritten at
+    // every event and would make each copy slower as it grows; in the browser it lasts
+    // for the session.
+    var localSet = IDBFS.getLocalSet;
+    IDBFS.getLocalSet = function (mount, callback) {
+      localSet(mount, function (err, set) {
+        if (!err && set && set.entries) {
+          Object.keys(set.entries).forEach(function (p) {
+            if (/\/analytics\.jsonl(\.\d+)?$/.test(p)) delete set.entries[p];
+          });
+        }
+        callback(err, set);
+      });
+    };
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');
     addRunDependency('tessadot-idbfs');

@@ -11,6 +11,9 @@
 #include <SDL.h>
 #include <emscripten/emscripten.h>
 
+// EM_ASM names its arguments $0, $1, ...
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>

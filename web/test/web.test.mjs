@@ -201,6 +201,18 @@ test('closing the browser right after a finish keeps the progress', { timeout: T
     for (const k of ['levelNum', 'mapNum', 'gameTimes', 'totalScore']) {
       assert.equal(again[k], finished[k], `${k} after closing and opening again`);
     }
+    // What IndexedDB itself holds: the player's files, not the session's analytics log.
+    const keys = await page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open('/data');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const req = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+        req.onsuccess = () => resolve(req.result.map(String));
+        req.onerror = () => reject(req.error);
+      };
+    }));
+    assert.ok(keys.includes('/data/progress.txt'), `IndexedDB holds ${keys}`);
+    assert.ok(!keys.some((k) => /analytics/.test(k)), `IndexedDB holds ${keys}`);
   } finally {
     await ctx.close();
   }
