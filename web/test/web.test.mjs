@@ -162,6 +162,11 @@ test('desktop: the tutorial with mouse drags; the game loads offline after the f
     await page.screenshot({ path: path.join(shots, 'desktop_tutorial_done.png') });
 
     await until(page, 'the offline copy in charge', () => navigator.serviceWorker.controller !== null);
+    const cdp = await ctx.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, [], 'the page installs as an app');
+    const { errors: manifestErrors } = await cdp.send('Page.getAppManifest');
+    assert.deepEqual(manifestErrors, [], 'the manifest reads');
     await ctx.setOffline(true);
     await page.reload({ waitUntil: 'load' });
     await until(page, 'the first frame offline', () => window.tdFirstFrameMs > 0 && window.tdState());
