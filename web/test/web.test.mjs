@@ -40,7 +40,10 @@ async function open(ctx) {
   const page = ctx.pages()[0] || await ctx.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
-  page.on('console', (m) => { if (m.type() === 'error') page.errors.push(m.text()); });
+  page.on('console', (m) => {
+    // Overlapping copies to IndexedDB are what the one-at-a-time queue exists to prevent.
+    if (m.type() === 'error' || /syncfs operations in flight/.test(m.text())) page.errors.push(m.text());
+  });
   await page.goto(server.url, { waitUntil: 'load' });
   await until(page, 'the first frame', () => window.tdFirstFrameMs > 0 && window.tdState());
   return page;
@@ -128,6 +131,9 @@ test('phone: the tutorial by touch, the rules, a level finished; a reload keeps 
     const audioAfter = await page.evaluate(() => Module.SDL2.audioContext.state);
     console.log(`audio: ${audioBefore} before the first touch, ${audioAfter} after`);
     assert.equal(audioAfter, 'running');
+    const sync = await page.evaluate(() => Module.tdSync);
+    console.log(`IndexedDB copies: ${JSON.stringify(sync)}`);
+    assert.equal(sync.failed, 0);
     assert.equal(phoneProgress.hasSeenTutorial, 1);
     assert.ok(phoneProgress.levelNum >= 1, 'the next level is stored');
     await page.evaluate(() => Module.tdWhenSaved());
