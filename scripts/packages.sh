@@ -12,6 +12,6 @@ TEST_PACKAGES=(
     xvfb xauth
 )
 # The browser build (scripts/web-build): emscripten, and dpkg-dev to unpack Debian's SDL
-# sources, sox to pack the sounds. The browser tests (web/, npm test) run in Debian's Chromium.
-WEB_PACKAGES=(emscripten dpkg-dev nodejs sox)
+# sources, sox and fonttools to pack the sounds and fonts smaller. The browser tests (web/, npm test) run in Debian's Chromium.
+WEB_PACKAGES=(emscripten dpkg-dev nodejs sox fonttools)
 WEB_TEST_PACKAGES=(chromium)
