@@ -11,7 +11,12 @@ TEST_PACKAGES=(
     sox libsox-fmt-mp3
     xvfb xauth
 )
+# Only for rewriting assets/sounds (tools/sounds): lame encodes the three mp3 effects.
+SOUND_TOOL_PACKAGES=(
+    lame
+)
 # The browser build (scripts/web-build): emscripten, and dpkg-dev to unpack Debian's SDL
-# sources, sox and fonttools to pack the sounds and fonts smaller. The browser tests (web/, npm test) run in Debian's Chromium.
+# sources, sox and fonttools to pack the sounds and fonts smaller. The browser tests
+# (web/, npm test) run in Debian's Chromium.
 WEB_PACKAGES=(emscripten dpkg-dev nodejs sox fonttools)
 WEB_TEST_PACKAGES=(chromium)

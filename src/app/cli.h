@@ -25,6 +25,11 @@ struct Options {
     int map = -1;
     int level = -1;
     engine::LocalAnalytics::Mode analytics = engine::LocalAnalytics::Mode::Ready;
+    // The house adverts: fill ("always", "never" or a fraction 0..1), the seed of the
+    // fraction's draws and the loading time. Empty / negative: the settings decide.
+    std::string adFill;
+    int64_t seed = -1;
+    double adLoadSeconds = -1;
 };
 
 // Parses argv[1..]. On a mistake returns false with a one-line reason in `error`.

@@ -131,6 +131,13 @@ class UiManager : public engine::Behaviour {
     // kNeverTime until the first finished board of a run starts the clock.
     static constexpr int64_t kNeverTime = INT64_MIN;
     int64_t LastInterstitialTime = kNeverTime;
+    // The pacing: more than this many seconds since the last advert makes one due.
+    static constexpr double kInterstitialGapSeconds = 50.0;
+    // The board index that brings the rating prompt while it is still wanted.
+    static constexpr int32_t kRateLevelNum = 7;
+    void ResetLastInterstitialTime();
+    // Shows the rating prompt over a board of level index 7 while "starNum" is at most 3.
+    void ShowRateDialogIfDue();
 
     // Full-screen panels: kept at the canvas size when the window changes shape.
     std::vector<engine::Node*> FullScreenPanels;
@@ -205,6 +212,7 @@ class UiManager : public engine::Behaviour {
     void RegisterMenuMethods();
     void RegisterGameMethods();
     void RegisterTutorialMethods();
+    bool ShouldShowInterstitial();  // ui_manager_ads.cpp
     void ShowSoundIcons(bool on);
     void ShowMusicIcons(bool on);
     // Keeps `n` (the error message, the try-hard note) between the board and the bottom bar.

@@ -35,6 +35,7 @@ void UiManager::RegisterGameMethods() {
 void UiManager::LoadTheGame() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
+    ShowRateDialogIfDue();
     ShowSoundIcons(gm->IsSoundOn);
     ShowMusicIcons(gm->IsMusicOn);
     SetSettingView(false);
@@ -141,10 +142,7 @@ void UiManager::AddScore() {
     }
 }
 
-void UiManager::CheckInterstitial() {
-    // No advert manager is in the game yet: no advert is ever due.
-    ShowNextBtn();
-}
+// CheckInterstitial is with the advert pacing in ui_manager_ads.cpp.
 
 void UiManager::ShowNextBtn() {
     GameManager* gm = GameManager::instance;
@@ -196,19 +194,7 @@ void UiManager::ClickUndoBtn() {
     gm->Undo();
 }
 
-void UiManager::ClickHintBtn() {
-    GameManager* gm = GameManager::instance;
-    if (!gm) return;
-    const std::string key = keys::HintHasShow(gm->MapNum, gm->LevelNum);
-    if (keys::GetInt(key, 0) != 1) {
-        // The first hint of a level is where an advert would be tried; with no advert
-        // manager yet there is none to wait for, so the cover is not raised.
-        keys::SetInt(key, 1);
-    }
-    gm->SwitchHint();
-    SetPicture(HintBtnIcon, gm->IsHintShow ? HintOn : HintOff);
-    if (gm->IsHintShow) LogLevelEvent("ShowHint", "");
-}
+// ClickHintBtn is with the advert pacing in ui_manager_ads.cpp.
 
 void UiManager::ClickSettingBtn() {
     LogEvent("ClickSettingBtn", "");

@@ -123,6 +123,9 @@ class MenusTest : public ::testing::Test {
         o.height = h;
         o.sets = std::move(sets);
         o.analytics = analytics_;
+        // The house advert loads while the first screen settles, so that its event is not
+        // mixed into the events of the menus' own steps.
+        o.adLoadSeconds = 0.1;
         app_ = std::make_unique<app::App>(o);
         ASSERT_TRUE(app_->ok()) << app_->error();
         driver_ = std::make_unique<app::ScriptDriver>(*app_);
@@ -229,6 +232,9 @@ TEST(MenusStartup, InitStartsTheAdvertisingServiceWithACompletionThatDoesNothing
     struct Ads : engine::AdService {
         std::vector<std::function<void()>> calls;
         void Initialize(std::function<void()> done) override { calls.push_back(std::move(done)); }
+        std::unique_ptr<engine::InterstitialAd> CreateInterstitial(const std::string&) override {
+            return nullptr;
+        }
     } ads;
     engine::Recorder rec;
     engine::Log log(false, &rec);
