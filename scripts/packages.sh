@@ -21,3 +21,8 @@ BENCH_PACKAGES=(
     valgrind python3
     xvfb xauth
 )
+# The browser build (scripts/web-build): emscripten, and dpkg-dev to unpack Debian's SDL
+# sources, sox and fonttools to pack the sounds and fonts smaller. The browser tests
+# (web/, npm test) run in Debian's Chromium.
+WEB_PACKAGES=(emscripten dpkg-dev nodejs sox fonttools)
+WEB_TEST_PACKAGES=(chromium)

@@ -53,6 +53,12 @@ fs::path DefaultDataDir() {
 std::string FindAssetDir(const std::string& requested) {
     if (!requested.empty()) return requested;
     std::error_code ec;
+    // Installed (cmake --install): <prefix>/bin/tessadot with <prefix>/share/tessadot/assets.
+    if (char* base = SDL_GetBasePath()) {
+        fs::path p = fs::path(base).parent_path().parent_path() / "share" / "tessadot" / "assets";
+        SDL_free(base);
+        if (fs::is_directory(p, ec)) return p.string();
+    }
 #ifdef TESSADOT_ASSET_DIR
     if (fs::is_directory(TESSADOT_ASSET_DIR, ec)) return TESSADOT_ASSET_DIR;
 #endif

@@ -87,6 +87,10 @@ class Store {
     // disk took it), or at once when no batch is open.
     void RunAfterCommit(std::function<void()> work);
 
+    // Called after every write that reached the file, on the writing thread. The browser
+    // build copies the file to IndexedDB from here. Set it before the first write races it.
+    void SetOnWritten(std::function<void()> onWritten) { onWritten_ = std::move(onWritten); }
+
     const std::filesystem::path& File() const { return file_; }
     const std::filesystem::path& BackupFile() const { return backup_; }
     // Where an unreadable main file is moved before the next write replaces it.
@@ -143,6 +147,7 @@ class Store {
     bool backupFailReported_ = false;
 
     std::function<void(WriteStep)> hook_;
+    std::function<void()> onWritten_;
 };
 
 }  // namespace engine

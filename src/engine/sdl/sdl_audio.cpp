@@ -40,6 +40,14 @@ struct Mixer {
 Mixer& LoadMixer() {
     static Mixer mixer = [] {
         Mixer m;
+#ifdef __EMSCRIPTEN__
+        // The browser build links its static mixer: there is no library to open.
+#define TD_MIX_LINKED(name) m.name = &::Mix_##name;
+        TD_MIX_FUNCTIONS(TD_MIX_LINKED)
+#undef TD_MIX_LINKED
+        m.loaded = true;
+        return m;
+#else
         void* lib = nullptr;
         for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"})
             if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
@@ -58,6 +66,7 @@ Mixer& LoadMixer() {
 #undef TD_MIX_RESOLVE
         m.loaded = true;
         return m;  // the library stays open for the life of the program
+#endif
     }();
     return mixer;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "engine/sdl/app_icon.h"
 #include "engine/sdl/render2d.h"
 
 namespace engine {
@@ -51,6 +52,7 @@ SdlDisplay::SdlDisplay(int width, int height, const std::string& assetDir, Log& 
         return;
     }
     SDL_SetWindowMinimumSize(window_, 240, 400);
+    SetAppIcon(window_);
     renderer_ =
         SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     bool fallback = false;
