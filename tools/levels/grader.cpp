@@ -71,17 +71,7 @@ class Grader {
   private:
     bool Prepare(std::string* error) {
         const int n = b_.width * b_.height;
-        nbr_.assign(n, 0);
-        for (int y = 0; y < b_.height; ++y) {
-            for (int x = 0; x < b_.width; ++x) {
-                uint64_t m = 0;
-                if (y + 1 < b_.height) m |= Bit(b_.Index(x, y + 1));
-                if (y > 0) m |= Bit(b_.Index(x, y - 1));
-                if (x > 0) m |= Bit(b_.Index(x - 1, y));
-                if (x + 1 < b_.width) m |= Bit(b_.Index(x + 1, y));
-                nbr_[b_.Index(x, y)] = m;
-            }
-        }
+        nbr_ = b_.SideNeighbours();
         for (int i = 0; i < n; ++i) {
             if (b_.IsOutside(i)) continue;
             if (b_.nums[i] == 0) {

@@ -76,17 +76,7 @@ class Search {
 
     bool Prepare(std::string* error) {
         const int n = b_.width * b_.height;
-        nbr_.assign(n, 0);
-        for (int y = 0; y < b_.height; ++y) {
-            for (int x = 0; x < b_.width; ++x) {
-                uint64_t m = 0;
-                if (y + 1 < b_.height) m |= Bit(b_.Index(x, y + 1));
-                if (y > 0) m |= Bit(b_.Index(x, y - 1));
-                if (x > 0) m |= Bit(b_.Index(x - 1, y));
-                if (x + 1 < b_.width) m |= Bit(b_.Index(x + 1, y));
-                nbr_[b_.Index(x, y)] = m;
-            }
-        }
+        nbr_ = b_.SideNeighbours();
         for (int i = 0; i < n; ++i) {
             if (b_.IsOutside(i)) continue;
             playable_ |= Bit(i);
@@ -299,6 +289,21 @@ class Search {
 };
 
 }  // namespace
+
+std::vector<uint64_t> Board::SideNeighbours() const {
+    std::vector<uint64_t> nbr(static_cast<size_t>(width * height), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint64_t m = 0;
+            if (y + 1 < height) m |= Bit(Index(x, y + 1));
+            if (y > 0) m |= Bit(Index(x, y - 1));
+            if (x > 0) m |= Bit(Index(x - 1, y));
+            if (x + 1 < width) m |= Bit(Index(x + 1, y));
+            nbr[static_cast<size_t>(Index(x, y))] = m;
+        }
+    }
+    return nbr;
+}
 
 Board Board::FromGrids(const Grid& nums, const Grid& colors, std::string* error) {
     Board b;

@@ -32,6 +32,10 @@ struct Board {
     bool IsOutside(int i) const { return colors[i] == 9; }
     bool IsRoot(int i) const { return nums[i] != 0 && colors[i] != 9; }
 
+    // For every cell, the bit mask of its side neighbours on the board (up, down, left,
+    // right; bit i is cell i). Boards are at most 64 cells.
+    std::vector<uint64_t> SideNeighbours() const;
+
     // Grids list their rows from the top. Returns an empty error on success.
     static Board FromGrids(const Grid& nums, const Grid& colors, std::string* error);
     Grid NumGrid() const;
