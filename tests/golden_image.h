@@ -48,6 +48,30 @@ inline bool UpdateRequested(const std::filesystem::path& actual,
     return true;
 }
 
+// A shot and its reference, loaded to be compared. `ok` is false, and the test has
+// failed, when either cannot be read or their sizes differ.
+struct Pair {
+    Image got, want;
+    bool ok = false;
+};
+
+inline Pair LoadPair(const std::filesystem::path& actual, const std::filesystem::path& reference) {
+    Pair p;
+    p.want = Load(reference);
+    p.got = Load(actual);
+    if (!p.want.px) {
+        ADD_FAILURE() << "cannot read " << reference;
+    } else if (!p.got.px) {
+        ADD_FAILURE() << "cannot read " << actual;
+    } else if (p.got.w != p.want.w || p.got.h != p.want.h) {
+        ADD_FAILURE() << actual << " is " << p.got.w << "x" << p.got.h << ", its reference "
+                      << p.want.w << "x" << p.want.h;
+    } else {
+        p.ok = true;
+    }
+    return p;
+}
+
 struct Difference {
     double mean = 0;       // mean absolute difference per channel over the whole picture
     double worstMean = 0;  // the same over the 1 % of pixels that differ most

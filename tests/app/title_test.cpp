@@ -27,15 +27,12 @@ TEST(TitleScreen, MatchesTheReferencePicture) {
     if (golden::UpdateRequested(actual, reference)) {
         GTEST_SKIP() << "reference picture rewritten: " << reference;
     }
-    golden::Image want = golden::Load(reference), got = golden::Load(actual);
-    ASSERT_TRUE(want.px) << "cannot read " << reference;
-    ASSERT_TRUE(got.px) << "cannot read " << actual;
-    ASSERT_EQ(got.w, want.w);
-    ASSERT_EQ(got.h, want.h);
+    const golden::Pair shots = golden::LoadPair(actual, reference);
+    ASSERT_TRUE(shots.ok);
 
     // Small differences in anti-aliasing are fine; a missing or moved element is not,
     // even a small one like the row of dots, so strong differences are counted too.
-    const golden::Difference diff = golden::Compare(got, want);
+    const golden::Difference diff = golden::Compare(shots.got, shots.want);
     EXPECT_LT(diff.mean, 1.0) << "mean absolute difference per channel; see " << actual;
     EXPECT_LT(static_cast<double>(diff.strong), 0.001 * static_cast<double>(diff.pixels))
         << diff.strong << " pixels differ strongly; see " << actual;

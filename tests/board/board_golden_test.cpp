@@ -53,13 +53,10 @@ TEST(BoardPicture, MapZeroLevelZeroWithOnePathMatchesTheReference) {
     if (golden::UpdateRequested(actual, reference)) {
         GTEST_SKIP() << "reference picture rewritten: " << reference;
     }
-    golden::Image want = golden::Load(reference), got = golden::Load(actual);
-    ASSERT_TRUE(want.px) << "cannot read " << reference;
-    ASSERT_TRUE(got.px) << "cannot read " << actual;
-    ASSERT_EQ(got.w, want.w);
-    ASSERT_EQ(got.h, want.h);
+    const golden::Pair shots = golden::LoadPair(actual, reference);
+    ASSERT_TRUE(shots.ok);
 
-    const golden::Difference diff = golden::Compare(got, want);
+    const golden::Difference diff = golden::Compare(shots.got, shots.want);
     EXPECT_LT(diff.mean, 0.5) << "mean absolute difference per channel; see " << actual;
     EXPECT_LT(diff.worstMean, 6.0)
         << "mean absolute difference per channel of the 1 % most different pixels; see " << actual;

@@ -804,12 +804,9 @@ void ExpectLooksLike(app::ScriptDriver& d, const std::string& name) {
     const fs::path actual = fs::path(TESSADOT_BINARY_DIR) / (name + ".actual.png");
     ASSERT_EQ(d.RunLine("shot " + actual.string()), 0) << d.lastError();
     if (golden::UpdateRequested(actual, reference)) GTEST_SKIP() << "rewrote " << reference;
-    golden::Image want = golden::Load(reference), got = golden::Load(actual);
-    ASSERT_TRUE(want.px) << "cannot read " << reference;
-    ASSERT_TRUE(got.px) << "cannot read " << actual;
-    ASSERT_EQ(got.w, want.w);
-    ASSERT_EQ(got.h, want.h);
-    const golden::Difference diff = golden::Compare(got, want);
+    const golden::Pair shots = golden::LoadPair(actual, reference);
+    ASSERT_TRUE(shots.ok);
+    const golden::Difference diff = golden::Compare(shots.got, shots.want);
     EXPECT_LT(diff.mean, 0.5) << "see " << actual;
     EXPECT_LT(diff.worstMean, 6.0) << "see " << actual;
 }

@@ -558,12 +558,9 @@ void ExpectLooksLike(app::ScriptDriver& d, const std::string& name) {
         std::cout << "reference picture rewritten: " << reference << "\n";
         return;
     }
-    golden::Image want = golden::Load(reference), got = golden::Load(actual);
-    ASSERT_TRUE(want.px) << "cannot read " << reference;
-    ASSERT_TRUE(got.px) << "cannot read " << actual;
-    ASSERT_EQ(got.w, want.w);
-    ASSERT_EQ(got.h, want.h);
-    const golden::Difference diff = golden::Compare(got, want);
+    const golden::Pair shots = golden::LoadPair(actual, reference);
+    ASSERT_TRUE(shots.ok);
+    const golden::Difference diff = golden::Compare(shots.got, shots.want);
     EXPECT_LT(diff.mean, 1.0) << name << ": mean difference; see " << actual;
     EXPECT_LT(static_cast<double>(diff.strong), 0.001 * static_cast<double>(diff.pixels))
         << name << ": " << diff.strong << " pixels differ strongly; see " << actual;

@@ -187,12 +187,9 @@ class ScriptedGame : public ::testing::Test {
         const fs::path actual = fs::path(TESSADOT_BINARY_DIR) / (name + ".actual.png");
         Run("shot " + actual.string());
         if (golden::UpdateRequested(actual, reference)) return;
-        golden::Image want = golden::Load(reference), got = golden::Load(actual);
-        ASSERT_TRUE(want.px) << "cannot read " << reference;
-        ASSERT_TRUE(got.px) << "cannot read " << actual;
-        ASSERT_EQ(got.w, want.w);
-        ASSERT_EQ(got.h, want.h);
-        const golden::Difference diff = golden::Compare(got, want);
+        const golden::Pair shots = golden::LoadPair(actual, reference);
+        ASSERT_TRUE(shots.ok);
+        const golden::Difference diff = golden::Compare(shots.got, shots.want);
         EXPECT_LT(diff.mean, 0.5) << name << ": mean difference per channel; see " << actual;
         EXPECT_LT(diff.worstMean, 6.0)
             << name << ": mean difference of the 1 % most different pixels; see " << actual;
