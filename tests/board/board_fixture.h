@@ -153,23 +153,15 @@ class BoardWorld {
     // Plays the solver's solution of the board in straight drags, root by root.
     void PlaySolution() {
         std::string error;
-        auto board = levels::Board::FromGrids(gm().BoardInitNums, gm().BoardInitColorTypes, &error);
+        const auto paths = levels::SolveGrids(gm().BoardInitNums, gm().BoardInitColorTypes, &error);
         ASSERT_EQ(error, "");
-        levels::SolveOptions so;
-        so.limit = 1;
-        auto r = levels::Solve(board, so);
-        ASSERT_EQ(r.solutions, 1);
-        for (const auto& path : r.first) {
-            Vec2 p{static_cast<float>(path.x), static_cast<float>(path.y)};
+        for (const auto& path : paths) {
             std::vector<Vec2> cells;
-            for (int32_t code : path.codes) {
-                p = code == 1   ? Vec2{p.x, p.y + 1}
-                    : code == 2 ? Vec2{p.x, p.y - 1}
-                    : code == 3 ? Vec2{p.x - 1, p.y}
-                                : Vec2{p.x + 1, p.y};
-                cells.push_back(p);
-            }
-            Gesture({static_cast<float>(path.x), static_cast<float>(path.y)}, cells);
+            for (auto [x, y] : levels::PathCells(path))
+                cells.push_back({static_cast<float>(x), static_cast<float>(y)});
+            const Vec2 root = cells.front();
+            cells.erase(cells.begin());
+            Gesture(root, cells);
         }
     }
     // A board of the test's own: rows from the top, as the catalogue lists them.

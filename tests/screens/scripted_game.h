@@ -98,22 +98,16 @@ class ScriptedGame : public ::testing::Test {
     // Plays the solver's solution of the board on screen, root by root in straight drags.
     void PlaySolution() {
         std::string error;
-        auto board = levels::Board::FromGrids(gm().BoardInitNums, gm().BoardInitColorTypes, &error);
+        const auto paths = levels::SolveGrids(gm().BoardInitNums, gm().BoardInitColorTypes, &error);
         ASSERT_EQ(error, "");
-        levels::SolveOptions so;
-        so.limit = 1;
-        auto r = levels::Solve(board, so);
-        ASSERT_EQ(r.solutions, 1);
-        for (const auto& path : r.first) {
-            int x = path.x, y = path.y;
-            auto at = [&] { return std::to_string(x) + "," + std::to_string(y); };
-            Run("down cell:" + at());
-            for (int32_t code : path.codes) {
-                y += code == 1 ? 1 : code == 2 ? -1 : 0;
-                x += code == 3 ? -1 : code == 4 ? 1 : 0;
-                Run("drag cell:" + at());
-            }
-            Run("up cell:" + at());
+        for (const auto& path : paths) {
+            const auto cells = levels::PathCells(path);
+            auto at = [](std::pair<int, int> c) {
+                return std::to_string(c.first) + "," + std::to_string(c.second);
+            };
+            Run("down cell:" + at(cells.front()));
+            for (size_t i = 1; i < cells.size(); ++i) Run("drag cell:" + at(cells[i]));
+            Run("up cell:" + at(cells.back()));
             if (HasFatalFailure()) return;
         }
     }

@@ -30,15 +30,10 @@ class Transitions : public ScriptedGame {
     // drag one cell. Returns the cell the drag should lay.
     game::BoardItem* StepFromARoot() {
         std::string error;
-        auto board = levels::Board::FromGrids(gm().BoardInitNums, gm().BoardInitColorTypes, &error);
-        levels::SolveOptions so;
-        so.limit = 1;
-        auto r = levels::Solve(board, so);
-        if (r.first.empty() || r.first.front().codes.empty()) return nullptr;
-        const auto& path = r.first.front();
-        const int code = path.codes.front();
-        const int x = path.x + (code == 3 ? -1 : code == 4 ? 1 : 0);
-        const int y = path.y + (code == 1 ? 1 : code == 2 ? -1 : 0);
+        const auto paths = levels::SolveGrids(gm().BoardInitNums, gm().BoardInitColorTypes, &error);
+        if (paths.empty() || paths.front().codes.empty()) return nullptr;
+        const auto& path = paths.front();
+        const auto [x, y] = levels::PathCells(path)[1];
         Run("down cell:" + std::to_string(path.x) + "," + std::to_string(path.y));
         Run("drag cell:" + std::to_string(x) + "," + std::to_string(y));
         return gm().GetBoardItem({static_cast<float>(x), static_cast<float>(y)});

@@ -305,6 +305,30 @@ std::vector<uint64_t> Board::SideNeighbours() const {
     return nbr;
 }
 
+std::vector<std::pair<int, int>> PathCells(const RootPath& path) {
+    std::vector<std::pair<int, int>> cells{{path.x, path.y}};
+    int x = path.x, y = path.y;
+    for (int32_t code : path.codes) {
+        x += code == 3 ? -1 : code == 4 ? 1 : 0;
+        y += code == 1 ? 1 : code == 2 ? -1 : 0;
+        cells.push_back({x, y});
+    }
+    return cells;
+}
+
+std::vector<RootPath> SolveGrids(const Grid& nums, const Grid& colors, std::string* error) {
+    Board board = Board::FromGrids(nums, colors, error);
+    if (!error->empty()) return {};
+    SolveOptions so;
+    so.limit = 1;
+    SolveResult r = Solve(board, so);
+    if (r.solutions != 1) {
+        *error = "no solution";
+        return {};
+    }
+    return r.first;
+}
+
 Board Board::FromGrids(const Grid& nums, const Grid& colors, std::string* error) {
     Board b;
     std::string err;

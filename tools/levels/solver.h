@@ -8,6 +8,7 @@
 // fills a corner cell, so it adds nothing beyond side steps.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace levels {
@@ -51,6 +52,12 @@ struct RootPath {
     std::vector<int32_t> codes;
     friend bool operator==(const RootPath&, const RootPath&) = default;
 };
+
+// The cells a path covers, from its root along its steps, as (x, y) board positions.
+std::vector<std::pair<int, int>> PathCells(const RootPath& path);
+// A solution (the first the search finds) of a board given as the catalogue's grids, or an
+// empty list with `error` set (grids that do not read, or no solution).
+std::vector<RootPath> SolveGrids(const Grid& nums, const Grid& colors, std::string* error);
 
 struct SolveOptions {
     // Stop once this many solutions are found.
