@@ -175,7 +175,11 @@ void Button::OnPointerUp(const TouchEvent& e) {
     pressed = false;
     if (HasEngine()) Get().dirty = true;
     if (!wasPressed || !interactable || !node) return;
-    if (Under(e.screen) && node->ActiveInHierarchy() && onClick) onClick();
+    if (Under(e.screen) && node->ActiveInHierarchy() && onClick) {
+        if (HasEngine() && Get().touchObserver)
+            Get().touchObserver(Engine::TouchRoute{Engine::TouchRoute::Kind::Click, node, e.screen});
+        onClick();
+    }
 }
 
 // ---- ScrollList --------------------------------------------------------------------

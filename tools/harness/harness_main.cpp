@@ -1,0 +1,82 @@
+// tessadot-harness: the robustness harnesses as one command.
+//
+//   tessadot-harness monkey [--events N] [--seed N] [--restart-every N] [--data DIR] [-v]
+//   tessadot-harness kill   [--kills N] [--seed N] [--data DIR] [--entry cli|menus|SCRIPT]
+//   tessadot-harness damage [--data DIR] [--every-offset]
+//   tessadot-harness soak   [--rounds N] [--seed N] [--data DIR]
+//   tessadot-harness player --data DIR [--entry ...] [--seed N]   (the kill harness's child)
+//
+// Each prints what it did and its figures; the exit code is 0 when every check held.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "monkey.h"
+
+namespace {
+
+int Usage(const std::string& why) {
+    std::fprintf(stderr,
+                 "%s\nusage: tessadot-harness monkey|kill|damage|soak|player [options]\n"
+                 "  monkey [--events N] [--seed N] [--restart-every N] [--data DIR] [-v]\n",
+                 why.c_str());
+    return 2;
+}
+
+bool ReadCount(const char* s, uint64_t& out) {
+    if (!s || !*s) return false;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(s, &end, 10);
+    if (*end || s[0] == '-') return false;
+    out = v;
+    return true;
+}
+
+struct Args {
+    std::vector<std::string> words;
+    size_t i = 0;
+    bool Next(std::string& out) {
+        if (i >= words.size()) return false;
+        out = words[i++];
+        return true;
+    }
+    const char* Value() { return i < words.size() ? words[i++].c_str() : nullptr; }
+};
+
+int Monkey(Args& a) {
+    harness::MonkeyOptions o;
+    std::string w;
+    while (a.Next(w)) {
+        uint64_t n = 0;
+        if (w == "--events" || w == "--seed" || w == "--restart-every") {
+            if (!ReadCount(a.Value(), n)) return Usage(w + " needs a whole number");
+            if (w == "--events") o.events = n;
+            if (w == "--seed") o.seed = static_cast<uint32_t>(n);
+            if (w == "--restart-every") o.restartEvery = std::max<uint64_t>(n, 1);
+        } else if (w == "--data") {
+            const char* v = a.Value();
+            if (!v) return Usage("--data needs a folder");
+            o.dataDir = v;
+        } else if (w == "-v") {
+            o.verbose = true;
+        } else {
+            return Usage("unknown monkey option " + w);
+        }
+    }
+    harness::MonkeyReport r = harness::RunMonkey(o);
+    std::fputs(r.Text().c_str(), stdout);
+    return r.failure.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage("which harness?");
+    Args a;
+    a.words.assign(argv + 2, argv + argc);
+    const std::string cmd = argv[1];
+    if (cmd == "monkey") return Monkey(a);
+    return Usage("unknown harness " + cmd);
+}

@@ -1,0 +1,170 @@
+#include "session.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "board/board_item.h"
+#include "board/game_manager.h"
+#include "engine/engine.h"
+#include "engine/store.h"
+#include "solver.h"
+
+namespace harness {
+
+namespace {
+constexpr size_t kHistoryLines = 60;
+}
+
+Session::Session(const app::Options& options) {
+    app_ = std::make_unique<app::App>(options);
+    driver_ = std::make_unique<app::ScriptDriver>(*app_);
+}
+
+Session::~Session() {
+    driver_.reset();
+    app_.reset();
+}
+
+int Session::Line(const std::string& line) {
+    history_.push_back(line);
+    if (history_.size() > kHistoryLines) history_.pop_front();
+    ++lines_;
+    return driver_->RunLine(line);
+}
+
+void Session::Must(const std::string& line) {
+    if (Line(line) != app::ScriptDriver::kOk)
+        throw Failure{"script line \"" + line + "\" failed: " + driver_->lastError()};
+}
+
+void Session::Wait(double seconds) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "wait %.3f", seconds);
+    Must(buf);
+}
+
+bool Session::WaitFor(const std::function<bool()>& ready, double seconds) {
+    for (double t = 0; t < seconds; t += 0.05) {
+        if (ready()) return true;
+        Wait(0.05);
+    }
+    return ready();
+}
+
+std::string Session::History() const {
+    std::string out;
+    for (const auto& l : history_) out += l + "\n";
+    return out;
+}
+
+game::GameManager* Session::Gm() {
+    return game::GameManager::instance;
+}
+
+bool Session::BoardPlayable() {
+    const game::GameManager* gm = Gm();
+    return gm && gm->IsGameEnable && !gm->BoardItemList.empty() && gm->BoardWidth > 0;
+}
+
+std::vector<std::string> Session::EnabledNames() {
+    std::vector<std::string> out;
+    app_->engine().ForEachNode([&](engine::Node& n) {
+        if (!n.button || !n.button->interactable || !n.ActiveInHierarchy()) return;
+        if (!n.member.empty())
+            out.push_back(n.MemberPath());
+        else if (!n.button->handlerName.empty())
+            out.push_back(n.button->handlerName);
+    });
+    return out;
+}
+
+std::vector<std::string> Session::ShownNames() {
+    std::vector<std::string> out;
+    for (engine::Node* n : app_->engine().ShownMembers()) out.push_back(n->MemberPath());
+    return out;
+}
+
+bool Session::PlaySolution(const std::function<void()>& after) {
+    game::GameManager* gm = Gm();
+    if (!BoardPlayable()) return false;
+    std::string error;
+    levels::Board board = levels::Board::FromGrids(gm->BoardInitNums, gm->BoardInitColorTypes,
+                                                   &error);
+    if (!error.empty()) return false;
+    levels::SolveOptions so;
+    so.limit = 1;
+    levels::SolveResult r = levels::Solve(board, so);
+    if (!r.error.empty() || r.solutions < 1) return false;
+    auto cell = [](const char* phase, int x, int y) {
+        return std::string(phase) + " cell:" + std::to_string(x) + "," + std::to_string(y);
+    };
+    // Clear what is laid first: a press on a root pulls its path back.
+    for (int x = 0; x < gm->BoardWidth; ++x)
+        for (int y = 0; y < gm->BoardHeight; ++y) {
+            if (!BoardPlayable()) return false;
+            const game::BoardItem* c = Gm()->GetBoardItem(
+                engine::Vec2(static_cast<float>(x), static_cast<float>(y)));
+            if (c && c->IsRoot && c->mColorType != 9 && c->NextPos != Gm()->NoneVec2) {
+                if (Line(cell("down", x, y)) != app::ScriptDriver::kOk) return false;
+                after();
+                if (Line(cell("up", x, y)) != app::ScriptDriver::kOk) return false;
+                after();
+            }
+        }
+    for (const auto& path : r.first) {
+        if (!BoardPlayable()) return false;
+        int x = path.x, y = path.y;
+        if (Line(cell("down", x, y)) != app::ScriptDriver::kOk) return false;
+        after();
+        for (int32_t code : path.codes) {
+            switch (code) {
+                case levels::kUp: ++y; break;
+                case levels::kDown: --y; break;
+                case levels::kLeft: --x; break;
+                case levels::kRight: ++x; break;
+                default: break;
+            }
+            if (Line(cell("drag", x, y)) != app::ScriptDriver::kOk) return false;
+            after();
+        }
+        if (Line(cell("up", x, y)) != app::ScriptDriver::kOk) return false;
+        after();
+    }
+    return true;
+}
+
+bool IsGrowingKey(const std::string& key) {
+    return key == "totalScore" || key == "gameTimes" || key.rfind("levelPass", 0) == 0 ||
+           key.rfind("hasPassedNum", 0) == 0;
+}
+
+std::map<std::string, int32_t> Session::GrowingKeys() {
+    std::map<std::string, int32_t> out;
+    for (const auto& [k, v] : app_->store().All())
+        if (IsGrowingKey(k)) out[k] = v;
+    return out;
+}
+
+std::string FreshFolder(const std::string& tag, const std::string& base) {
+    static int counter = 0;
+    std::filesystem::path root = base.empty() ? std::filesystem::temp_directory_path()
+                                              : std::filesystem::path(base);
+    auto dir = root / ("td-harness-" + tag + "-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(counter++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+long ResidentKiB() {
+    std::ifstream f("/proc/self/statm");
+    long pages = 0, resident = 0;
+    f >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+}  // namespace harness
