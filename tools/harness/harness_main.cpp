@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "kill.h"
 #include "monkey.h"
 
 namespace {
@@ -20,7 +23,11 @@ namespace {
 int Usage(const std::string& why) {
     std::fprintf(stderr,
                  "%s\nusage: tessadot-harness monkey|kill|damage|soak|player [options]\n"
-                 "  monkey [--events N] [--seed N] [--restart-every N] [--data DIR] [-v]\n",
+                 "  monkey [--events N] [--seed N] [--restart-every N] [--data DIR] [-v]\n"
+                 "  kill   [--kills N] [--seed N] [--data DIR] [--entry menus|cli|SCRIPT]\n"
+                 "         [--game TESSADOT] [-v]\n"
+                 "  player --data DIR [--entry menus|cli|SCRIPT] [--seed N] [--boards N]\n"
+                 "         [--fast-writes]\n",
                  why.c_str());
     return 2;
 }
@@ -70,6 +77,74 @@ int Monkey(Args& a) {
     return r.failure.empty() ? 0 : 1;
 }
 
+std::string Self() {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("tessadot-harness") : p.string();
+}
+
+// Options shared by several harnesses; false on a mistake (reported).
+bool Common(const std::string& w, Args& a, uint64_t& n, std::string& text, int& rc) {
+    if (w == "--seed" || w == "--kills" || w == "--rounds" || w == "--boards") {
+        if (!ReadCount(a.Value(), n)) return rc = Usage(w + " needs a whole number"), false;
+        return true;
+    }
+    if (w == "--data" || w == "--entry" || w == "--game") {
+        const char* v = a.Value();
+        if (!v) return rc = Usage(w + " needs a value"), false;
+        text = v;
+        return true;
+    }
+    rc = Usage("unknown option " + w);
+    return false;
+}
+
+int Player(Args& a) {
+    harness::PlayerOptions o;
+    std::string w;
+    while (a.Next(w)) {
+        uint64_t n = 0;
+        std::string text;
+        int rc = 0;
+        if (w == "--fast-writes") {
+            o.slowWrites = false;
+            continue;
+        }
+        if (!Common(w, a, n, text, rc)) return rc;
+        if (w == "--seed") o.seed = static_cast<uint32_t>(n);
+        if (w == "--boards") o.boards = static_cast<int>(n);
+        if (w == "--data") o.dataDir = text;
+        if (w == "--entry") o.entry = text;
+    }
+    if (o.dataDir.empty()) return Usage("player needs --data");
+    return harness::RunPlayer(o);
+}
+
+int Kill(Args& a) {
+    harness::KillOptions o;
+    o.harnessBinary = Self();
+    o.gameBinary = (std::filesystem::path(o.harnessBinary).parent_path() / "tessadot").string();
+    std::string w;
+    while (a.Next(w)) {
+        uint64_t n = 0;
+        std::string text;
+        int rc = 0;
+        if (w == "-v") {
+            o.verbose = true;
+            continue;
+        }
+        if (!Common(w, a, n, text, rc)) return rc;
+        if (w == "--seed") o.seed = static_cast<uint32_t>(n);
+        if (w == "--kills") o.kills = static_cast<int>(n);
+        if (w == "--data") o.dataDir = text;
+        if (w == "--entry") o.entry = text;
+        if (w == "--game") o.gameBinary = text;
+    }
+    harness::KillReport r = harness::RunKill(o);
+    std::fputs(r.Text().c_str(), stdout);
+    return r.failure.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,5 +153,7 @@ int main(int argc, char** argv) {
     a.words.assign(argv + 2, argv + argc);
     const std::string cmd = argv[1];
     if (cmd == "monkey") return Monkey(a);
+    if (cmd == "kill") return Kill(a);
+    if (cmd == "player") return Player(a);
     return Usage("unknown harness " + cmd);
 }
