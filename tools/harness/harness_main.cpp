@@ -15,6 +15,7 @@
 
 #include <filesystem>
 
+#include "damage.h"
 #include "kill.h"
 #include "monkey.h"
 
@@ -26,6 +27,7 @@ int Usage(const std::string& why) {
                  "  monkey [--events N] [--seed N] [--restart-every N] [--data DIR] [-v]\n"
                  "  kill   [--kills N] [--seed N] [--data DIR] [--entry menus|cli|SCRIPT]\n"
                  "         [--game TESSADOT] [-v]\n"
+                 "  damage [--stride N] [--data DIR] [-v]\n"
                  "  player --data DIR [--entry menus|cli|SCRIPT] [--seed N] [--boards N]\n"
                  "         [--fast-writes]\n",
                  why.c_str());
@@ -145,6 +147,29 @@ int Kill(Args& a) {
     return r.failure.empty() ? 0 : 1;
 }
 
+int Damage(Args& a) {
+    harness::DamageOptions o;
+    std::string w;
+    while (a.Next(w)) {
+        uint64_t n = 0;
+        if (w == "--stride") {
+            if (!ReadCount(a.Value(), n) || n == 0) return Usage("--stride needs a count");
+            o.offsetStride = static_cast<int>(n);
+        } else if (w == "--data") {
+            const char* v = a.Value();
+            if (!v) return Usage("--data needs a folder");
+            o.base = v;
+        } else if (w == "-v") {
+            o.verbose = true;
+        } else {
+            return Usage("unknown damage option " + w);
+        }
+    }
+    harness::DamageReport r = harness::RunDamage(o);
+    std::fputs(r.Text().c_str(), stdout);
+    return r.failures.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +179,7 @@ int main(int argc, char** argv) {
     const std::string cmd = argv[1];
     if (cmd == "monkey") return Monkey(a);
     if (cmd == "kill") return Kill(a);
+    if (cmd == "damage") return Damage(a);
     if (cmd == "player") return Player(a);
     return Usage("unknown harness " + cmd);
 }

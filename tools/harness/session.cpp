@@ -88,7 +88,7 @@ std::vector<std::string> Session::ShownNames() {
     return out;
 }
 
-bool Session::PlaySolution(const std::function<void()>& after) {
+bool Session::PlaySolution(const std::function<void()>& after, double pathPause) {
     game::GameManager* gm = Gm();
     if (!BoardPlayable()) return false;
     std::string error;
@@ -116,6 +116,7 @@ bool Session::PlaySolution(const std::function<void()>& after) {
             }
         }
     for (const auto& path : r.first) {
+        if (pathPause > 0) Wait(pathPause);
         if (!BoardPlayable()) return false;
         int x = path.x, y = path.y;
         if (Line(cell("down", x, y)) != app::ScriptDriver::kOk) return false;
@@ -134,6 +135,38 @@ bool Session::PlaySolution(const std::function<void()>& after) {
         if (Line(cell("up", x, y)) != app::ScriptDriver::kOk) return false;
         after();
     }
+    return true;
+}
+
+bool Session::PlayOneBoard(std::string& why) {
+    if (!ok()) return why = "the game did not start: " + app_->error(), false;
+    if (!WaitFor([] { return Gm() != nullptr && Gm()->node && Gm()->started; }, 6))
+        return why = "the game scene never came up", false;
+    Wait(0.1);
+    const bool tutorial = Gm()->TutorialNum == 0;
+    if (!tutorial) {
+        static const char* const kContinue[] = {"FContinueBtn", "FClickContinueBtn",
+                                                "ContinueBtn"};
+        std::string found;
+        WaitFor(
+            [&] {
+                for (const char* c : kContinue) {
+                    const engine::Node* n = app_->engine().FindShownMember(c);
+                    if (n && (!n->button || n->button->interactable)) found = c;
+                }
+                return !found.empty();
+            },
+            6);
+        if (found.empty()) return why = "the first screen showed no continue button", false;
+        if (Line("tap " + found) != app::ScriptDriver::kOk)
+            return why = "the continue button did not take the tap", false;
+    }
+    if (!WaitFor([] { return BoardPlayable(); }, 6)) return why = "no board opened", false;
+    if (!PlaySolution([] {}, tutorial ? 1.5 : 0) || BoardPlayable())
+        return why = std::string(tutorial ? "the tutorial board" : "the board") +
+                     " did not finish",
+               false;
+    Wait(0.5);
     return true;
 }
 

@@ -57,7 +57,13 @@ class Session {
     // Plays the current board's solution through cell presses, drags and releases, one
     // orthogonal step a drag; `after` runs after every touch line. False when the board
     // has no solution (not a catalogue board) or stopped taking moves midway.
-    bool PlaySolution(const std::function<void()>& after);
+    // `pathPause` seconds pass before each path (a tutorial board opens its cells a step
+    // at a time).
+    bool PlaySolution(const std::function<void()>& after, double pathPause = 0);
+    // From start-up to a finished board as a player would: the tutorial on a first run,
+    // else the first screen's continue button and the stored level. False with the reason
+    // in `why` when a step did not happen.
+    bool PlayOneBoard(std::string& why);
 
     // The stored keys that must never go down: "totalScore", "gameTimes", "levelPass…",
     // "hasPassedNum…".
