@@ -7,6 +7,7 @@
 //   tessadot-harness player --data DIR [--entry ...] [--seed N]   (the kill harness's child)
 //
 // Each prints what it did and its figures; the exit code is 0 when every check held.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "damage.h"
 #include "kill.h"
 #include "monkey.h"
+#include "soak.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ int Usage(const std::string& why) {
                  "  kill   [--kills N] [--seed N] [--data DIR] [--entry menus|cli|SCRIPT]\n"
                  "         [--game TESSADOT] [-v]\n"
                  "  damage [--stride N] [--data DIR] [-v]\n"
+                 "  soak   [--rounds N] [--maps N] [--seed N] [--max-growth-kib N] [--data DIR] [-v]\n"
                  "  player --data DIR [--entry menus|cli|SCRIPT] [--seed N] [--boards N]\n"
                  "         [--fast-writes]\n",
                  why.c_str());
@@ -170,6 +173,39 @@ int Damage(Args& a) {
     return r.failures.empty() ? 0 : 1;
 }
 
+int Soak(Args& a) {
+    harness::SoakOptions o;
+    uint64_t maxGrowth = 4096;
+    std::string w;
+    while (a.Next(w)) {
+        uint64_t n = 0;
+        if (w == "--rounds" || w == "--maps" || w == "--seed" || w == "--max-growth-kib") {
+            if (!ReadCount(a.Value(), n)) return Usage(w + " needs a whole number");
+            if (w == "--rounds") o.rounds = static_cast<int>(std::max<uint64_t>(n, 1));
+            if (w == "--maps") o.maps = static_cast<int>(std::clamp<uint64_t>(n, 1, 10));
+            if (w == "--seed") o.seed = static_cast<unsigned>(n);
+            if (w == "--max-growth-kib") maxGrowth = n;
+        } else if (w == "--data") {
+            const char* v = a.Value();
+            if (!v) return Usage("--data needs a folder");
+            o.dataDir = v;
+        } else if (w == "-v") {
+            o.verbose = true;
+        } else {
+            return Usage("unknown soak option " + w);
+        }
+    }
+    harness::SoakReport r = harness::RunSoak(o);
+    std::fputs(r.Text().c_str(), stdout);
+    if (!r.failure.empty()) return 1;
+    if (r.GrowthKiB() > static_cast<long>(maxGrowth)) {
+        std::printf("soak: FAILED; memory grew by %ld KiB after round 1 (at most %llu)\n",
+                    r.GrowthKiB(), static_cast<unsigned long long>(maxGrowth));
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,6 +216,7 @@ int main(int argc, char** argv) {
     if (cmd == "monkey") return Monkey(a);
     if (cmd == "kill") return Kill(a);
     if (cmd == "damage") return Damage(a);
+    if (cmd == "soak") return Soak(a);
     if (cmd == "player") return Player(a);
     return Usage("unknown harness " + cmd);
 }

@@ -163,23 +163,6 @@ class Player {
         return s_->WaitFor([] { return Session::BoardPlayable(); }, 6);
     }
 
-    // A cover (an advert, a prompt) that stands between the finish and the next button is
-    // answered with the first of its buttons that closes it.
-    void Unblock() {
-        engine::Engine& eng = s_->app().engine();
-        const engine::Node* cover = eng.TopCover();
-        if (!cover) return;
-        for (const std::string& name : s_->EnabledNames()) {
-            const engine::Node* n = eng.FindShownMember(name);
-            if (!n || eng.IsBeneath(*n, *cover)) continue;
-            for (const char* word : {"Close", "Skip", "Later", "No", "Ok", "OK"})
-                if (name.find(word) != std::string::npos) {
-                    s_->Line("tap " + name);
-                    return;
-                }
-        }
-    }
-
     void OneBoard() {
         game::GameManager* gm = Session::Gm();
         if (!Session::BoardPlayable()) throw Failure{"no board to play"};
@@ -215,7 +198,7 @@ class Player {
         if (!s_->WaitFor(
                 [&] {
                     if (Shown("NextBtn")) return true;
-                    Unblock();
+                    s_->AnswerCover();
                     return false;
                 },
                 90))

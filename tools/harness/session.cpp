@@ -170,6 +170,24 @@ bool Session::PlayOneBoard(std::string& why) {
     return true;
 }
 
+bool Session::AnswerCover() {
+    engine::Engine& eng = app_->engine();
+    const engine::Node* cover = eng.TopCover();
+    if (!cover) return false;
+    for (const std::string& name : EnabledNames()) {
+        const engine::Node* n = eng.FindShownMember(name);
+        if (!n || eng.IsBeneath(*n, *cover)) continue;
+        for (const char* word : {"Close", "Skip", "Later", "No", "Ok", "OK"})
+            if (name.find(word) != std::string::npos)
+                return Line("tap " + name) == app::ScriptDriver::kOk;
+    }
+    return false;
+}
+
+void Session::Drain() {
+    driver_->Dump();
+}
+
 bool IsGrowingKey(const std::string& key) {
     return key == "totalScore" || key == "gameTimes" || key.rfind("levelPass", 0) == 0 ||
            key.rfind("hasPassedNum", 0) == 0;

@@ -65,6 +65,12 @@ class Session {
     // in `why` when a step did not happen.
     bool PlayOneBoard(std::string& why);
 
+    // A cover (an advert, a prompt) that stands in the way is answered with the first of
+    // its own buttons whose name says it closes it. True when a tap was made.
+    bool AnswerCover();
+    // Empties what the recorder kept since the last call, as a script's dump does.
+    void Drain();
+
     // The stored keys that must never go down: "totalScore", "gameTimes", "levelPass…",
     // "hasPassedNum…".
     std::map<std::string, int32_t> GrowingKeys();
