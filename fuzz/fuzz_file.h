@@ -12,8 +12,9 @@ namespace fuzz {
 
 inline std::filesystem::path Folder() {
     static const std::filesystem::path dir = [] {
-        std::filesystem::path base =
-            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::filesystem::path base = std::filesystem::exists("/dev/shm")
+                                         ? "/dev/shm"
+                                         : std::filesystem::temp_directory_path();
         auto d = base / ("td-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
         return d;

@@ -1,7 +1,7 @@
 // The script reader: the input's lines run on one long-lived headless game, as
 // `tessadot --headless --script` would run them. Long waits are cut to 0.2 s and
-// `shot` lines write to the fuzz folder (now and then; else they dump), so that an input runs in milliseconds and
-// touches nothing outside it.
+// `shot` lines write to the fuzz folder (now and then; else they dump), so that an input runs in
+// milliseconds and touches nothing outside it.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>

@@ -5,9 +5,15 @@ BUILD_PACKAGES=(
     libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev libstb-dev
 )
 # GoogleTest; sox measures the sounds; Xvfb gives window tests a screen on machines
-# without one.
+# without one; strace lets the safety tests see every path the game touches.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev
     sox libsox-fmt-mp3
     xvfb xauth
+    strace
+)
+# The fuzz targets (scripts/harness fuzz): clang with its libFuzzer and sanitizer
+# runtimes. Only the fuzz build needs them; the main build stays on gcc.
+FUZZ_PACKAGES=(
+    clang libclang-rt-14-dev
 )

@@ -177,7 +177,8 @@ void Button::OnPointerUp(const TouchEvent& e) {
     if (!wasPressed || !interactable || !node) return;
     if (Under(e.screen) && node->ActiveInHierarchy() && onClick) {
         if (HasEngine() && Get().touchObserver)
-            Get().touchObserver(Engine::TouchRoute{Engine::TouchRoute::Kind::Click, node, e.screen});
+            Get().touchObserver(
+                Engine::TouchRoute{Engine::TouchRoute::Kind::Click, node, e.screen});
         onClick();
     }
 }

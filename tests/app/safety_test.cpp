@@ -31,10 +31,10 @@ std::string ReadAll(const fs::path& p) {
 // Every call that can hand an address or a command to the system sits in a file that
 // checks the address itself, whatever the backend.
 TEST(Safety, EverySystemOpenerChecksTheAddressItself) {
-    const std::vector<std::string> openers = {"SDL_OpenURL(", "xdg-open",      "window.open",
-                                              "emscripten_run_script",         "ShellExecute",
-                                              "popen(",       "system(",       "execv",
-                                              "execl",        "posix_spawn"};
+    const std::vector<std::string> openers = {
+        "SDL_OpenURL(", "xdg-open",   "window.open", "emscripten_run_script",
+        "ShellExecute", "popen(",     "system(",     "execv",
+        "execl",        "posix_spawn"};
     int found = 0;
     for (const auto& e : fs::recursive_directory_iterator(TESSADOT_SOURCE_DIR "/src")) {
         if (!e.is_regular_file()) continue;
@@ -92,9 +92,12 @@ Trace ReadTrace(const fs::path& file) {
     const std::regex quoted("\"([^\"]*)\"");
     while (std::getline(in, line)) {
         const bool changes =
-            line.find("O_WRONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos ||
-            line.find("O_CREAT") != std::string::npos ||
-            std::regex_search(line, std::regex(R"(\b(rename|renameat2?|link|linkat|unlink|unlinkat|mkdir|mkdirat|rmdir|symlink|symlinkat|truncate|chmod|fchmodat|chown|utimensat)\()"));
+            line.find("O_WRONLY") != std::string::npos ||
+            line.find("O_RDWR") != std::string::npos || line.find("O_CREAT") != std::string::npos ||
+            std::regex_search(
+                line,
+                std::regex(
+                    R"(\b(rename|renameat2?|link|linkat|unlink|unlinkat|mkdir|mkdirat|rmdir|symlink|symlinkat|truncate|chmod|fchmodat|chown|utimensat)\()"));
         for (std::sregex_iterator it(line.begin(), line.end(), quoted), end; it != end; ++it) {
             t.named.push_back((*it)[1]);
             if (changes && line.find("= -1") == std::string::npos) t.changed.push_back((*it)[1]);
@@ -117,7 +120,8 @@ class PathSafety : public ::testing::Test {
         // and carries a marker that must never reach a log line or the analytics file.
         std::ofstream s(data_ / "settings.txt");
         s << "# tessadot settings 1: key=value per line\n";
-        for (const auto& k : SettingKeys()) s << k << "=" << (outside_ / (k + "-QZXSECRET")).string() << "\n";
+        for (const auto& k : SettingKeys())
+            s << k << "=" << (outside_ / (k + "-QZXSECRET")).string() << "\n";
         for (const char* k : {"dataDir", "saveFile", "logFile", "assets", "analyticsFile"})
             s << k << "=" << (outside_ / k).string() << "\n";
     }
@@ -130,7 +134,7 @@ class PathSafety : public ::testing::Test {
         cmd += " > '" + (root_ / "out.txt").string() + "' 2>&1";
         const int rc = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd << "\n"
-                                                          << ReadAll(root_ / "out.txt");
+                                                           << ReadAll(root_ / "out.txt");
         return ReadAll(root_ / "out.txt");
     }
 
@@ -198,8 +202,8 @@ TEST(Safety, NoSettingValueOrFileContentIsLogged) {
     }
     app::App game(apptest::HeadlessOptions(dir));
     app::ScriptDriver driver(game);
-    for (const char* line : {"wait 3", "tap FContinueBtn", "wait 1", "tap HintBtn", "tap BackBtn",
-                             "wait 1"})
+    for (const char* line :
+         {"wait 3", "tap FContinueBtn", "wait 1", "tap HintBtn", "tap BackBtn", "wait 1"})
         driver.RunLine(line);
     const std::string dump = driver.Dump();
     EXPECT_NE(dump.find("store:"), std::string::npos) << "the damaged save was not reported";

@@ -69,7 +69,8 @@ TEST(Settings, MissingFileIsQuietAndAFolderIsReported) {
 TEST(Settings, ALinkIsNeverFollowedAndKeysGivenAgainAreReported) {
     engine::Recorder rec;
     engine::Log log(false, &rec);
-    const fs::path outside = WriteFile("settings_outside", "moreGamesUrl=https://elsewhere.example/\n");
+    const fs::path outside =
+        WriteFile("settings_outside", "moreGamesUrl=https://elsewhere.example/\n");
     const fs::path link = fs::path(::testing::TempDir()) / "settings_link";
     fs::remove(link);
     fs::create_symlink(outside, link);

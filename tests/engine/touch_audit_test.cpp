@@ -19,9 +19,9 @@ class TouchAudit : public ::testing::Test {
     void SetUp() override {
         engine.SetScreenSize(540, 960);
         engine.touchObserver = [this](const Engine::TouchRoute& r) {
-            routes.push_back(std::string(r.kind == Engine::TouchRoute::Kind::Press ? "press "
-                                                                                   : "click ") +
-                             (r.node ? r.node->name : "-"));
+            routes.push_back(
+                std::string(r.kind == Engine::TouchRoute::Kind::Press ? "press " : "click ") +
+                (r.node ? r.node->name : "-"));
         };
     }
     Node* Panel(Node& parent, const std::string& name, Vec2 size, bool blocks) {
@@ -80,8 +80,8 @@ TEST_F(TouchAudit, PressesAndClicksAreReportedWithTheirTaker) {
     Tap(centre);
     Button(*cover, "Ok", {60, 40});
     Tap(centre);
-    EXPECT_EQ(routes, (std::vector<std::string>{"press Game", "click Game", "press -",
-                                                "press Ok", "click Ok"}));
+    EXPECT_EQ(routes, (std::vector<std::string>{"press Game", "click Game", "press -", "press Ok",
+                                                "click Ok"}));
 }
 
 }  // namespace

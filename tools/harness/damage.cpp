@@ -48,11 +48,11 @@ void Write(const fs::path& p, const std::string& text) {
 struct Case {
     std::string name;
     std::function<void(const fs::path&)> prepare;
-    bool report = true;          // the game must say something about it
-    bool writable = true;        // the folder takes writes: the file must come out clean
-    bool asNobody = false;       // run without root, so permissions bite
-    bool fullDisk = false;       // the folder is a small full file system
-    bool folderCase = false;     // counts as a damaged folder rather than a file
+    bool report = true;       // the game must say something about it
+    bool writable = true;     // the folder takes writes: the file must come out clean
+    bool asNobody = false;    // run without root, so permissions bite
+    bool fullDisk = false;    // the folder is a small full file system
+    bool folderCase = false;  // counts as a damaged folder rather than a file
 };
 
 // What a child run saw, sent back through a pipe.
@@ -205,19 +205,23 @@ class Runner {
                 if (f.name != "progress.txt") Write(d / "progress.txt", realMain_);
                 if (f.name != "progress.txt.bak") Write(d / "progress.txt.bak", realBak_);
             };
-            Add({f.name + " empty", [=, this](const fs::path& d) {
+            Add({f.name + " empty",
+                 [=, this](const fs::path& d) {
                      others(d);
                      Write(d / f.name, "");
                  },
                  f.name == "progress.txt"});
             for (size_t at = 1; at < f.real.size(); at += static_cast<size_t>(o_.offsetStride))
-                Add({f.name + " cut at byte " + std::to_string(at), [=, this](const fs::path& d) {
+                // Only the last newline gone loses nothing: nothing to report then.
+                Add({f.name + " cut at byte " + std::to_string(at),
+                     [=, this](const fs::path& d) {
                          others(d);
                          Write(d / f.name, f.real.substr(0, at));
                      },
-                     f.name == "progress.txt"});
+                     f.name == "progress.txt" && at + 1 < f.real.size()});
             for (int seed = 1; seed <= 12; ++seed)
-                Add({f.name + " random bytes " + std::to_string(seed), [=, this](const fs::path& d) {
+                Add({f.name + " random bytes " + std::to_string(seed),
+                     [=, this](const fs::path& d) {
                          others(d);
                          std::mt19937 rng(static_cast<uint32_t>(seed));
                          std::string junk(static_cast<size_t>(rng() % 3000 + 1), '\0');
@@ -227,7 +231,8 @@ class Runner {
                          Write(d / f.name, junk + kMarker);
                      },
                      f.name != "progress.txt.bak"});
-            Add({f.name + " 10 MB of lines", [=, this](const fs::path& d) {
+            Add({f.name + " 10 MB of lines",
+                 [=, this](const fs::path& d) {
                      others(d);
                      std::string big = f.name == "settings.txt"
                                            ? "# tessadot settings 1: key=value per line\n"
@@ -238,35 +243,41 @@ class Runner {
                      Write(d / f.name, big);
                  },
                  f.name != "progress.txt.bak"});
-            Add({f.name + " 10 MB of one line", [=, this](const fs::path& d) {
+            Add({f.name + " 10 MB of one line",
+                 [=, this](const fs::path& d) {
                      others(d);
                      Write(d / f.name, f.real.substr(0, 45) + std::string(10 << 20, '7') + kMarker);
                  },
                  f.name != "progress.txt.bak"});
-            Add({f.name + " a folder", [=, this](const fs::path& d) {
+            Add({f.name + " a folder",
+                 [=, this](const fs::path& d) {
                      others(d);
                      fs::create_directories(d / f.name / "inside");
                  },
                  f.name != "progress.txt.bak", true, false, false, true});
-            Add({f.name + " unreadable", [=, this](const fs::path& d) {
+            Add({f.name + " unreadable",
+                 [=, this](const fs::path& d) {
                      others(d);
                      Write(d / f.name, f.real);
                      ::chmod((d / f.name).c_str(), 0);
                  },
                  f.name != "progress.txt.bak", true, true});
-            Add({f.name + " read-only", [=, this](const fs::path& d) {
+            Add({f.name + " read-only",
+                 [=, this](const fs::path& d) {
                      others(d);
                      Write(d / f.name, f.real);
                      ::chmod((d / f.name).c_str(), 0444);
                  },
                  false, true, true});
-            Add({f.name + " a link to a file outside", [=, this](const fs::path& d) {
+            Add({f.name + " a link to a file outside",
+                 [=, this](const fs::path& d) {
                      others(d);
                      Write(victim_, f.real);
                      fs::create_symlink(victim_, d / f.name);
                  },
                  f.name != "progress.txt.bak"});
-            Add({f.name + " a pipe", [=, this](const fs::path& d) {
+            Add({f.name + " a pipe",
+                 [=, this](const fs::path& d) {
                      others(d);
                      ::mkfifo((d / f.name).c_str(), 0600);
                  },
@@ -301,22 +312,24 @@ class Runner {
              }});
         Add({"settings.txt keys twice and bad values", [=, this](const fs::path& d) {
                  withReal(d);
-                 Write(d / "settings.txt",
-                       realSettings_ + "moreGamesUrl=file:///etc/passwd\n"
-                                       "storePageUrl=javascript:alert(1)\nadFill=-7\n"
-                                       "adFill=NaN\nmoreGamesUrl=\x1b[31m" +
-                           kMarker + "\n");
+                 Write(d / "settings.txt", realSettings_ +
+                                               "moreGamesUrl=file:///etc/passwd\n"
+                                               "storePageUrl=javascript:alert(1)\nadFill=-7\n"
+                                               "adFill=NaN\nmoreGamesUrl=\x1b[31m" +
+                                               kMarker + "\n");
              }});
         Add({"lines after the end", [=, this](const fs::path& d) {
                  Write(main(d), realMain_ + "levelNum=5\n" + kMarker + "\n");
              }});
         // Folders.
-        Add({"a read-only folder", [=, this](const fs::path& d) {
+        Add({"a read-only folder",
+             [=, this](const fs::path& d) {
                  withReal(d);
                  ::chmod(d.c_str(), 0555);
              },
              true, false, true, false, true});
-        Add({"the folder is a file", [=, this](const fs::path& d) {
+        Add({"the folder is a file",
+             [=, this](const fs::path& d) {
                  fs::remove_all(d);
                  Write(d, "not a folder");
              },
@@ -324,27 +337,30 @@ class Runner {
         Add({"a full disk", [=, this](const fs::path& d) { withReal(d); }, true, false, false, true,
              true});
         // Links at every name the game writes.
-        for (const std::string name :
-             {"progress.txt.bak", "progress.txt.unreadable", "analytics.jsonl",
-              "analytics.jsonl.1"})
-            Add({"a link planted at " + name, [=, this](const fs::path& d) {
+        for (const std::string name : {"progress.txt.bak", "progress.txt.unreadable",
+                                       "analytics.jsonl", "analytics.jsonl.1"})
+            Add({"a link planted at " + name,
+                 [=, this](const fs::path& d) {
                      withReal(d);
                      Write(victim_, "untouched\n");
                      fs::remove(d / name);
                      fs::create_symlink(victim_, d / name);
                  },
                  false});
-        Add({"links planted at the next temporary names", [=, this](const fs::path& d) {
+        Add({"links planted at the next temporary names",
+             [=, this](const fs::path& d) {
                  withReal(d);
                  Write(victim_, "untouched\n");
                  // The child's pid is not known yet: plant links for every pid near ours.
                  for (int pid = ::getpid(); pid < ::getpid() + 40; ++pid)
                      for (int k = 0; k < 4; ++k)
-                         fs::create_symlink(victim_, d / ("progress.txt.tmp." + std::to_string(pid) +
-                                                          "." + std::to_string(k)));
+                         fs::create_symlink(victim_,
+                                            d / ("progress.txt.tmp." + std::to_string(pid) + "." +
+                                                 std::to_string(k)));
              },
              false});
-        Add({"a dangling link at progress.txt", [=, this](const fs::path& d) {
+        Add({"a dangling link at progress.txt",
+             [=, this](const fs::path& d) {
                  fs::create_symlink(base_ / "nowhere" / "made.txt", main(d));
              },
              true});
@@ -363,8 +379,9 @@ class Runner {
             if (mounted) {
                 r_.fullDisk = "a 512 KiB tmpfs filled to the last byte";
             } else {
-                r_.fullDisk = "no mount allowed here: a file size limit (RLIMIT_FSIZE, SIGXFSZ "
-                              "ignored) makes every write fail";
+                r_.fullDisk =
+                    "no mount allowed here: a file size limit (RLIMIT_FSIZE, SIGXFSZ "
+                    "ignored) makes every write fail";
                 sizeLimit = 64;
             }
         }
@@ -382,7 +399,8 @@ class Runner {
         }
         if (c.asNobody) {
             ::chown(dir.c_str(), kNobody, kNobody);
-            for (const auto& e : fs::directory_iterator(dir)) ::lchown(e.path().c_str(), kNobody, kNobody);
+            for (const auto& e : fs::directory_iterator(dir))
+                ::lchown(e.path().c_str(), kNobody, kNobody);
         }
         const std::string victimBefore = fs::exists(victim_) ? Read(victim_) : "";
         ++r_.cases;
@@ -393,8 +411,9 @@ class Runner {
             ++r_.crashes;
             problems.push_back("crashed (signal " + std::to_string(out.exitCode - 128) + ")");
         } else if (out.exitCode != 0) {
-            problems.push_back("did not play: " + (out.why.empty() ? "exit " +
-                                   std::to_string(out.exitCode) : out.why));
+            problems.push_back("did not play: " + (out.why.empty()
+                                                       ? "exit " + std::to_string(out.exitCode)
+                                                       : out.why));
         }
         std::set<std::string> seen;
         for (const auto& line : out.reports) {
@@ -426,8 +445,9 @@ class Runner {
         for (const auto& p : problems) r_.failures.push_back(c.name + ": " + p);
         if (o_.verbose)
             std::fprintf(stderr, "%s: %s\n", c.name.c_str(),
-                         problems.empty() ? (out.reports.empty() ? "(quiet)" : out.reports[0].c_str())
-                                          : problems[0].c_str());
+                         problems.empty()
+                             ? (out.reports.empty() ? "(quiet)" : out.reports[0].c_str())
+                             : problems[0].c_str());
         fs::remove_all(dir);
     }
 
@@ -444,7 +464,7 @@ class Runner {
         for (const auto& line : rec.TakeLog())
             problems.push_back("the file left behind does not load cleanly: " + line);
         if (loaded != held) problems.push_back("the file left behind differs from what it held");
-        struct stat st{};
+        struct stat st {};
         if (::lstat((dir / "progress.txt").c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             problems.push_back("progress.txt is not a plain file afterwards");
     }
@@ -461,8 +481,8 @@ class Runner {
 std::string DamageReport::Text() const {
     std::ostringstream out;
     out << (failures.empty() ? "damage: every check held" : "damage: FAILED") << "; " << cases
-        << " cases (" << files << " damaged files, " << folders << " damaged folders), "
-        << crashes << " crashes, in " << seconds << " s\n  full disk: " << fullDisk << "\n";
+        << " cases (" << files << " damaged files, " << folders << " damaged folders), " << crashes
+        << " crashes, in " << seconds << " s\n  full disk: " << fullDisk << "\n";
     for (size_t i = 0; i < failures.size() && i < 40; ++i) out << "  " << failures[i] << "\n";
     if (failures.size() > 40) out << "  ... " << failures.size() - 40 << " more\n";
     return out.str();

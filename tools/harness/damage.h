@@ -20,8 +20,8 @@ struct DamageOptions {
 
 struct DamageReport {
     int cases = 0;
-    int files = 0;         // damaged files tried
-    int folders = 0;       // damaged folders tried (unwritable, full, a folder for a file)
+    int files = 0;    // damaged files tried
+    int folders = 0;  // damaged folders tried (unwritable, full, a folder for a file)
     int crashes = 0;
     std::string fullDisk;  // how the full disk was made
     std::vector<std::string> failures;

@@ -11,10 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <filesystem>
 
 #include "damage.h"
 #include "kill.h"
@@ -24,16 +23,17 @@
 namespace {
 
 int Usage(const std::string& why) {
-    std::fprintf(stderr,
-                 "%s\nusage: tessadot-harness monkey|kill|damage|soak|player [options]\n"
-                 "  monkey [--events N] [--seed N] [--restart-every N] [--data DIR] [-v]\n"
-                 "  kill   [--kills N] [--seed N] [--data DIR] [--entry menus|cli|SCRIPT]\n"
-                 "         [--game TESSADOT] [-v]\n"
-                 "  damage [--stride N] [--data DIR] [-v]\n"
-                 "  soak   [--rounds N] [--maps N] [--seed N] [--max-growth-kib N] [--data DIR] [-v]\n"
-                 "  player --data DIR [--entry menus|cli|SCRIPT] [--seed N] [--boards N]\n"
-                 "         [--fast-writes]\n",
-                 why.c_str());
+    std::fprintf(
+        stderr,
+        "%s\nusage: tessadot-harness monkey|kill|damage|soak|player [options]\n"
+        "  monkey [--events N] [--seed N] [--restart-every N] [--data DIR] [-v]\n"
+        "  kill   [--kills N] [--seed N] [--data DIR] [--entry menus|cli|SCRIPT]\n"
+        "         [--game TESSADOT] [-v]\n"
+        "  damage [--stride N] [--data DIR] [-v]\n"
+        "  soak   [--rounds N] [--maps N] [--seed N] [--max-growth-kib N] [--data DIR] [-v]\n"
+        "  player --data DIR [--entry menus|cli|SCRIPT] [--seed N] [--boards N]\n"
+        "         [--fast-writes]\n",
+        why.c_str());
     return 2;
 }
 

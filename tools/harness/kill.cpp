@@ -280,10 +280,11 @@ bool ReadUntil(int fd, std::string& into, std::chrono::steady_clock::time_point 
     char buf[4096];
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
-        int ms = until <= now ? 0
-                              : static_cast<int>(std::chrono::duration_cast<
-                                                     std::chrono::milliseconds>(until - now)
-                                                     .count());
+        int ms =
+            until <= now
+                ? 0
+                : static_cast<int>(
+                      std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count());
         pollfd p{fd, POLLIN, 0};
         int r = ::poll(&p, 1, ms);
         if (r <= 0) return false;
@@ -338,11 +339,11 @@ int RunPlayer(const PlayerOptions& options) {
 std::string KillReport::Text() const {
     std::ostringstream out;
     out << (failure.empty() ? "kill: every check held" : "kill: FAILED") << "; " << kills
-        << " kills survived (" << midWrite << " inside a durable write), " << restarts << " restarts checked; " << inFlight
-        << " kills fell inside an action (" << inFlightApplied << " of them found complete, "
-        << inFlight - inFlightApplied << " found untouched); " << actionsDone
-        << " actions reported complete (" << finishes << " level finishes), gameTimes "
-        << gameTimes << " at the end, in " << seconds << " s\n";
+        << " kills survived (" << midWrite << " inside a durable write), " << restarts
+        << " restarts checked; " << inFlight << " kills fell inside an action (" << inFlightApplied
+        << " of them found complete, " << inFlight - inFlightApplied << " found untouched); "
+        << actionsDone << " actions reported complete (" << finishes
+        << " level finishes), gameTimes " << gameTimes << " at the end, in " << seconds << " s\n";
     if (!failure.empty()) out << failure << "\n";
     return out.str();
 }
@@ -362,8 +363,8 @@ KillReport RunKill(const KillOptions& o) {
     Keys verified;  // what the last check run loaded
     try {
         for (int i = 0; i < o.kills; ++i) {
-            Child c = Spawn({o.harnessBinary, "player", "--data", dir, "--entry", o.entry,
-                             "--seed", std::to_string(o.seed * 1000u + static_cast<unsigned>(i))});
+            Child c = Spawn({o.harnessBinary, "player", "--data", dir, "--entry", o.entry, "--seed",
+                             std::to_string(o.seed * 1000u + static_cast<unsigned>(i))});
             // Mostly early (start-up, the first finish, a write), now and then much later.
             const int ms = pick(0, 9) == 0 ? pick(400, 2500) : pick(2, 400);
             std::string out;
@@ -392,9 +393,8 @@ KillReport RunKill(const KillOptions& o) {
                 if (kind == "ready") {
                     words >> keys;
                     if (Parse(keys) != verified)
-                        throw Failure{"kill " + std::to_string(i) + ": the player loaded " +
-                                      keys + " but the check run before loaded " +
-                                      Text(verified)};
+                        throw Failure{"kill " + std::to_string(i) + ": the player loaded " + keys +
+                                      " but the check run before loaded " + Text(verified)};
                     continue;
                 }
                 if (kind == "step") {
@@ -413,8 +413,7 @@ KillReport RunKill(const KillOptions& o) {
                     Keys now = Parse(keys);
                     if (now != pending)
                         throw Failure{"kill " + std::to_string(i) + ": after " + action +
-                                      " the player holds " + keys + ", expected " +
-                                      Text(pending)};
+                                      " the player holds " + keys + ", expected " + Text(pending)};
                     done = now;
                     inFlight = false;
                     ++r.actionsDone;
@@ -430,8 +429,8 @@ KillReport RunKill(const KillOptions& o) {
                 throw Failure{"kill " + std::to_string(i) + ": the game did not start (exit " +
                               std::to_string(code) + "):\n" + dump};
             if (dump.find("store: ") != std::string::npos)
-                throw Failure{"kill " + std::to_string(i) +
-                              ": the save did not load cleanly:\n" + dump};
+                throw Failure{"kill " + std::to_string(i) + ": the save did not load cleanly:\n" +
+                              dump};
             const Keys loaded = Normal(StoreOfDump(dump));
             r.midWrite += midWrite;
             if (loaded == done) {
@@ -442,8 +441,7 @@ KillReport RunKill(const KillOptions& o) {
             } else {
                 throw Failure{"kill " + std::to_string(i) + ": loaded " + Text(loaded) +
                               "\n  last complete: " + Text(done) +
-                              (inFlight ? "\n  in flight (" + pendingAction + "): " +
-                                              Text(pending)
+                              (inFlight ? "\n  in flight (" + pendingAction + "): " + Text(pending)
                                         : std::string()) +
                               "\n  child said:\n" + out};
             }

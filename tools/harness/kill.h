@@ -34,7 +34,7 @@ int RunPlayer(const PlayerOptions& options);
 struct KillOptions {
     int kills = 40;
     uint32_t seed = 1;
-    std::string dataDir;        // empty: a fresh temporary folder
+    std::string dataDir;  // empty: a fresh temporary folder
     std::string entry = "menus";
     std::string harnessBinary;  // this program (the child runs "<it> player ...")
     std::string gameBinary;     // the tessadot program, started after every kill

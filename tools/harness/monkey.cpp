@@ -84,17 +84,16 @@ class Monkey {
             if (route.kind == engine::Engine::TouchRoute::Kind::Press)
                 covers_.insert(NodeName(*cover));
             if (route.node && eng.IsBeneath(*route.node, *cover) && violation_.empty())
-                violation_ = std::string(route.kind == engine::Engine::TouchRoute::Kind::Press
-                                             ? "a press"
-                                             : "a click") +
-                             " went to " + NodeName(*route.node) + " beneath the cover " +
-                             NodeName(*cover);
+                violation_ =
+                    std::string(route.kind == engine::Engine::TouchRoute::Kind::Press ? "a press"
+                                                                                      : "a click") +
+                    " went to " + NodeName(*route.node) + " beneath the cover " + NodeName(*cover);
         };
         session_->Wait(Real(0.2, 2.5));
         Check();
         const uint64_t runEnd =
-            r_.events + std::max<uint64_t>(50, o_.restartEvery / 2 + Pick(static_cast<int>(
-                                                                         o_.restartEvery + 1)));
+            r_.events + std::max<uint64_t>(
+                            50, o_.restartEvery / 2 + Pick(static_cast<int>(o_.restartEvery + 1)));
         while (r_.events < o_.events && r_.events < runEnd) Act();
         // Most runs end with the app-quit notification; some just stop, as a killed app.
         if (Pick(2) == 0) session_->Line("quit");
@@ -166,8 +165,8 @@ class Monkey {
         int x = Pick(w), y = Pick(h);
         Touch(CellLine("down", x, y));
         const int drags = Pick(9);
-        static const int kMoves[][2] = {{0, 1},  {0, -1}, {-1, 0},  {1, 0},  {1, 1},  {-1, 1},
-                                        {1, -1}, {-1, -1}, {2, 0},  {0, -2}, {3, 3},  {0, 0}};
+        static const int kMoves[][2] = {{0, 1},  {0, -1},  {-1, 0}, {1, 0},  {1, 1}, {-1, 1},
+                                        {1, -1}, {-1, -1}, {2, 0},  {0, -2}, {3, 3}, {0, 0}};
         for (int d = 0; d < drags; ++d) {
             const auto& m = kMoves[Pick(12)];
             // Off the board now and then: a finger slides past the edge.
@@ -250,10 +249,9 @@ class Monkey {
 std::string MonkeyReport::Text() const {
     std::ostringstream out;
     out << (failure.empty() ? "monkey: every check held" : "monkey: FAILED") << "; " << events
-        << " events (" << taps << " taps, " << cellGestures << " board gestures, "
-        << screenGestures << " screen gestures, " << solves << " boards played through, "
-        << waits << " waits) over " << runs << " game runs (" << firstRuns
-        << " first runs) in " << seconds << " s\n";
+        << " events (" << taps << " taps, " << cellGestures << " board gestures, " << screenGestures
+        << " screen gestures, " << solves << " boards played through, " << waits << " waits) over "
+        << runs << " game runs (" << firstRuns << " first runs) in " << seconds << " s\n";
     out << "controls tapped (" << tapped.size() << "):";
     for (const auto& [name, n] : tapped) out << " " << name << "=" << n;
     out << "\ncovers on top at a press (" << covers.size() << "):";

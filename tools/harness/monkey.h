@@ -14,18 +14,18 @@
 namespace harness {
 
 struct MonkeyOptions {
-    uint64_t events = 20000;        // touch events and taps to send in all
+    uint64_t events = 20000;  // touch events and taps to send in all
     uint32_t seed = 1;
-    uint64_t restartEvery = 5000;   // events per game run before a restart
-    std::string dataDir;            // empty: a fresh temporary folder
+    uint64_t restartEvery = 5000;  // events per game run before a restart
+    std::string dataDir;           // empty: a fresh temporary folder
     bool verbose = false;
 };
 
 struct MonkeyReport {
     uint64_t events = 0;  // touch events (a tap counts as its press and release)
     uint64_t taps = 0, cellGestures = 0, screenGestures = 0, waits = 0, solves = 0;
-    uint64_t runs = 0;        // game runs (starts)
-    uint64_t firstRuns = 0;   // of them on an empty folder
+    uint64_t runs = 0;       // game runs (starts)
+    uint64_t firstRuns = 0;  // of them on an empty folder
     int32_t finalGameTimes = 0;
     double seconds = 0;
     std::map<std::string, uint64_t> tapped;  // control name -> taps

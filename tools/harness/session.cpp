@@ -92,8 +92,8 @@ bool Session::PlaySolution(const std::function<void()>& after, double pathPause)
     game::GameManager* gm = Gm();
     if (!BoardPlayable()) return false;
     std::string error;
-    levels::Board board = levels::Board::FromGrids(gm->BoardInitNums, gm->BoardInitColorTypes,
-                                                   &error);
+    levels::Board board =
+        levels::Board::FromGrids(gm->BoardInitNums, gm->BoardInitColorTypes, &error);
     if (!error.empty()) return false;
     levels::SolveOptions so;
     so.limit = 1;
@@ -106,8 +106,8 @@ bool Session::PlaySolution(const std::function<void()>& after, double pathPause)
     for (int x = 0; x < gm->BoardWidth; ++x)
         for (int y = 0; y < gm->BoardHeight; ++y) {
             if (!BoardPlayable()) return false;
-            const game::BoardItem* c = Gm()->GetBoardItem(
-                engine::Vec2(static_cast<float>(x), static_cast<float>(y)));
+            const game::BoardItem* c =
+                Gm()->GetBoardItem(engine::Vec2(static_cast<float>(x), static_cast<float>(y)));
             if (c && c->IsRoot && c->mColorType != 9 && c->NextPos != Gm()->NoneVec2) {
                 if (Line(cell("down", x, y)) != app::ScriptDriver::kOk) return false;
                 after();
@@ -123,11 +123,20 @@ bool Session::PlaySolution(const std::function<void()>& after, double pathPause)
         after();
         for (int32_t code : path.codes) {
             switch (code) {
-                case levels::kUp: ++y; break;
-                case levels::kDown: --y; break;
-                case levels::kLeft: --x; break;
-                case levels::kRight: ++x; break;
-                default: break;
+                case levels::kUp:
+                    ++y;
+                    break;
+                case levels::kDown:
+                    --y;
+                    break;
+                case levels::kLeft:
+                    --x;
+                    break;
+                case levels::kRight:
+                    ++x;
+                    break;
+                default:
+                    break;
             }
             if (Line(cell("drag", x, y)) != app::ScriptDriver::kOk) return false;
             after();
@@ -145,8 +154,7 @@ bool Session::PlayOneBoard(std::string& why) {
     Wait(0.1);
     const bool tutorial = Gm()->TutorialNum == 0;
     if (!tutorial) {
-        static const char* const kContinue[] = {"FContinueBtn", "FClickContinueBtn",
-                                                "ContinueBtn"};
+        static const char* const kContinue[] = {"FContinueBtn", "FClickContinueBtn", "ContinueBtn"};
         std::string found;
         WaitFor(
             [&] {
@@ -163,8 +171,7 @@ bool Session::PlayOneBoard(std::string& why) {
     }
     if (!WaitFor([] { return BoardPlayable(); }, 6)) return why = "no board opened", false;
     if (!PlaySolution([] {}, tutorial ? 1.5 : 0) || BoardPlayable())
-        return why = std::string(tutorial ? "the tutorial board" : "the board") +
-                     " did not finish",
+        return why = std::string(tutorial ? "the tutorial board" : "the board") + " did not finish",
                false;
     Wait(0.5);
     return true;
@@ -202,8 +209,8 @@ std::map<std::string, int32_t> Session::GrowingKeys() {
 
 std::string FreshFolder(const std::string& tag, const std::string& base) {
     static int counter = 0;
-    std::filesystem::path root = base.empty() ? std::filesystem::temp_directory_path()
-                                              : std::filesystem::path(base);
+    std::filesystem::path root =
+        base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
     auto dir = root / ("td-harness-" + tag + "-" + std::to_string(::getpid()) + "-" +
                        std::to_string(counter++));
     std::filesystem::remove_all(dir);

@@ -29,8 +29,7 @@ class Soak {
         s_ = &s;
         std::string why;
         if (!s.ok()) throw Failure{"the game did not start: " + s.app().error()};
-        if (!s.WaitFor([] { return Session::Gm() != nullptr; }, 6))
-            throw Failure{"no game scene"};
+        if (!s.WaitFor([] { return Session::Gm() != nullptr; }, 6)) throw Failure{"no game scene"};
         s.Wait(1);
         if (!s.app().engine().FindShownMember("FContinueBtn"))
             throw Failure{"the first screen has no continue button"};
