@@ -160,7 +160,10 @@ class Player {
             std::string line;
             while (std::getline(script, line)) s_->Must(line);
         }
-        return s_->WaitFor([] { return Session::BoardPlayable(); }, 6);
+        if (!s_->WaitFor([] { return Session::BoardPlayable(); }, 6)) return false;
+        // A board opened from the command line is fitted to the screen on the next frame.
+        s_->Wait(0.1);
+        return true;
     }
 
     void OneBoard() {
@@ -192,7 +195,8 @@ class Player {
         });
         if (!played || Session::BoardPlayable())
             throw Failure{"map " + std::to_string(map) + " level " + std::to_string(level) +
-                          " did not finish"};
+                          " did not finish (" +
+                          (played ? "the solution did not finish it" : s_->lastError()) + ")"};
         Say("done finish " + Text(Snapshot()));
         // The score count-up, an advert when one is due, then the next button.
         if (!s_->WaitFor(

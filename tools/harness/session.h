@@ -42,6 +42,8 @@ class Session {
     // The last lines run, oldest first, as a script.
     std::string History() const;
     uint64_t lines() const { return lines_; }
+    // What went wrong with the last line that failed.
+    const std::string& lastError() const { return driver_->lastError(); }
 
     // The board controller, or null before the game scene is up.
     static game::GameManager* Gm();
