@@ -17,3 +17,7 @@ TEST_PACKAGES=(
 FUZZ_PACKAGES=(
     clang libclang-rt-14-dev
 )
+# Only for rewriting assets/sounds (tools/sounds): lame encodes the three mp3 effects.
+SOUND_TOOL_PACKAGES=(
+    lame
+)

@@ -27,6 +27,7 @@
 #include "screens/init_scene.h"
 #include "screens/keys.h"
 #include "screens/ui_manager.h"
+#include "services/house_ads.h"
 
 namespace app {
 
@@ -141,6 +142,13 @@ void App::StartBackend() {
 
     // An event line never takes the disk before the save of the action that sent it.
     localAnalytics_->WriteAfterSavesOf(store_.get());
+    // Our own house adverts, in both kinds of run, behind the advertising interfaces.
+    game::HouseAdConfig adConfig = game::HouseAdConfig::FromSettings(settings_.get());
+    if (!options_.adFill.empty()) game::HouseAdConfig::ParseFill(options_.adFill, adConfig);
+    if (options_.seed >= 0) adConfig.seed = static_cast<uint32_t>(options_.seed);
+    if (options_.adLoadSeconds >= 0) adConfig.loadSeconds = options_.adLoadSeconds;
+    ads_ = std::make_unique<RecordingAds>(std::make_unique<game::HouseAdService>(adConfig),
+                                          *recorder_, recording_);
 
     engine_ = std::make_unique<engine::Engine>();
     engine::Platform& p = engine_->platform;
@@ -153,6 +161,7 @@ void App::StartBackend() {
     p.url = url_.get();
     p.analytics = timedAnalytics_ ? static_cast<engine::AnalyticsService*>(timedAnalytics_.get())
                                   : localAnalytics_.get();
+    p.ads = ads_.get();
     p.recorder = recording_ ? recorder_.get() : nullptr;
     engine_->SetScreenSize(display_->PixelWidth(), display_->PixelHeight());
 
@@ -190,10 +199,8 @@ bool App::Frame() {
             return false;
         }
         if (ev.focusChanged && audio_) audio_->SetFocused(ev.focused);
-        if (ev.undoShortcut) PressFirstShownButton({"UndoBtn", "ClickUndoBtn"});
-        if (ev.backKey)
-            PressFirstShownButton(
-                {"BackBtn", "ClickBackBtn", "LevelsBackBtn", "ClickLevelsBackBtn"});
+        if (ev.undoShortcut) PressKey(Key::Undo);
+        if (ev.backKey) PressKey(Key::Back);
         uint64_t now = SDL_GetPerformanceCounter();
         dt = static_cast<double>(now - lastCounter_) /
              static_cast<double>(SDL_GetPerformanceFrequency());
@@ -258,7 +265,35 @@ void App::StopRecording() {
     recorder_->events.Take();
 }
 
+void App::PressKey(Key key) {
+    if (!ok() || !engine_) return;
+    if (key == Key::Undo) {
+        PressFirstShownButton({"UndoBtn", "ClickUndoBtn"});
+        return;
+    }
+    // A panel opened over the screen is what the player is looking at: back shuts it
+    // and leaves the screen underneath where it is.
+    if (auto* ui = game::UiManager::instance;
+        ui && ui->IsSettingViewShow && ui->SettingView && ui->SettingView->ActiveInHierarchy()) {
+        ui->SetSettingView(false);
+        engine_->dirty = true;
+        return;
+    }
+    if (auto* ui = game::UiManager::instance; ui && ui->FSettingView &&
+                                              ui->FSettingView->ActiveInHierarchy()) {
+        ui->FSettingView->SetActive(false);
+        engine_->dirty = true;
+        return;
+    }
+    PressFirstShownButton({"BackBtn", "ClickBackBtn", "LevelsBackBtn", "ClickLevelsBackBtn"});
+}
+
 void App::PressFirstShownButton(const std::vector<std::string>& names) {
+    // A key is a press on the screen: nothing beneath a modal cover (an advert, the
+    // rating prompt, the advert's loading cover) takes it.
+    if (engine_->FindShownMember("HouseAdView") || engine_->FindShownMember("RateDialogCover") ||
+        engine_->FindShownMember("LoadingView"))
+        return;
     for (const std::string& name : names) {
         engine::Node* n = engine_->FindShownMember(name);
         if (n && n->button && n->button->interactable && n->button->onClick) {

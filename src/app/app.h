@@ -23,6 +23,7 @@ class AudioService;
 class VibrationService;
 class UrlService;
 class LocalAnalytics;
+class AdService;
 }  // namespace engine
 
 namespace app {
@@ -57,6 +58,12 @@ class App {
     // The app-quit notification to the game, once; Frame() returns false afterwards.
     void Quit();
     bool quitting() const { return quitting_; }
+
+    // The keys the game answers to. Back (Escape, the phone's back key) first closes an
+    // open settings panel and only then leaves the screen; Undo is Ctrl+Z (Cmd+Z). The
+    // window's key presses and the script driver's `key` both come here.
+    enum class Key { Back, Undo };
+    void PressKey(Key key);
 
     // Renders the current frame into a PNG. False with a reason in `error`.
     bool Screenshot(const std::string& pngPath, std::string& error);
@@ -101,6 +108,7 @@ class App {
     std::unique_ptr<engine::UrlService> url_;
     std::unique_ptr<engine::LocalAnalytics> localAnalytics_;
     std::unique_ptr<GameTimeAnalytics> timedAnalytics_;  // headless only
+    std::unique_ptr<engine::AdService> ads_;             // house adverts, recorded
     std::unique_ptr<engine::Display> display_;
     std::unique_ptr<engine::Engine> engine_;
 

@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/store.h"
+#include "services/house_ads.h"
 
 namespace app {
 
@@ -51,6 +52,9 @@ std::string UsageText() {
            "  --set KEY=VALUE         store an integer before the game starts (repeatable)\n"
            "  --map M --level L       store map M (0-9) and level L (0-19) and open that board\n"
            "  --analytics MODE        readiness check: ready (default), fail or never\n"
+           "  --ad-fill FILL          house adverts: always (default), never or a fraction 0-1\n"
+           "  --seed N                seed of the fraction's draws (default 1)\n"
+           "  --ad-load-seconds S     seconds of game time an advert takes to load (default 1)\n"
            "  --dump-levels           print the level catalogue as JSON and exit\n"
            "  --help                  this text\n"
            "script commands: wait S | down P | drag P | up P | tap NAME | shot FILE | dump | "
@@ -123,6 +127,28 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
                 out.analytics = Mode::Never;
             else
                 return Fail(error, "--analytics wants ready, fail or never, not " + Quoted(v));
+        } else if (a == "--ad-fill") {
+            if (!value(i, v)) return false;
+            game::HouseAdConfig probe;
+            if (!game::HouseAdConfig::ParseFill(v, probe))
+                return Fail(error, "--ad-fill wants always, never or a fraction from 0 to 1, not " +
+                                       Quoted(v));
+            out.adFill = v;
+        } else if (a == "--seed") {
+            if (!value(i, v)) return false;
+            long long n = 0;
+            if (!ParseInt(v, 0, std::numeric_limits<uint32_t>::max(), n))
+                return Fail(error,
+                            "--seed wants a whole number from 0 to 4294967295, not " + Quoted(v));
+            out.seed = n;
+        } else if (a == "--ad-load-seconds") {
+            if (!value(i, v)) return false;
+            double s = -1;
+            const char* end = v.data() + v.size();
+            auto [ptr, ec] = std::from_chars(v.data(), end, s);
+            if (v.empty() || ec != std::errc() || ptr != end || !(s >= 0 && s <= 3600))
+                return Fail(error, "--ad-load-seconds wants 0 to 3600 seconds, not " + Quoted(v));
+            out.adLoadSeconds = s;
         } else {
             error = "unknown option " + Quoted(a);
             return false;

@@ -29,6 +29,11 @@ struct Options {
     // usual App::kAnalyticsAnswerSeconds). Not on the command line; the thread tests
     // move the answer into the middle of a session.
     double analyticsAnswerSeconds = -1;
+    // The house adverts: fill ("always", "never" or a fraction 0..1), the seed of the
+    // fraction's draws and the loading time. Empty / negative: the settings decide.
+    std::string adFill;
+    int64_t seed = -1;
+    double adLoadSeconds = -1;
 };
 
 // Parses argv[1..]. On a mistake returns false with a one-line reason in `error`.

@@ -150,6 +150,20 @@ int ScriptDriver::RunLine(std::string_view raw) {
         if (int rc = Tap(words[0], why); rc != kOk) return Fail(rc, shown, why);
         return kOk;
     }
+    if (cmd == "key") {
+        if (words.size() != 1) return Fail(kBadLine, shown, "key wants one key name");
+        App::Key key;
+        if (words[0] == "escape" || words[0] == "back") {
+            key = App::Key::Back;
+        } else if (words[0] == "ctrl+z") {
+            key = App::Key::Undo;
+        } else {
+            return Fail(kBadLine, shown, "unknown key \"" + words[0] + "\" (escape, back, ctrl+z)");
+        }
+        app_.PressKey(key);
+        if (!Frame()) return Fail(kCannotAct, shown, "the app stopped after the key");
+        return kOk;
+    }
     if (cmd == "shot") {
         if (args.empty()) return Fail(kBadLine, shown, "shot wants a file name");
         if (!app_.Screenshot(std::string(args), why)) return Fail(kCannotAct, shown, why);
@@ -169,7 +183,7 @@ int ScriptDriver::RunLine(std::string_view raw) {
     }
     return Fail(
         kBadLine, shown,
-        "unknown command " + Quoted(cmd) + " (wait, down, drag, up, tap, shot, dump, quit)");
+        "unknown command " + Quoted(cmd) + " (wait, down, drag, up, tap, key, shot, dump, quit)");
 }
 
 int ScriptDriver::Wait(double seconds) {
@@ -303,6 +317,16 @@ std::string ScriptDriver::Dump() {
     for (engine::Node* n : shown) names.push_back(n->MemberPath());
     out += ",\"ui\":{\"shown\":";
     AppendStrings(out, names);
+    // Where each of them is on the screen, [x, y, w, h] in pixels from the top left.
+    out += ",\"rects\":{";
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (i) out.push_back(',');
+        const engine::ScreenRect r = eng.NodeScreenRect(*shown[i]);
+        out += JsonString(names[i]) + ":[" + std::to_string(std::lround(r.x)) + "," +
+               std::to_string(std::lround(r.y)) + "," + std::to_string(std::lround(r.w)) + "," +
+               std::to_string(std::lround(r.h)) + "]";
+    }
+    out += "}";
     out += ",\"labels\":{";
     first = true;
     for (size_t i = 0; i < shown.size(); ++i) {

@@ -12,6 +12,8 @@
 //     wait S                 run S seconds of game time
 //     down P | drag P | up P the finger at P, then one frame
 //     tap NAME               press and release on a shown object or button
+//     key NAME               a key as the window gets it (escape, back, ctrl+z), then
+//                            one frame
 //     shot FILE              the current frame as a PNG
 //     dump                   one JSON line of the game's state
 //     quit                   the app-quit notification; the script ends

@@ -38,8 +38,12 @@ std::string DumpBoardJson() {
                    ",\"color\":" + std::to_string(c->mColorType) + ",\"root\":" + Bool(c->IsRoot) +
                    ",\"valid\":" + Bool(c->IsValid) + ",\"next\":" + PosJson(c->NextPos) +
                    ",\"pre\":" + PosJson(c->PrePos) + ",\"master\":" + PosJson(c->MasterPos) +
-                   ",\"seniority\":" + std::to_string(c->Seniority) + ",\"hint\":" + Bool(hint) +
-                   "}";
+                   ",\"seniority\":" + std::to_string(c->Seniority) + ",\"hint\":" + Bool(hint);
+            // Where a finger would press it: the cell's centre in screen pixels.
+            engine::Vec2 px{0, 0};
+            if (engine::HasEngine()) px = engine::Get().WorldToScreen(gm->GetAbsPos(c->Pos));
+            out += ",\"screen\":[" + std::to_string(std::lround(px.x)) + "," +
+                   std::to_string(std::lround(px.y)) + "]}";
         }
     }
     out += "]}";

@@ -195,7 +195,24 @@ void BoardItem::ShowHint(int32_t _colorType) {
     Tint(BoardHint, engine::Color{c.r, c.g, c.b, static_cast<uint8_t>(0.12f * 255 + 0.5f)});
     DefaultColor = engine::Color{c.r, c.g, c.b, static_cast<uint8_t>(0.24f * 255 + 0.5f)};
     if (mNum == 0) Tint(BoardColor, DefaultColor);
+    Tint(BoardHintArrow, engine::Color{c.r, c.g, c.b, kHintArrowAlpha});
     Show(BoardHint, true);
+}
+
+void BoardItem::SetHintStep(int32_t code) {
+    if (!BoardHintArrow) return;
+    // The mark is a chevron pointing left (-x) at rotation 0.
+    struct Step {
+        float dx, dy, degrees;
+    };
+    static constexpr Step kSteps[5] = {
+        {0, 0, 0}, {0, 1, -90}, {0, -1, 90}, {-1, 0, 0}, {1, 0, 180}};
+    const bool along = code >= 1 && code <= 4;
+    Show(BoardHintArrow, along);
+    if (!along) return;
+    const Step& s = kSteps[code];
+    BoardHintArrow->position = engine::Vec3{s.dx * 0.5f, s.dy * 0.5f, 0};
+    BoardHintArrow->rotation = s.degrees;
 }
 
 void BoardItem::HideHint() {

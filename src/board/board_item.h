@@ -27,6 +27,8 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     engine::Node* BoardRoot = nullptr;
     engine::Node* BoardShadow = nullptr;
     engine::Node* BoardHint = nullptr;
+    // The hint's direction mark: a chevron on the edge towards the trail's next cell.
+    engine::Node* BoardHintArrow = nullptr;
     engine::Node* ConnectUp = nullptr;
     engine::Node* ConnectDown = nullptr;
     engine::Node* ConnectLeft = nullptr;
@@ -70,6 +72,10 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     // Hint marks.
     void ShowHint(int32_t _colorType);
     void HideHint();
+    // Points the direction mark along the trail's next step (a direction code); any
+    // other code (the trail's last cell) shows no mark.
+    void SetHintStep(int32_t code);
+    static constexpr uint8_t kHintArrowAlpha = 190;
 
     // Drawing orders of the number: the head of the path being drawn sits above the rest.
     static constexpr int kNumLayerLow = 5;

@@ -75,7 +75,6 @@ Node* MakeBoardItem(Node& parent) {
     // Square ends: the bars of two linked cells overlap past the shared edge, and round
     // caps there would pinch the band into a visible waist.
     static const auto linkBar = Picture::MakeRoundRect(0.0f);
-    static const auto tile = Picture::MakeRoundRect(0.22f);
     static const auto shine = ShineClip();
     static const auto finish = FinishClip();
 
@@ -85,9 +84,18 @@ Node* MakeBoardItem(Node& parent) {
     cell->touch = item;
 
     const Color free{226, 226, 226, 255};
-    item->BoardHint =
-        Part(*cell, "BoardHint", tile, {0.92f, 0.92f}, Color{226, 226, 226, 0}, look::kHintOrder);
+    // The hint overlay: a faint halo round the dot, with a chevron on the edge towards
+    // the trail's next cell, so a trail reads as a way to go and never as a laid path
+    // (solid dots joined by solid bars).
+    item->BoardHint = Part(*cell, "BoardHint", circle, {look::kHintHalo, look::kHintHalo},
+                           Color{226, 226, 226, 0}, look::kHintOrder);
     item->BoardHint->SetActive(false);
+    // Drawn under the link bars: where a laid path follows the trail, the path covers it.
+    static const auto chevron = Picture::MakeIcon("back");
+    item->BoardHintArrow = Part(*item->BoardHint, "BoardHintArrow", chevron,
+                                {look::kHintArrowSize, look::kHintArrowSize},
+                                Color{226, 226, 226, 0}, look::kHintArrowOrder);
+    item->BoardHintArrow->SetActive(false);
 
     // Link bars run from the centre to a little past the edge, so that the bars of two
     // linked cells overlap into one unbroken band.

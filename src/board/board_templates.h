@@ -28,6 +28,9 @@ inline constexpr engine::Color kNumberShadow{0, 0, 0, 72};
 inline constexpr uint8_t kShadowAlpha = 70;
 // Drawing orders; the number's own are 5 (normal) and 7 (the head being drawn).
 inline constexpr int kHintOrder = 0;
+inline constexpr int kHintArrowOrder = 1;
+inline constexpr float kHintArrowSize = 0.42f;
+inline constexpr float kHintHalo = 0.86f;
 inline constexpr int kShadowOrder = 1;
 inline constexpr int kLinkOrder = 2;
 inline constexpr int kFingerLineOrder = 2;

@@ -28,8 +28,10 @@ void CameraController::Update(float dt) {
     (void)dt;
     if (!camera) return;
     const engine::Engine& e = engine::Get();
-    camera->orthographicSize = sceneWidth / static_cast<float>(e.screenWidth()) * 0.5f *
-                               static_cast<float>(e.screenHeight());
+    // The width is the portrait column's: in a wide window the board is fitted to the
+    // column the screens are laid out in, not to the whole window.
+    camera->orthographicSize =
+        sceneWidth / e.columnWidth() * 0.5f * static_cast<float>(e.screenHeight());
 }
 
 float CameraController::SceneWidthForRows(size_t rows, float current) {

@@ -1,6 +1,7 @@
 #pragma once
 // Fits the orthographic camera so that `sceneWidth` world units span the screen's width,
-// whatever the screen's shape.
+// whatever the screen's shape. In a square or landscape window "the screen" is the
+// engine's portrait column (Engine::Column), which the screens are laid out in too.
 #include <cstdint>
 
 #include "engine/engine.h"

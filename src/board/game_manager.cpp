@@ -547,13 +547,15 @@ void GameManager::SwitchHint() {
                  std::to_string(LevelNum));
         return;
     }
-    auto handle = [this](engine::Vec2 p, int32_t colorType) {
+    // `next` is the direction code of the trail's step after this cell (0 at its end).
+    auto handle = [this](engine::Vec2 p, int32_t colorType, int32_t next) {
         BoardItem* cell = GetBoardItem(p);
         if (!cell) {
             BoardLog("hint trail leaves the board at " + PosText(p));
             return;
         }
         if (IsHintShow) {
+            cell->SetHintStep(next);
             cell->ShowHint(colorType);
         } else {
             cell->HideHint();
@@ -564,9 +566,10 @@ void GameManager::SwitchHint() {
         engine::Vec2 p{hint.StartPos.x, hint.StartPos.y};
         const BoardItem* start = GetBoardItem(p);
         const int32_t c = start ? start->mColorType : 0;
-        handle(p, -1);
-        for (int32_t code : hint.TrailArr) {
-            switch (code) {
+        const auto& trail = hint.TrailArr;
+        handle(p, -1, trail.empty() ? 0 : trail[0]);
+        for (size_t i = 0; i < trail.size(); ++i) {
+            switch (trail[i]) {
                 case 1:
                     p.y += 1;
                     break;
@@ -582,7 +585,7 @@ void GameManager::SwitchHint() {
                 default:
                     break;
             }
-            handle(p, c);
+            handle(p, c, i + 1 < trail.size() ? trail[i + 1] : 0);
         }
     }
 }

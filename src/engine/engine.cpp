@@ -35,6 +35,14 @@ struct ClipRect {
         return {true, lo, hi};
     }
 };
+
+// Outside the column is background only: nothing laid out or sliding past its edges
+// shows there, and nothing there takes a touch meant for the column.
+ClipRect ColumnClip(const Engine& e) {
+    if (!e.letterboxed()) return ClipRect{};
+    const ScreenRect c = e.Column();
+    return ClipRect{true, {c.x, c.y}, {c.x + c.w, c.y + c.h}};
+}
 }  // namespace
 
 Engine& Get() {
@@ -352,7 +360,7 @@ Node* Engine::HitTest(Vec2 p, Node** scrollOwner) const {
         ClipRect inner = n.scroll ? clip.Within(c, s) : clip;
         for (auto& child : n.children()) visitCanvas(*child, innerList, inner);
     };
-    for (auto& child : canvasRoot_->children()) visitCanvas(*child, nullptr, ClipRect{});
+    for (auto& child : canvasRoot_->children()) visitCanvas(*child, nullptr, ColumnClip(*this));
     if (best) {
         if (scrollOwner) *scrollOwner = bestScroll;
         // A blocker takes the touch but has nobody to give it to.
@@ -390,6 +398,10 @@ Node* Engine::HitTest(Vec2 p, Node** scrollOwner) const {
 void Engine::SetScreenSize(int widthPx, int heightPx) {
     screenW_ = std::max(1, widthPx);
     screenH_ = std::max(1, heightPx);
+    // Whole pixels, so the column's edges and everything laid out in it stay crisp.
+    columnW_ = std::min(static_cast<float>(screenW_),
+                        std::max(1.0f, std::round(static_cast<float>(screenH_) * kWidestColumn)));
+    columnLeft_ = std::floor((static_cast<float>(screenW_) - columnW_) * 0.5f);
     dirty = true;
 }
 
@@ -397,25 +409,26 @@ float Engine::PixelsPerWorldUnit() const {
     return static_cast<float>(screenH_) / (2.0f * std::max(1e-4f, camera.orthographicSize));
 }
 
+// The camera looks at the centre of the column.
 Vec3 Engine::ScreenToWorld(Vec2 s) const {
     float ppu = PixelsPerWorldUnit();
-    return {(s.x - screenW_ * 0.5f) / ppu + camera.position.x,
+    return {(s.x - (columnLeft_ + columnW_ * 0.5f)) / ppu + camera.position.x,
             (screenH_ * 0.5f - s.y) / ppu + camera.position.y, 0};
 }
 
 Vec2 Engine::WorldToScreen(Vec3 w) const {
     float ppu = PixelsPerWorldUnit();
-    return {(w.x - camera.position.x) * ppu + screenW_ * 0.5f,
+    return {(w.x - camera.position.x) * ppu + columnLeft_ + columnW_ * 0.5f,
             screenH_ * 0.5f - (w.y - camera.position.y) * ppu};
 }
 
 float Engine::CanvasScale() const {
-    return std::min(screenW_ / kDesignWidth, screenH_ / kDesignHeight);
+    return std::min(columnW_ / kDesignWidth, screenH_ / kDesignHeight);
 }
 
 Vec2 Engine::CanvasSize() const {
     float s = CanvasScale();
-    return {screenW_ / s, screenH_ / s};
+    return {columnW_ / s, screenH_ / s};
 }
 
 namespace {
@@ -428,8 +441,8 @@ void Engine::CanvasFrame(const Node& node, Vec2& centre, Vec2& size, Vec2& cumSc
     const float s = CanvasScale();
     const Node* parent = node.parent();
     if (&node == canvasRoot_.get() || !parent) {
-        centre = {screenW_ * 0.5f, screenH_ * 0.5f};
-        size = {static_cast<float>(screenW_), static_cast<float>(screenH_)};
+        centre = {columnLeft_ + columnW_ * 0.5f, screenH_ * 0.5f};
+        size = {columnW_, static_cast<float>(screenH_)};
         cumScale = {1, 1};
         return;
     }
@@ -480,6 +493,29 @@ Vec2 Engine::NodeScreenCentre(const Node& node) const {
         return c;
     }
     return WorldToScreen(node.LocalToWorld({0, 0, 0}));
+}
+
+ScreenRect Engine::NodeScreenRect(const Node& node) const {
+    if (node.space == Space::Canvas) {
+        Vec2 c, s;
+        CanvasRect(node, c, s);
+        return {c.x - s.x * 0.5f, c.y - s.y * 0.5f, s.x, s.y};
+    }
+    Vec2 half{0, 0};
+    if (node.sprite && node.sprite->picture)
+        half = node.sprite->size * 0.5f;
+    else if (node.touch)
+        half = node.hitSize * 0.5f;
+    const Vec3 corners[4] = {
+        node.LocalToWorld({-half.x, half.y, 0}), node.LocalToWorld({half.x, half.y, 0}),
+        node.LocalToWorld({half.x, -half.y, 0}), node.LocalToWorld({-half.x, -half.y, 0})};
+    Vec2 lo = WorldToScreen(corners[0]), hi = lo;
+    for (const Vec3& w : corners) {
+        const Vec2 p = WorldToScreen(w);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 // ---- drawing ---------------------------------------------------------------------------
@@ -536,6 +572,9 @@ void Engine::BuildDrawItems(const Node& n, std::vector<std::pair<int, DrawItem>>
                 d.pixelWidth = (d.corners[1] - d.corners[0]).Length();
                 d.pixelHeight = (d.corners[3] - d.corners[0]).Length();
                 d.order = node.sprite->order;
+                d.clip = ctx.clip.on;
+                d.clipMin = ctx.clip.min;
+                d.clipMax = ctx.clip.max;
                 world.emplace_back(seq++, std::move(d));
             }
             if (node.label && !node.label->text.empty()) {
@@ -549,6 +588,9 @@ void Engine::BuildDrawItems(const Node& n, std::vector<std::pair<int, DrawItem>>
                 d.labelPixelSize = px;
                 d.color = Tint(node.label->color, node.WorldAlpha(), false);
                 d.order = node.label->order;
+                d.clip = ctx.clip.on;
+                d.clipMin = ctx.clip.min;
+                d.clipMax = ctx.clip.max;
                 world.emplace_back(seq++, std::move(d));
             }
         } else {
@@ -576,6 +618,21 @@ void Engine::BuildDrawItems(const Node& n, std::vector<std::pair<int, DrawItem>>
                 d.clip = ctx.clip.on;
                 d.clipMin = ctx.clip.min;
                 d.clipMax = ctx.clip.max;
+                const ClipRect column = ColumnClip(*this);
+                if (node.backdrop && column.on && ctx.clip.min.x == column.min.x &&
+                    ctx.clip.max.x == column.max.x) {
+                    // Widened by the bands beside the column, so at rest it fills the
+                    // window, and moving it moves all of it.
+                    const float left = columnLeft_;
+                    const float right = static_cast<float>(screenW_) - columnLeft_ - columnW_;
+                    d.corners[0] = {tl.x - left, tl.y};
+                    d.corners[1] = {br.x + right, tl.y};
+                    d.corners[2] = {br.x + right, br.y};
+                    d.corners[3] = {tl.x - left, br.y};
+                    d.pixelWidth = s.x + left + right;
+                    d.clipMin.x = 0;
+                    d.clipMax.x = static_cast<float>(screenW_);
+                }
                 canvas.emplace_back(seq++, std::move(d));
             }
             if (node.label && !node.label->text.empty()) {
@@ -599,7 +656,7 @@ void Engine::BuildDrawItems(const Node& n, std::vector<std::pair<int, DrawItem>>
         }
         for (auto& child : node.children()) visit(*child, Ctx{alpha, ctx.clip});
     };
-    visit(n, Ctx{1.0f, ClipRect{}});
+    visit(n, Ctx{1.0f, ColumnClip(*this)});
 }
 
 // ---- lookup ----------------------------------------------------------------------------

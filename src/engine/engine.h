@@ -34,6 +34,11 @@ struct Platform {
     Recorder* recorder = nullptr;        // headless runs only
 };
 
+// An upright rectangle in screen pixels: top left corner, width and height.
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
 struct Camera {
     float orthographicSize = 5;  // half the visible height in world units
     Vec2 position{0, 0};         // looks at the world origin
@@ -135,21 +140,32 @@ class Engine {
     bool IsBeneath(const Node& node, const Node& cover) const;
 
     // ---- camera and canvas -------------------------------------------------------------
+    // The game is a portrait game: in a window wider than 3:4 (square, landscape) it plays
+    // in a centred column of that shape, the full height of the window, and the rest is
+    // background. The canvas and the camera both live in the column, so screens and the
+    // board are laid out as on a phone; touches and drawing stay in window pixels.
+    static constexpr float kWidestColumn = 3.0f / 4.0f;  // width over height
     Camera camera;
     void SetScreenSize(int widthPx, int heightPx);
-    int screenWidth() const { return screenW_; }
+    int screenWidth() const { return screenW_; }  // the window
     int screenHeight() const { return screenH_; }
+    ScreenRect Column() const { return {columnLeft_, 0, columnW_, static_cast<float>(screenH_)}; }
+    float columnWidth() const { return columnW_; }
+    bool letterboxed() const { return columnW_ < static_cast<float>(screenW_); }
     Vec3 ScreenToWorld(Vec2 screenPx) const;
     Vec2 WorldToScreen(Vec3 world) const;
     float PixelsPerWorldUnit() const;
-    // Canvas: design units of a 360-unit-wide portrait phone, scaled to the window.
+    // Canvas: design units of a 360-unit-wide portrait phone, scaled to the column.
     static constexpr float kDesignWidth = 360;
     static constexpr float kDesignHeight = 640;
     float CanvasScale() const;  // pixels per design unit
-    Vec2 CanvasSize() const;    // the whole screen in design units
+    Vec2 CanvasSize() const;    // the whole column in design units
     // Rect of a canvas node in screen pixels: centre and size (with scale applied).
     void CanvasRect(const Node& node, Vec2& centrePx, Vec2& sizePx) const;
     Vec2 NodeScreenCentre(const Node& node) const;
+    // Where a node is on the screen: a canvas node's laid-out rect, a world node's sprite
+    // (or touch area) as an upright box; nothing drawn gives an empty rect at its centre.
+    ScreenRect NodeScreenRect(const Node& node) const;
 
     // ---- drawing -----------------------------------------------------------------------
     DrawList BuildDrawList() const;
@@ -203,6 +219,7 @@ class Engine {
     std::vector<std::shared_ptr<Node>> graveyard_;
     std::deque<InputEvent> input_;
     int screenW_ = 540, screenH_ = 960;
+    float columnLeft_ = 0, columnW_ = 540;
 
     // The gesture in progress: the receiver chosen at the press owns it.
     struct Gesture {

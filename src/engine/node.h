@@ -174,6 +174,10 @@ class Node : public std::enable_shared_from_this<Node> {
     TouchReceiver* touch = nullptr;  // a behaviour that takes touches (not owned)
     Vec2 hitSize{0, 0};              // touch area in local units, centred; 0 = none
     bool blocksTouches = false;      // canvas: swallows touches over its rect (covers)
+    // Canvas: a full-screen panel's fill (a dimming cover, a screen's background). In a
+    // window wider than the portrait column its picture covers the whole window, so a
+    // cover dims the bands beside the column too; its children stay in the column.
+    bool backdrop = false;
 
     // Script driver and dump name: set for the members the game names. A scope (a list
     // entry) prefixes its members: "LevelBtnList:7/mLevelTxt".

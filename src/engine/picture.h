@@ -20,6 +20,7 @@ struct Picture {
                      // `softness` the fade width as a fraction of the shorter half-side
         Text,        // a short text (a number on a dot), centred and fitted to the rect height
         Icon,        // a named vector icon drawn by the backend's icon painter
+                     // (also "dotgrid:" pictures, see MakeDotGrid)
     };
     Kind kind = Kind::Circle;
     float radius = 0.5f;
@@ -74,6 +75,13 @@ struct Picture {
         Picture p = Of(Kind::Icon);
         p.text = std::move(name);
         return std::make_shared<Picture>(p);
+    }
+    // A grid of dots: one row per '/'-separated group, top row first, 'o' a dot and any
+    // other character a gap ("dotgrid:.oo./oooo/oooo/.oo."). The dots keep their round
+    // shape at any size; the grid is centred and fitted into the rect.
+    static constexpr const char* kDotGridPrefix = "dotgrid:";
+    static std::shared_ptr<const Picture> MakeDotGrid(const std::string& rows) {
+        return MakeIcon(kDotGridPrefix + rows);
     }
 };
 

@@ -3,6 +3,7 @@
 // its own implementation. Game code reaches them only through `engine::Platform`.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,12 +63,70 @@ class AnalyticsService {
                            const std::vector<std::pair<std::string, std::string>>& params) = 0;
 };
 
+// One interstitial advert slot of an advertising service, for one ad unit id. The owner
+// sets the five event handlers before loading; the service calls them on the main thread.
+class InterstitialAd {
+  public:
+    virtual ~InterstitialAd() = default;
+
+    std::function<void()> onAdLoaded;
+    std::function<void(const std::string& message)> onAdFailedToLoad;
+    std::function<void()> onAdOpening;
+    std::function<void()> onAdClosed;  // after every shown advert: the only way back
+    std::function<void()> onAdLeavingApplication;
+
+    // Loads an advert with a default request (no keywords, no targeting).
+    virtual void LoadAd() = 0;
+    virtual bool IsLoaded() const = 0;
+    // Shows the loaded advert full screen; nothing beneath takes a touch until it closes.
+    virtual void Show() = 0;
+};
+
+enum class BannerPosition { TopCenter, BottomCenter };
+
+// A mediation advertising service: interstitials and banners of several networks behind
+// one interface, addressed by ad unit id. Events arrive on the main thread.
+class MediationAdService {
+  public:
+    virtual ~MediationAdService() = default;
+
+    struct InterstitialEvents {
+        std::function<void(const std::string& unit)> loaded;
+        std::function<void(const std::string& unit, const std::string& errorCode)> failed;
+        std::function<void(const std::string& unit)> dismissed;
+        std::function<void(const std::string& unit)> expired;
+        std::function<void(const std::string& unit)> shown;
+        std::function<void(const std::string& unit)> clicked;
+    };
+    struct BannerEvents {
+        std::function<void(const std::string& unit, float height)> loaded;
+        std::function<void(const std::string& unit, const std::string& error)> failed;
+    };
+    InterstitialEvents interstitialEvents;
+    BannerEvents bannerEvents;
+
+    virtual void LoadInterstitialPlugins(const std::vector<std::string>& units) = 0;
+    virtual void RequestInterstitial(const std::string& unit, const std::string& keywords,
+                                     const std::string& userDataKeywords) = 0;
+    virtual bool IsInterstitialReady(const std::string& unit) const = 0;
+    virtual void ShowInterstitial(const std::string& unit) = 0;
+
+    virtual void LoadBannerPlugins(const std::vector<std::string>& units) = 0;
+    // `maxHeight` in design units; the banner is at most the screen's width.
+    virtual void RequestBanner(const std::string& unit, BannerPosition position,
+                               float maxHeight) = 0;
+    virtual void SetBannerVisible(const std::string& unit, bool visible) = 0;
+};
+
 // An interstitial advertising service. Start-up initialises it once with a completion
 // action and never waits for it; the advert manager asks for its adverts on its own.
 class AdService {
   public:
     virtual ~AdService() = default;
     virtual void Initialize(std::function<void()> onComplete) = 0;
+    virtual std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) = 0;
+    // The mediation side of the same provider, if it has one.
+    virtual MediationAdService* mediation() { return nullptr; }
 };
 
 }  // namespace engine

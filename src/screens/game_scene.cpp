@@ -30,6 +30,7 @@ void BuildGameScene(engine::Engine& engine) {
     BuildMapsScreen(ui, root, panels);
     BuildRulesScreen(ui, root, panels);
     BuildFirstScreen(ui, root, panels);
+    BuildRateDialog(ui, root, panels);
 
     ui->LoadingView = Member(FullScreen(root, "LoadingView", kDim, panels), "LoadingView");
     ui->LoadingView->SetActive(false);
@@ -37,11 +38,13 @@ void BuildGameScene(engine::Engine& engine) {
     ui->FullScreenPanels = panels;
 
     BuildTutorialFinger(ui, engine);
+    BuildTutorialMask(ui, engine);
     BuildBoardObjects(engine);
 
     // Sound outlives this scene; a second one (a later load of this scene) removes itself.
     Node* sound = engine.CreateWorld("SoundManager", {0, 0, 0});
     sound->AddBehaviour<SoundManager>();
+    BuildAdManagers(engine);
 
     engine.AwakePending();
 }

@@ -5,6 +5,7 @@
 #include "engine/animator.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/store.h"
 #include "screens/keys.h"
 
@@ -19,6 +20,13 @@ void Init::Awake() {
     engine::Platform& platform = engine::Get().platform;
     // A value left by an earlier run must never open the analytics gate.
     keys::SetInt(keys::kIsLogEnable, -1);
+    StartAnalytics();
+    // The advert manager asks for its adverts on its own: nothing waits for this.
+    if (platform.ads) platform.ads->Initialize([] {});
+}
+
+void Init::StartAnalytics() {
+    engine::Platform& platform = engine::Get().platform;
     if (!platform.analytics) return;
     // The answer may come on the service's own thread, after this scene is gone: it
     // touches only the log and the store, which live as long as the app and take

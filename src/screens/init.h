@@ -1,6 +1,6 @@
 #pragma once
-// The start-up scene's behaviour: starts the analytics readiness check, shows the title
-// for a moment and hands over to the game scene.
+// The start-up scene's behaviour: starts the analytics readiness check and the advertising
+// service, shows the title for a moment and hands over to the game scene.
 #include "engine/node.h"
 
 namespace game {
@@ -26,6 +26,9 @@ class Init : public engine::Behaviour {
 
     void HideGameName();
     void StartApp();
+
+  private:
+    void StartAnalytics();
 };
 
 }  // namespace game

@@ -18,5 +18,10 @@ void BuildMapsScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node
 void BuildRulesScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node*>& panels);
 void BuildFirstScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node*>& panels);
 void BuildTutorialFinger(UiManager* ui, engine::Engine& engine);  // screen_tutorial.cpp
+void BuildTutorialMask(UiManager* ui, engine::Engine& engine);    // screen_tutorial.cpp
+void BuildRateDialog(UiManager* ui, engine::Node* root,
+                     std::vector<engine::Node*>& panels);  // screen_rate.cpp
+// The advert managers, kept across scenes (a later copy removes itself).
+void BuildAdManagers(engine::Engine& engine);  // scene_ads.cpp
 
 }  // namespace game

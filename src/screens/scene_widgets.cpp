@@ -30,6 +30,7 @@ Node* FullScreen(Node* parent, const std::string& name, Color fill, std::vector<
     Node* n = Child(parent, name, {0.5f, 0.5f}, {0, 0}, engine::Get().CanvasSize());
     n->AddSprite(Picture::MakeRoundRect(0), {1, 1}, fill, 0);
     n->blocksTouches = true;
+    n->backdrop = true;  // in a wide window the fill reaches past the column
     panels.push_back(n);
     return n;
 }

@@ -1,4 +1,4 @@
-// The first screen: title, score and the way into the game.
+// The first screen: title, score, the way into the game, and its settings panel.
 #include <string>
 #include <vector>
 
@@ -10,22 +10,128 @@ namespace game {
 
 using namespace scene;
 
+namespace {
+
+// The title block sits in the upper part, the choices in the lower part; both hang from
+// fractions of the screen's height so tall and short windows keep the same balance.
+constexpr float kTitleAnchor = 0.34f;
+constexpr float kChoicesAnchor = 0.64f;
+constexpr Vec2 kWidePill{240, 56};
+constexpr float kPillPitch = 68;
+constexpr float kRoundRowY = 150;  // the tutorial and more-games discs, below the pills
+constexpr float kRoundPitch = 120;
+constexpr Vec2 kSettingPanel{64, 124};
+// Where the start-up scene shows its title: this far above the middle of the screen.
+constexpr float kStartupTitleRise = -28;
+constexpr float kSettingPanelGap = 8;
+
+// A wide pill: the dark one leads, the white one (with a hairline of shadow) follows.
+Node* WidePill(Node* parent, const std::string& member, float y, const std::string& text,
+               bool primary, const std::string& handler, std::function<void()> fn) {
+    if (!primary) {
+        Node* shadow = Child(parent, member + "Shadow", {0.5f, kChoicesAnchor}, {0, y + 2},
+                             {kWidePill.x + 8, kWidePill.y + 8});
+        shadow->AddSprite(Picture::MakeSoftRect(0.5f, 0.25f), {1, 1}, kShadow, 0);
+    }
+    Node* n = ButtonNode(parent, member, {0.5f, kChoicesAnchor}, {0, y}, kWidePill,
+                         Picture::MakeRoundRect(0.5f), primary ? kChromePill : kPanel, handler,
+                         std::move(fn));
+    Text(n, member + "Txt", {0.5f, 0.5f}, {0, 0}, kWidePill, text, 18, engine::FontStyle::Bold,
+         primary ? kOnChrome : kText);
+    return n;
+}
+
+// A white disc with its icon (a bar button) and a caption under it.
+void RoundChoice(Node* parent, const std::string& member, float x, const std::string& icon,
+                 const std::string& caption, const std::string& handler, std::function<void()> fn) {
+    Node* shadow = Child(parent, member + "Shadow", {0.5f, kChoicesAnchor}, {x, kRoundRowY + 2},
+                         {kBarButton + 12, kBarButton + 12});
+    shadow->AddSprite(Picture::MakeSoftShadow(0.35f), {1, 1}, kShadow, 0);
+    BarButton(parent, member, {0.5f, kChoicesAnchor}, {x, kRoundRowY}, icon, handler,
+              std::move(fn));
+    Text(parent, member + "Txt", {0.5f, kChoicesAnchor}, {x, kRoundRowY + 42}, {110, 18}, caption,
+         13, engine::FontStyle::Bold, kCaption);
+}
+
+}  // namespace
+
 void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     ui->FirstBg = Member(FullScreen(root, "FirstBg", kBackground, panels), "FirstBg");
-    Text(ui->FirstBg, "FTitle", {0.5f, 0.4f}, {0, 0}, {320, 60}, "Tessadot", 44,
-         engine::FontStyle::Bold, kText);
+    // The title block: the same title and dots as the start-up scene, so that the title
+    // the player was looking at glides up into place as the first screen arrives.
+    Node* block = Child(ui->FirstBg, "FTitleBlock", {0.5f, kTitleAnchor}, {0, 0}, {320, 120});
+    Text(block, "FTitle", {0.5f, 0.5f}, {0, 0}, {320, 60}, "Tessadot", 44, engine::FontStyle::Bold,
+         kText);
     for (int i = 0; i < 5; ++i) {
-        Node* dot = Child(ui->FirstBg, "FLogoDot" + std::to_string(i), {0.5f, 0.4f},
+        Node* dot = Child(block, "FLogoDot" + std::to_string(i), {0.5f, 0.5f},
                           {(static_cast<float>(i) - 2.0f) * 24, 44}, {14, 14});
         dot->AddSprite(Picture::MakeCircle(), {1, 1}, UiManager::kInterfaceColors[i], 0);
     }
-    ui->FScoreTxt = Member(Text(ui->FirstBg, "FScoreTxt", {0.5f, 0.4f}, {0, 84}, {300, 22}, "", 16,
+    ui->FScoreTxt = Member(Text(block, "FScoreTxt", {0.5f, 0.5f}, {0, 84}, {300, 22}, "", 16,
                                 engine::FontStyle::Bold, kCaption),
                            "FScoreTxt");
-    Pill(ui->FirstBg, "FContinueBtn", {0.5f, 0.72f}, {0, 0}, "Continue", kChromePill, kOnChrome,
-         "FClickContinueBtn", [ui] { ui->FClickContinueBtn(); });
-    ui->FirstBg->AddAnimator().AddState("FirstBgShow",
-                                        Clip(0.3f, {Fade(0, 1, 0.3f, engine::Ease::OutCubic)}));
+    // Everything the player can press, in a layer of its own that fades in after the title.
+    Node* choices = FullScreen(ui->FirstBg, "FChoices", kBackground, panels);
+    choices->sprite.reset();
+    choices->blocksTouches = false;
+    WidePill(choices, "FContinueBtn", 0, "Continue", true, "FClickContinueBtn",
+             [ui] { ui->FClickContinueBtn(); });
+    WidePill(choices, "FNewGameBtn", kPillPitch, "New game", false, "FClickNewGameBtn",
+             [ui] { ui->FClickNewGameBtn(); });
+    RoundChoice(choices, "FTutorialBtn", -kRoundPitch * 0.5f, "tutorial", "How to play",
+                "FClickTutorialBtn", [ui] { ui->FClickTutorialBtn(); });
+    RoundChoice(choices, "FMoreGameBtn", kRoundPitch * 0.5f, "more", "More games",
+                "FClickMoreGameBtn", [ui] { ui->FClickMoreGameBtn(); });
+    BarButton(choices, "FSettingBtn", {1.0f, 0.0f}, {-kBarEdge, kTopBarY}, "settings",
+              "FClickSettingBtn", [ui] { ui->FClickSettingBtn(); });
+
+    // The settings panel drops from the settings button, as on the game screen.
+    ui->FSettingView = Member(
+        Card(ui->FirstBg, "FSettingView", {1.0f, 0.0f},
+             {-kBarEdge, kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSettingPanel.y * 0.5f},
+             kSettingPanel),
+        "FSettingView");
+    ui->FSettingView->blocksTouches = true;
+    Node* card = ui->FSettingView->children().front().get();
+    Node* sound =
+        ButtonNode(card, "FSoundBtn", {0.5f, 0.5f}, {0, -30}, {kBarTouch, kBarTouch},
+                   Picture::MakeCircle(), kPanel, "ClickSoundBtn", [ui] { ui->ClickSoundBtn(); });
+    Node* music =
+        ButtonNode(card, "FMusicBtn", {0.5f, 0.5f}, {0, 30}, {kBarTouch, kBarTouch},
+                   Picture::MakeCircle(), kPanel, "ClickMusicBtn", [ui] { ui->ClickMusicBtn(); });
+    ui->FSoundBtnIcon = Icon(sound, "FSoundBtnIcon", "sound_on", UiManager::kIconWorking);
+    ui->FMusicBtnIcon = Icon(music, "FMusicBtnIcon", "music_off", UiManager::kIconWorking);
+    ui->FSettingView->AddAnimator().AddState(
+        "FSettingViewShow", Clip(0.18f, {Fade(0, 1, 0.18f, engine::Ease::OutCubic),
+                                         Rise(-10, 0.18f, engine::Ease::OutCubic),
+                                         Grow(0.92f, 0.18f, engine::Ease::OutCubic)}));
+    ui->FSettingView->SetActive(false);
+
+    // From the start-up title: the title glides from the middle of the screen, where the
+    // start-up scene showed it, up into place; the score and the controls follow.
+    const float canvasHeight = engine::Get().CanvasSize().y;
+    const float glide = canvasHeight * (0.5f - kTitleAnchor) + kStartupTitleRise;
+    auto delayedFade = [](const std::string& target, float from, float to) {
+        return engine::Track{target,
+                             engine::Property::Alpha,
+                             {{0, {0, 0, 0}, engine::Ease::Linear},
+                              {from, {0, 0, 0}, engine::Ease::Linear},
+                              {to, {1, 0, 0}, engine::Ease::OutCubic}}};
+    };
+    engine::Animator& anim = ui->FirstBg->AddAnimator();
+    anim.AddState("FirstBgShow", Clip(0.5f, {{"FTitleBlock",
+                                              engine::Property::Offset,
+                                              {{0, {0, glide, 0}, engine::Ease::Linear},
+                                               {0.45f, {0, 0, 0}, engine::Ease::InOutCubic}}},
+                                             delayedFade("FTitleBlock/FScoreTxt", 0.2f, 0.45f),
+                                             delayedFade("FChoices", 0.15f, 0.5f),
+                                             {"FChoices",
+                                              engine::Property::Offset,
+                                              {{0, {0, 16, 0}, engine::Ease::Linear},
+                                               {0.15f, {0, 16, 0}, engine::Ease::Linear},
+                                               {0.5f, {0, 0, 0}, engine::Ease::OutCubic}}}}));
+    // Coming back from another screen: a short fade over it.
+    anim.AddState("FirstBgBack", Clip(0.22f, {Fade(0, 1, 0.22f, engine::Ease::OutCubic)}));
     // The board controller decides at its start whether the first screen shows.
     ui->FirstBg->SetActive(false);
 }

@@ -21,6 +21,7 @@ constexpr float kErrorTxtWidth = 328;
 constexpr float kErrorTxtHeight = 44;
 constexpr float kErrorTxtSize = 15;
 constexpr float kMapBtnX = -124;
+constexpr Vec2 kTryHardCard{288, 64};
 constexpr Vec2 kSettingPanel{64, 124};
 constexpr float kSettingPanelGap = 8;
 
@@ -43,6 +44,17 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     ui->GameScoreTxt = Member(Text(root, "GameScoreTxt", {0.5f, 0.0f}, {0, kScoreY}, {240, 30}, "",
                                    22, engine::FontStyle::Bold, kText),
                               "GameScoreTxt");
+    // The score arrives with the board's finish and swells once when the total lands.
+    engine::Animator& scoreAnim = ui->GameScoreTxt->AddAnimator();
+    scoreAnim.AddState("GameScoreTxtShow", Clip(0.25f, {Fade(0, 1, 0.25f, engine::Ease::OutCubic),
+                                                        Rise(8, 0.25f, engine::Ease::OutCubic)}));
+    auto pop = Clip(0.3f, {{"",
+                            engine::Property::Scale,
+                            {{0, {1, 1, 1}, engine::Ease::Linear},
+                             {0.1f, {1.18f, 1.18f, 1}, engine::Ease::OutCubic},
+                             {0.3f, {1, 1, 1}, engine::Ease::InOutCubic}}}});
+    pop->resetAtEnd = true;
+    scoreAnim.AddState("GameScoreTxtPop", pop);
     ui->GameScoreTxt->SetActive(false);
 
     // ---- game screen: the error message, kept between the board and the bottom bar ---------
@@ -85,6 +97,32 @@ void BuildGameScreen(UiManager* ui, Node* root) {
         Pill(bottom, "TutorialNextBtn", {0.5f, 0.5f}, {0, 0}, "Next", kChromePill, kOnChrome,
              "ClickTutorialNextBtn", [ui] { ui->ClickTutorialNextBtn(); });
     ui->TutorialNextBtn->SetActive(false);
+
+    // ---- game screen: the note before a level that asks more ---------------------------------
+    // It takes the error message's place between the board and the bottom bar: a solved
+    // board shows no error.
+    ui->TryHardView = Member(
+        Card(root, "TryHardView", {0.5f, 1.0f}, {0, -(kBottomBarY + kBarHeight)}, kTryHardCard),
+        "TryHardView");
+    Node* tryHard = ui->TryHardView->children().front().get();
+    // Three rising bars: a step up, in the first map's colour.
+    for (int i = 0; i < 3; ++i) {
+        const float h = 10.0f + 8.0f * static_cast<float>(i);
+        Child(tryHard, "TryHardStep" + std::to_string(i), {0.0f, 0.5f},
+              {28.0f + 10.0f * static_cast<float>(i), 13 - h * 0.5f}, {7, h})
+            ->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, UiManager::kInterfaceColors[0], 0);
+    }
+    Node* title = Text(tryHard, "TryHardTitle", {0.0f, 0.5f}, {68 + 104, -10}, {208, 22},
+                       "A step up", 16, engine::FontStyle::Bold, kText);
+    title->label->align = engine::Align::Left;
+    Node* note =
+        Text(tryHard, "TryHardTxt", {0.0f, 0.5f}, {68 + 104, 11}, {208, 18},
+             "The next level asks a little more.", 13, engine::FontStyle::Regular, kCaption);
+    note->label->align = engine::Align::Left;
+    ui->TryHardView->AddAnimator().AddState("TryHardViewShow",
+                                            Clip(0.25f, {Fade(0, 1, 0.25f, engine::Ease::OutCubic),
+                                                         Rise(10, 0.25f, engine::Ease::OutCubic)}));
+    ui->TryHardView->SetActive(false);
 }
 
 void BuildGameSettingPanel(UiManager* ui, Node* root) {

@@ -1,8 +1,14 @@
-// The maps screen: a map's level list, and the level button template.
+// The maps screen: the map list, the level list of one map with the map's card above it,
+// and the two button templates.
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "screens/keys.h"
+#include "screens/label_edge.h"
 #include "screens/level_btn.h"
+#include "screens/map_btn.h"
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
 #include "screens/ui_manager.h"
@@ -13,16 +19,144 @@ using namespace scene;
 
 namespace {
 
-constexpr float kLevelPitch = 76;
-constexpr float kLevelBtn = 64;
+// ---- layout, in design units ------------------------------------------------------------------
+constexpr float kListWidth = 328;    // 16-unit margins on a phone
+constexpr float kHeaderBottom = 80;  // below the top bar and its score line
+constexpr float kListBottom = 96;    // above the continue button
+constexpr float kListPad = 6;        // room for the entries' shadows at the list's ends
+constexpr float kListMargin = 8;     // from the screen's bottom edge, with no button there
+
+constexpr Vec2 kMapBtn{kListWidth - 8, 80};
+constexpr float kMapPitch = 92;
+constexpr float kMapBorder = 2;
+constexpr float kMapPic = 52;
+constexpr float kMapTextX = -kMapBtn.x * 0.5f + 16 + kMapPic + 16;  // left edge of the texts
+constexpr float kMapRight = kMapBtn.x * 0.5f - 16;                  // right edge of the texts
+constexpr float kBarHeight = 4;
+
+constexpr Vec2 kInfoCard{kListWidth - 8, 88};
+constexpr float kInfoPic = 60;
+constexpr float kLevelsTop = kHeaderBottom + kInfoCard.y + 16;
+
+constexpr float kLevelPitch = 80;
+constexpr float kLevelBtn = 68;
 constexpr int kLevelColumns = 4;
+
+constexpr Color kTrack{232, 232, 230, 255};
+// The map names keep their map's colour; a thin deeper edge makes the light ones read.
+constexpr float kNameEdge = 0.35f;
+constexpr float kNameEdgeShade = 0.7f;
+// A white number on a passed level's fill gets a rim in a deeper shade of that fill.
+constexpr float kNumEdge = 0.5f;
+constexpr float kNumEdgeShade = 0.72f;
+
+// Keeps a node between `top` and `bottom` units from its parent's edges as the window
+// changes shape; the lists scroll inside whatever height they get. While `button` (the
+// continue button under the lists) is hidden, the list reaches down to the margin.
+class FitHeight : public engine::Behaviour {
+  public:
+    FitHeight(float top, float bottom) : top_(top), bottom_(bottom) {}
+    Node* button = nullptr;
+    const char* TypeName() const override { return "FitHeight"; }
+    void Awake() override { Fit(); }
+    void Update(float) override { Fit(); }
+
+  private:
+    void Fit() {
+        Node* parent = node ? node->parent() : nullptr;
+        if (!parent) return;
+        const float bottom = button && !button->active() ? kListMargin : bottom_;
+        const float h = std::max(0.0f, parent->rect.size.y - top_ - bottom);
+        if (node->rect.size.y == h) return;
+        node->rect.anchor = {0.5f, 0.0f};
+        node->rect.size.y = h;
+        node->rect.offset.y = top_ + h * 0.5f;
+        engine::Get().dirty = true;
+    }
+    float top_, bottom_;
+};
+
+Node* ScrollView(Node* parent, const std::string& member, float top, float contentHeight,
+                 Node** contentOut) {
+    Node* list = Member(Child(parent, member, {0.5f, 0.0f}, {0, top}, {kListWidth, 0}), member);
+    list->AddBehaviour<FitHeight>(top, kListBottom);
+    list->scroll = std::make_unique<engine::ScrollList>();
+    list->scroll->node = list;
+    *contentOut = list->NewChild(
+        member.substr(0, member.size() - std::string("ScrollView").size()) + "Content");
+    list->scroll->content = *contentOut;
+    list->scroll->contentHeight = contentHeight;
+    // Arrives with a short rise as the title changes.
+    list->AddAnimator().AddState("ListShow", Clip(0.2f, {Fade(0, 1, 0.2f, engine::Ease::OutCubic),
+                                                         Rise(12, 0.2f, engine::Ease::OutCubic)}));
+    return list;
+}
+
+Node* MakeMapBtn(Node& content) {
+    const int index = static_cast<int>(content.children().size());
+    Node* n =
+        Child(&content, "MapBtn" + std::to_string(index), {0.5f, 0.0f},
+              {0, kListPad + kMapPitch * 0.5f + static_cast<float>(index) * kMapPitch}, kMapBtn);
+    n->member = "MapBtnList:" + std::to_string(index);
+    n->memberScope = true;
+    auto* btn = n->AddBehaviour<MapBtn>();
+    // The border is the button's own face, so a press darkens it; the card sits inside.
+    n->AddSprite(Picture::MakeRoundRect(14 / kMapBtn.y), {1, 1}, UiManager::kInterfaceColors[0], 0);
+    btn->mColorBorder = n;
+    const Vec2 inner{kMapBtn.x - 2 * kMapBorder, kMapBtn.y - 2 * kMapBorder};
+    Child(n, "Card", {0.5f, 0.5f}, {0, 0}, inner)
+        ->AddSprite(Picture::MakeRoundRect((14 - kMapBorder) / inner.y), {1, 1}, kPanel, 0);
+
+    btn->mMapDotsImg =
+        Member(Child(n, "mMapDotsImg", {0.5f, 0.5f}, {-kMapBtn.x * 0.5f + 16 + kMapPic * 0.5f, 0},
+                     {kMapPic, kMapPic}),
+               "mMapDotsImg");
+    btn->mMapDotsImg->AddSprite(Picture::MakeCircle(), {1, 1}, UiManager::kInterfaceColors[0], 0);
+
+    const float textWidth = kMapRight - kMapTextX;
+    auto text = [&](const std::string& member, float x, float width, float y, float size,
+                    engine::FontStyle font, Color color, engine::Align align) {
+        Node* t = Member(Text(n, member, {0.5f, 0.5f}, {x + width * 0.5f, y}, {width, size * 1.4f},
+                              "", size, font, color),
+                         member);
+        t->label->align = align;
+        return t;
+    };
+    btn->mMapNameTxt = text("mMapNameTxt", kMapTextX, textWidth * 0.62f, -13, 19,
+                            engine::FontStyle::Bold, kText, engine::Align::Left);
+    btn->mMapNameTxt->AddBehaviour<LabelEdge>(kNameEdge, kNameEdgeShade);
+    btn->mDotsNumTxt = text("mDotsNumTxt", kMapTextX, textWidth * 0.6f, 9, 13,
+                            engine::FontStyle::Regular, kCaption, engine::Align::Left);
+    btn->mLevelsNumTxt = text("mLevelsNumTxt", kMapRight - textWidth * 0.38f, textWidth * 0.38f,
+                              -13, 16, engine::FontStyle::Bold, kText, engine::Align::Right);
+    btn->mRewardScoreTxt = text("mRewardScoreTxt", kMapRight - textWidth * 0.38f, textWidth * 0.38f,
+                                9, 13, engine::FontStyle::Bold, kCaption, engine::Align::Right);
+    btn->mDoneIcon =
+        Member(Child(n, "mDoneIcon", {0.5f, 0.5f}, {kMapRight - 9, 9}, {18, 18}), "mDoneIcon");
+    btn->mDoneIcon->AddSprite(Picture::MakeIcon("check"), {1, 1}, UiManager::kInterfaceColors[0],
+                              0);
+    btn->mDoneIcon->SetActive(false);
+
+    // How far the player has got, at a glance.
+    Node* track = Child(n, "ProgressTrack", {0.5f, 0.5f}, {kMapTextX + textWidth * 0.5f, 26},
+                        {textWidth, kBarHeight});
+    track->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, kTrack, 0);
+    btn->mProgressFill = Member(
+        Child(track, "mProgressFill", {0.5f, 0.5f}, {0, 0}, {0, kBarHeight}), "mProgressFill");
+    btn->mProgressFill->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1},
+                                  UiManager::kInterfaceColors[0], 0);
+    btn->mProgressWidth = textWidth;
+
+    n->AddButton("ClickMapBtn", [btn] { btn->ClickMapBtn(); });
+    return n;
+}
 
 Node* MakeLevelBtn(Node& content) {
     const int index = static_cast<int>(content.children().size());
     const int col = index % kLevelColumns, row = index / kLevelColumns;
     Node* n = Child(&content, "LevelBtn" + std::to_string(index), {0.5f, 0.0f},
                     {(static_cast<float>(col) - (kLevelColumns - 1) * 0.5f) * kLevelPitch,
-                     kLevelPitch * 0.5f + static_cast<float>(row) * kLevelPitch},
+                     kListPad + kLevelPitch * 0.5f + static_cast<float>(row) * kLevelPitch},
                     {kLevelBtn, kLevelBtn});
     n->member = "LevelBtnList:" + std::to_string(index);
     n->memberScope = true;
@@ -33,12 +167,14 @@ Node* MakeLevelBtn(Node& content) {
                         "BtnColor");
     fill->AddSprite(Picture::MakeRoundRect(0.26f), {1, 1}, LevelBtn::kWhite, 0);
     btn->BtnColor = fill;
-    btn->NumTxt = Member(Text(n, "NumTxt", {0.5f, 0.5f}, {0, -6}, {kLevelBtn, 28}, "", 22,
+    btn->NumTxt = Member(Text(n, "NumTxt", {0.5f, 0.5f}, {0, -7}, {kLevelBtn, 30}, "", 24,
                               engine::FontStyle::Bold, LevelBtn::kDarkGrey),
                          "NumTxt");
-    btn->DescTxt = Member(Text(n, "DescTxt", {0.5f, 0.5f}, {0, 17}, {kLevelBtn, 14}, "", 10,
+    btn->DescTxt = Member(Text(n, "DescTxt", {0.5f, 0.5f}, {0, 17}, {kLevelBtn, 16}, "", 12,
                                engine::FontStyle::Bold, LevelBtn::kDarkGrey),
                           "DescTxt");
+    btn->NumTxt->AddBehaviour<LabelEdge>(kNumEdge, kNumEdgeShade, fill);
+    btn->DescTxt->AddBehaviour<LabelEdge>(kNumEdge * 0.6f, kNumEdgeShade, fill);
     n->AddButton("ClickLevelBtn", [btn] { btn->ClickLevelBtn(); });
     return n;
 }
@@ -46,35 +182,63 @@ Node* MakeLevelBtn(Node& content) {
 }  // namespace
 
 void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
-    // ---- maps screen: the level list of one map ------------------------------------------------
     ui->MapsBg = Member(FullScreen(root, "MapsBg", kBackground, panels), "MapsBg");
-    ui->MapBgTitle = Member(Text(ui->MapsBg, "MapBgTitle", {0.5f, 0.0f}, {0, 48}, {300, 36},
-                                 "Levels", 28, engine::FontStyle::Bold, kText),
+    BarButton(ui->MapsBg, "MapsBackBtn", {0.0f, 0.0f}, {kBarEdge, kTopBarY}, "back",
+              "ClickLevelsBackBtn", [ui] { ui->ClickLevelsBackBtn(); });
+    ui->MapBgTitle = Member(Text(ui->MapsBg, "MapBgTitle", {0.5f, 0.0f}, {0, kTopBarY - 2},
+                                 {200, 36}, "Maps", 28, engine::FontStyle::Bold, kText),
                             "MapBgTitle");
-    ui->MapNameTxt = Member(Text(ui->MapsBg, "MapNameTxt", {0.5f, 0.0f}, {0, 88}, {300, 24}, "", 18,
-                                 engine::FontStyle::Bold, kText),
-                            "MapNameTxt");
-    ui->MapDotsNumTxt = Member(Text(ui->MapsBg, "MapDotsNumTxt", {0.5f, 0.0f}, {0, 110}, {300, 18},
-                                    "", 13, engine::FontStyle::Regular, kCaption),
-                               "MapDotsNumTxt");
-    ui->MapScoreTxt = Member(Text(ui->MapsBg, "MapScoreTxt", {0.5f, 0.0f}, {0, 130}, {300, 18}, "",
-                                  13, engine::FontStyle::Regular, kCaption),
+    ui->MapScoreTxt = Member(Text(ui->MapsBg, "MapScoreTxt", {0.5f, 0.0f}, {0, kTopBarY + 24},
+                                  {200, 18}, "", 13, engine::FontStyle::Bold, kCaption),
                              "MapScoreTxt");
-    constexpr float kListTop = 146;
-    const float listHeight = kLevelPitch * 5 + 8;
-    ui->LevelBtnsScrollView =
-        Member(Child(ui->MapsBg, "LevelBtnsScrollView", {0.5f, 0.0f},
-                     {0, kListTop + listHeight * 0.5f}, {kColumn - 32, listHeight}),
-               "LevelBtnsScrollView");
-    ui->LevelBtnsScrollView->scroll = std::make_unique<engine::ScrollList>();
-    ui->LevelBtnsScrollView->scroll->node = ui->LevelBtnsScrollView;
-    ui->LevelBtnsContent = ui->LevelBtnsScrollView->NewChild("LevelBtnsContent");
-    ui->LevelBtnsScrollView->scroll->content = ui->LevelBtnsContent;
-    ui->LevelBtnsScrollView->scroll->contentHeight = listHeight;
+
+    // ---- the map list
+    // ----------------------------------------------------------------------------
+    ui->MapBtnsScrollView = ScrollView(
+        ui->MapsBg, "MapBtnsScrollView", kHeaderBottom,
+        2 * kListPad + kMapPitch * static_cast<float>(keys::kMapCount), &ui->MapBtnsContent);
+    ui->pMapBtn = MakeMapBtn;
+
+    // ---- the level list, under the map's card ---------------------------------------------------
+    ui->MapInfoView = Member(Card(ui->MapsBg, "MapInfoView", {0.5f, 0.0f},
+                                  {0, kHeaderBottom + 4 + kInfoCard.y * 0.5f}, kInfoCard),
+                             "MapInfoView");
+    Node* info = ui->MapInfoView->children().front().get();
+    ui->MapDotsView =
+        Member(Child(info, "MapDotsView", {0.5f, 0.5f},
+                     {-kInfoCard.x * 0.5f + 16 + kInfoPic * 0.5f, 0}, {kInfoPic, kInfoPic}),
+               "MapDotsView");
+    ui->MapDotsView->AddSprite(Picture::MakeCircle(), {1, 1}, UiManager::kInterfaceColors[0], 0);
+    const float infoTextX = -kInfoCard.x * 0.5f + 16 + kInfoPic + 20;
+    const float infoTextW = kInfoCard.x * 0.5f - 16 - infoTextX;
+    ui->MapNameTxt =
+        Member(Text(info, "MapNameTxt", {0.5f, 0.5f}, {infoTextX + infoTextW * 0.5f, -11},
+                    {infoTextW, 30}, "", 22, engine::FontStyle::Bold, kText),
+               "MapNameTxt");
+    ui->MapNameTxt->label->align = engine::Align::Left;
+    ui->MapNameTxt->AddBehaviour<LabelEdge>(kNameEdge, kNameEdgeShade);
+    ui->MapDotsNumTxt =
+        Member(Text(info, "MapDotsNumTxt", {0.5f, 0.5f}, {infoTextX + infoTextW * 0.5f, 15},
+                    {infoTextW, 20}, "", 15, engine::FontStyle::Regular, kCaption),
+               "MapDotsNumTxt");
+    ui->MapDotsNumTxt->label->align = engine::Align::Left;
+    ui->MapInfoView->AddAnimator().AddState("ListShow",
+                                            Clip(0.2f, {Fade(0, 1, 0.2f, engine::Ease::OutCubic),
+                                                        Rise(8, 0.2f, engine::Ease::OutCubic)}));
+
+    const int levelRows = (UiManager::kLevelButtons + kLevelColumns - 1) / kLevelColumns;
+    ui->LevelBtnsScrollView = ScrollView(ui->MapsBg, "LevelBtnsScrollView", kLevelsTop,
+                                         2 * kListPad + kLevelPitch * static_cast<float>(levelRows),
+                                         &ui->LevelBtnsContent);
     ui->pLevelBtn = MakeLevelBtn;
+
     ui->ContinueBtn =
         Pill(ui->MapsBg, "ContinueBtn", {0.5f, 1.0f}, {0, -kBottomBarY}, "Continue", kChromePill,
              kOnChrome, "ClickContinueBtn", [ui] { ui->ClickContinueBtn(); });
+    for (Node* list : {ui->MapBtnsScrollView, ui->LevelBtnsScrollView})
+        list->GetBehaviour<FitHeight>()->button = ui->ContinueBtn;
+    ui->MapsBg->AddAnimator().AddState("MapsBgShow",
+                                       Clip(0.22f, {Fade(0, 1, 0.22f, engine::Ease::OutCubic)}));
     ui->MapsBg->SetActive(false);
 }
 

@@ -4,6 +4,7 @@
 
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
+#include "screens/tutorial_mask.h"
 #include "screens/ui_manager.h"
 
 namespace game {
@@ -41,6 +42,13 @@ std::shared_ptr<engine::Clip> FingerPath(const std::vector<Vec2>& cells) {
     return clip;
 }
 
+// The mask veils what a step keeps closed with the background colour, so the open cells
+// stand out in full colour while the rest of the board stays faintly readable. It draws
+// over every part of a cell and under the finger.
+constexpr Color kMaskVeil{246, 246, 244, 200};
+constexpr int kMaskOrder = 20;
+constexpr float kMaskFar = 40;  // the outer covers reach well past any window's edge
+
 }  // namespace
 
 void BuildTutorialPrompt(UiManager* ui, Node* root) {
@@ -50,7 +58,7 @@ void BuildTutorialPrompt(UiManager* ui, Node* root) {
                "TutorialTxtBg");
     ui->TutorialTxt =
         Member(Text(ui->TutorialTxtBg, "TutorialTxt", {0.5f, 0.5f}, {0, -2}, kTutorialBox,
-                    "Try to press and pull the dot!", 16, engine::FontStyle::Bold, kText),
+                    UiManager::kTutorialPrompt, 16, engine::FontStyle::Bold, kText),
                "TutorialTxt");
     engine::Animator& txtAnim = ui->TutorialTxt->AddAnimator();
     txtAnim.AddState("TutorialTxtHide", Clip(0.15f, {Fade(1, 0, 0.15f, engine::Ease::InCubic)}));
@@ -62,8 +70,17 @@ void BuildTutorialPrompt(UiManager* ui, Node* root) {
 void BuildTutorialFinger(UiManager* ui, engine::Engine& engine) {
     Node* finger = engine.CreateWorld("FingerSprite", {0, 0, 0});
     finger->member = "FingerSprite";
-    // A hollow fingertip, so that at rest it never reads as one of the board's dots.
-    finger->AddSprite(Picture::MakeRing(0.3f), {0.56f, 0.56f}, {60, 62, 66, 170}, 40);
+    // The node is the fingertip: a hollow ring marks the press, so that it never reads as
+    // one of the board's dots, and a hand points at it from below.
+    finger->AddSprite(Picture::MakeRing(0.28f), {0.5f, 0.5f}, {60, 62, 66, 150}, 40);
+    constexpr float kHand = 1.0f;  // the hand icon's square, in cells
+    const Vec3 handAt{kHand / 24.0f, -kHand * 10.5f / 24.0f, 0};  // tip at the node
+    Node* hand = finger->NewChild("FingerHand");
+    hand->position = handAt;
+    hand->AddSprite(Picture::MakeIcon("hand_fill"), {kHand, kHand}, {255, 255, 255, 235}, 41);
+    Node* line = finger->NewChild("FingerHandLine");
+    line->position = handAt;
+    line->AddSprite(Picture::MakeIcon("hand_line"), {kHand, kHand}, {84, 86, 90, 255}, 42);
     engine::Animator& fingerAnim = finger->AddAnimator();
     fingerAnim.AddState("FingerMove0", FingerPath({{-1, 0}, {-1, -1}}));
     fingerAnim.AddState("FingerMove1", FingerPath({{-1, 1}, {0, 1}, {0, 0}}));
@@ -71,6 +88,45 @@ void BuildTutorialFinger(UiManager* ui, engine::Engine& engine) {
     fingerAnim.Play("FingerMove0");
     finger->SetActive(false);
     ui->FingerSprite = finger;
+}
+
+void BuildTutorialMask(UiManager* ui, engine::Engine& engine) {
+    // The tutorial board is 3 x 3 and centred on the origin: cell (x, y) sits at
+    // (x - 1, y - 1), and the board's edges at -1.5 and 1.5.
+    Node* maskNode = engine.CreateWorld("TutorialMask", {0, 0, 0});
+    maskNode->member = "mTutorialMask";
+    auto* mask = maskNode->AddBehaviour<TutorialMask>();
+    static const auto square = Picture::MakeRoundRect(0);
+    auto cover = [&](const std::string& name, Vec3 at, Vec2 size) {
+        Node* c = maskNode->NewChild(name);
+        c->member = name;
+        c->position = at;
+        c->AddSprite(square, size, kMaskVeil, kMaskOrder);
+        c->hitSize = size;
+        c->touch = mask;
+        c->SetActive(false);
+        return c;
+    };
+    constexpr float kEdge = 1.5f;
+    constexpr float kMid = kEdge + kMaskFar * 0.5f;
+    constexpr float kAcross = 2 * (kEdge + kMaskFar);
+    mask->MaskUp = cover("MaskUp", {0, kMid, 0}, {kAcross, kMaskFar});
+    mask->MaskDown = cover("MaskDown", {0, -kMid, 0}, {kAcross, kMaskFar});
+    mask->MaskLeft = cover("MaskLeft", {-kMid, 0, 0}, {kMaskFar, 2 * kEdge});
+    mask->MaskRight = cover("MaskRight", {kMid, 0, 0}, {kMaskFar, 2 * kEdge});
+    Node** cells[3][3] = {{&mask->Mask00, &mask->Mask01, &mask->Mask02},
+                          {&mask->Mask10, &mask->Mask11, &mask->Mask12},
+                          {&mask->Mask20, &mask->Mask21, &mask->Mask22}};
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            *cells[x][y] = cover("Mask" + std::to_string(x) + std::to_string(y),
+                                 {static_cast<float>(x - 1), static_cast<float>(y - 1), 0}, {1, 1});
+
+    engine::Animator& anim = maskNode->AddAnimator();
+    // Leaves softly once the board is solved; "Empty" brings it back for the next run.
+    anim.AddState("MaskHide", Clip(0.3f, {Fade(1, 0, 0.3f, engine::Ease::InCubic)}));
+    anim.AddState("Empty", Clip(0.01f, {Fade(1, 1, 0.01f, engine::Ease::Linear)}));
+    ui->mTutorialMask = mask;
 }
 
 }  // namespace game

@@ -47,12 +47,14 @@ void UiManager::Start() {
                     "Diamond 12", "Diamond 21", "Diamond 24", "Diamond 37", "Diamond 52"};
     MapDotNumsList = {12, 16, 25, 36, 64, 12, 21, 24, 37, 52};
     MapScoreList = {40, 90, 160, 250, 500, 40, 120, 140, 270, 450};
+    FillDotsImgList();
     ColorList.assign(std::begin(kInterfaceColors), std::end(kInterfaceColors));
 
     PlayAnim(FirstBg, "FirstBgShow");
     IsSelectingMap = true;
     Show(ContinueBtn, false);
     Show(SettingView, false);
+    InitMapBtnsScrollView();
     InitLevelBtnsScrollView();
     ResetScoreTxts(false);
     Show(RateDialogCover, false);
@@ -66,18 +68,19 @@ void UiManager::Update(float) {
         for (engine::Node* panel : FullScreenPanels)
             if (panel) panel->rect.size = size;
     }
-    PlaceErrorTxt();
+    PlaceInGap(ErrorTxt);
+    PlaceInGap(TryHardView);
     // The finger keeps showing its move for as long as it is on screen.
     if (FingerSprite && FingerSprite->ActiveInHierarchy() && FingerSprite->animator &&
         !FingerSprite->animator->playing() && !FingerSprite->animator->current().empty())
         FingerSprite->animator->Play(FingerSprite->animator->current());
 }
 
-void UiManager::PlaceErrorTxt() {
+void UiManager::PlaceInGap(engine::Node* n) {
     // Between the board's lower edge and the bottom bar, never over the board: the board
     // is fitted to the camera, so its edge is only known on screen.
     GameManager* gm = GameManager::instance;
-    if (!ErrorTxt || !BottomBar || !gm || gm->BoardHeight <= 0) return;
+    if (!n || !BottomBar || !gm || gm->BoardHeight <= 0) return;
     engine::Engine& engine = engine::Get();
     const float scale = engine.CanvasScale();
     engine::Vec2 barCentre, barSize;
@@ -85,17 +88,17 @@ void UiManager::PlaceErrorTxt() {
     const float barTop = (barCentre.y - barSize.y * 0.5f) / scale;
     const float boardBottom =
         engine.WorldToScreen(gm->GetAbsPos({0, 0}) - engine::Vec3{0, 0.5f, 0}).y / scale;
-    const float height = ErrorTxt->rect.size.y;
+    const float height = n->rect.size.y;
     const float canvasHeight = engine.CanvasSize().y;
     // Centre in the gap; when the gap is too small, keep clear of the board first.
     float centre = (boardBottom + barTop) * 0.5f;
     centre = std::min(centre, barTop - ErrorTxtGap - height * 0.5f);
     centre = std::max(centre, boardBottom + ErrorTxtGap + height * 0.5f);
-    // ErrorTxt hangs from the bottom of the canvas.
+    // The node hangs from the bottom of the canvas.
     float offset = centre - canvasHeight;
-    if (std::abs(ErrorTxt->rect.offset.y - offset) > 0.01f) {
-        ErrorTxt->rect.anchor = {0.5f, 1.0f};
-        ErrorTxt->rect.offset.y = offset;
+    if (std::abs(n->rect.offset.y - offset) > 0.01f) {
+        n->rect.anchor = {0.5f, 1.0f};
+        n->rect.offset.y = offset;
         engine.dirty = true;
     }
 }

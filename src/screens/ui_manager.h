@@ -15,6 +15,8 @@
 namespace game {
 
 class LevelBtn;
+class MapBtn;
+class TutorialMask;
 
 class UiManager : public engine::Behaviour {
   public:
@@ -22,6 +24,7 @@ class UiManager : public engine::Behaviour {
 
     static constexpr const char* kErrorText =
         "Invalid move!\nDots colored the same should not touch!";
+    static constexpr const char* kTutorialPrompt = "Try to press and pull the dot!";
     static constexpr engine::Color kIconWorking{113, 113, 113, 255};
     static constexpr engine::Color kIconNotWorking{204, 204, 204, 255};
     static constexpr int32_t kLevelButtons = 20;
@@ -52,8 +55,18 @@ class UiManager : public engine::Behaviour {
     engine::Node* FScoreTxt = nullptr;
     engine::Node* FSoundBtnIcon = nullptr;
     engine::Node* FMusicBtnIcon = nullptr;
+    engine::Node* FSettingView = nullptr;  // the first screen's sound and music panel
 
-    // ---- maps screen (level list of one map) -------------------------------------------
+    // ---- maps screen: the map list and the level list of one map ----------------------
+    // The ten map pictures, in map order (Dot_C12 ... Dot_D52): each map's board shape as
+    // a grid of dots, drawn at whatever size and density they are shown.
+    std::vector<engine::PictureRef> DotsImgList;
+    engine::Node* MapBtnsScrollView = nullptr;
+    engine::Node* MapBtnsContent = nullptr;
+    engine::Engine::Template pMapBtn;
+    std::vector<game::MapBtn*> MapBtnList;  // qualified: MapBtn is also the game screen's button
+    engine::Node* MapInfoView = nullptr;
+    engine::Node* MapDotsView = nullptr;  // image: the map's picture
     engine::Node* MapsBg = nullptr;
     engine::Node* MapBgTitle = nullptr;
     engine::Node* MapScoreTxt = nullptr;
@@ -91,6 +104,7 @@ class UiManager : public engine::Behaviour {
     engine::Node* MapBtn = nullptr;
     engine::Node* TutorialNextBtn = nullptr;
     engine::Node* LoadingView = nullptr;
+    engine::Node* TryHardView = nullptr;  // the note that the next level is a step up
     int32_t OldTotalScore = 0;
     int32_t TotalScore = 0;
     int32_t AddScoreStep = 0;
@@ -105,8 +119,9 @@ class UiManager : public engine::Behaviour {
     engine::Node* RuleOkBtn = nullptr;
     engine::Node* RuleTitle = nullptr;
     int32_t RuleImgNum = 0;
+    TutorialMask* mTutorialMask = nullptr;  // the covers over and around the tutorial board
 
-    // The bar the error message keeps above; the message also keeps below the board.
+    // The bar the error message and the try-hard note keep above; they keep below the board.
     engine::Node* BottomBar = nullptr;
     float ErrorTxtGap = 8;  // design units kept clear above the bar and below the board
 
@@ -116,6 +131,13 @@ class UiManager : public engine::Behaviour {
     // kNeverTime until the first finished board of a run starts the clock.
     static constexpr int64_t kNeverTime = INT64_MIN;
     int64_t LastInterstitialTime = kNeverTime;
+    // The pacing: more than this many seconds since the last advert makes one due.
+    static constexpr double kInterstitialGapSeconds = 50.0;
+    // The board index that brings the rating prompt while it is still wanted.
+    static constexpr int32_t kRateLevelNum = 7;
+    void ResetLastInterstitialTime();
+    // Shows the rating prompt over a board of level index 7 while "starNum" is at most 3.
+    void ShowRateDialogIfDue();
 
     // Full-screen panels: kept at the canvas size when the window changes shape.
     std::vector<engine::Node*> FullScreenPanels;
@@ -133,14 +155,23 @@ class UiManager : public engine::Behaviour {
     std::string MapName(int32_t map) const;
 
     // ---- menus -------------------------------------------------------------------------
+    // The ten map pictures, Dot_C12 ... Dot_D52, from the catalogue's board shapes.
+    void FillDotsImgList();
+    void InitMapBtnsScrollView();
     void InitLevelBtnsScrollView();
     void ResetMenu();
     void ResetLevelBtnsLooks();
     void SelectMap(int32_t n);
+    void ShowMapSelectBg();
+    void ClickLevelsBackBtn();
     void ClickContinueBtn();
     void ClickBackBtn();
     void ClickMapBtn();
     void FClickContinueBtn();
+    void FClickNewGameBtn();
+    void FClickTutorialBtn();
+    void FClickSettingBtn();
+    void FClickMoreGameBtn();
 
     // ---- game screen -------------------------------------------------------------------
     void LoadTheGame();
@@ -181,9 +212,11 @@ class UiManager : public engine::Behaviour {
     void RegisterMenuMethods();
     void RegisterGameMethods();
     void RegisterTutorialMethods();
+    bool ShouldShowInterstitial();  // ui_manager_ads.cpp
     void ShowSoundIcons(bool on);
     void ShowMusicIcons(bool on);
-    void PlaceErrorTxt();
+    // Keeps `n` (the error message, the try-hard note) between the board and the bottom bar.
+    void PlaceInGap(engine::Node* n);
     engine::Vec2 canvasSize_{0, 0};
 };
 

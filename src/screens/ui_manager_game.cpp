@@ -5,6 +5,7 @@
 #include "board/game_manager.h"
 #include "screens/keys.h"
 #include "screens/level_btn.h"
+#include "screens/tutorial_mask.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
 #include "services/log_manager.h"
@@ -34,6 +35,7 @@ void UiManager::RegisterGameMethods() {
 void UiManager::LoadTheGame() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
+    ShowRateDialogIfDue();
     ShowSoundIcons(gm->IsSoundOn);
     ShowMusicIcons(gm->IsMusicOn);
     SetSettingView(false);
@@ -42,8 +44,10 @@ void UiManager::LoadTheGame() {
     SetClickable(HintBtn, true);
     Tint(HintBtnIcon, kIconWorking);
     SetPicture(HintBtnIcon, HintOff);
-    for (engine::Node* n : {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt})
+    for (engine::Node* n :
+         {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt, TryHardView})
         Show(n, false);
+    if (mTutorialMask) mTutorialMask->SetMaskState(gm->TutorialNum);
 
     if (gm->TutorialNum == -1) {
         SetText(GameLevelNumTxt, "Level " + std::to_string(gm->LevelNum + 1));
@@ -64,6 +68,10 @@ void UiManager::LoadTheGame() {
         for (engine::Node* n : {UndoBtn, RestartBtn, HintBtn}) Show(n, false);
         Show(TutorialTxtBg, true);
         Show(FingerSprite, true);
+        // A replay would otherwise open on the last run's closing text and its last drag.
+        TutorialTxtStr = kTutorialPrompt;
+        SetText(TutorialTxt, TutorialTxtStr);
+        PlayAnim(FingerSprite, "FingerMove0");
     }
 }
 
@@ -95,6 +103,7 @@ void UiManager::GameFinish(int32_t _totalScore) {
 
 void UiManager::ShowTotalScore() {
     Show(GameScoreTxt, true);
+    PlayAnim(GameScoreTxt, "GameScoreTxtShow");
     ResetScoreTxts(true);
     Show(NextBtn, false);
     Show(MapBtn, false);
@@ -125,19 +134,21 @@ void UiManager::AddScore() {
             ScoreText(static_cast<int32_t>(std::clamp<int64_t>(
                 shown, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()))));
     AddScoreStep = s < std::numeric_limits<int32_t>::max() ? s + 1 : s;
-    if (AddScoreStep > 10)
+    if (AddScoreStep > 10) {
+        PlayAnim(GameScoreTxt, "GameScoreTxtPop");
         Invoke("CheckInterstitial", kAfterCountUpDelay);
-    else
+    } else {
         Invoke("AddScore", kCountUpStepDelay);
+    }
 }
 
-void UiManager::CheckInterstitial() {
-    // No advert manager is in the game yet: no advert is ever due.
-    ShowNextBtn();
-}
+// CheckInterstitial is with the advert pacing in ui_manager_ads.cpp.
 
 void UiManager::ShowNextBtn() {
     GameManager* gm = GameManager::instance;
+    // The advert cover goes on a tutorial board too: left up after an advert, it would
+    // lie over the tutorial's next button and hold the player there.
+    Show(LoadingView, false);
     if (gm && gm->TutorialNum != -1) {
         Show(TutorialNextBtn, true);
         PlayAnim(TutorialNextBtn, "NextBtnShow");
@@ -146,7 +157,10 @@ void UiManager::ShowNextBtn() {
     Show(NextBtn, true);
     PlayAnim(NextBtn, "NextBtnShow");
     Show(MapBtn, true);
-    Show(LoadingView, false);
+    // By now the finish has stored the next level, so this is about the level Next opens.
+    const bool tryHard = gm && gm->ShouldShowTryHard();
+    Show(TryHardView, tryHard);
+    if (tryHard) PlayAnim(TryHardView, "TryHardViewShow");
 }
 
 void UiManager::SetSettingView(bool _isSettingViewShow) {
@@ -180,19 +194,7 @@ void UiManager::ClickUndoBtn() {
     gm->Undo();
 }
 
-void UiManager::ClickHintBtn() {
-    GameManager* gm = GameManager::instance;
-    if (!gm) return;
-    const std::string key = keys::HintHasShow(gm->MapNum, gm->LevelNum);
-    if (keys::GetInt(key, 0) != 1) {
-        // The first hint of a level is where an advert would be tried; with no advert
-        // manager yet there is none to wait for, so the cover is not raised.
-        keys::SetInt(key, 1);
-    }
-    gm->SwitchHint();
-    SetPicture(HintBtnIcon, gm->IsHintShow ? HintOn : HintOff);
-    if (gm->IsHintShow) LogLevelEvent("ShowHint", "");
-}
+// ClickHintBtn is with the advert pacing in ui_manager_ads.cpp.
 
 void UiManager::ClickSettingBtn() {
     LogEvent("ClickSettingBtn", "");

@@ -1,11 +1,18 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "board/game_manager.h"
+#include "content/map_data.h"
+#include "engine/log.h"
+#include "engine/url.h"
 #include "screens/keys.h"
 #include "screens/level_btn.h"
+#include "screens/map_btn.h"
+#include "screens/tutorial_mask.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
+#include "services/game_settings.h"
 #include "services/log_manager.h"
 #include "sound/sound_manager.h"
 
@@ -13,17 +20,63 @@ namespace game {
 
 using ui::Diagnostic;
 using ui::PlayAnim;
-using ui::ReadableOn;
-using ui::ScoreText;
-using ui::SetClickable;
 using ui::SetPicture;
 using ui::SetText;
 using ui::Show;
-using ui::Tint;
+
+namespace {
+
+// Arrivals of the menu screens and lists; scene content, so a test scene may lack them.
+constexpr const char* kMapsBgShow = "MapsBgShow";
+constexpr const char* kListShow = "ListShow";
+
+void ShowWith(engine::Node* n, const char* state) {
+    if (!n) return;
+    const bool wasShown = n->active();
+    n->SetActive(true);
+    // Only an arrival eases in: a screen already in view keeps still.
+    if (!wasShown && n->animator && n->animator->HasState(state)) n->animator->Play(state);
+}
+
+}  // namespace
 
 void UiManager::RegisterMenuMethods() {}
 
+// ---- map pictures -------------------------------------------------------------------------
+
+void UiManager::FillDotsImgList() {
+    // Each map's shape is the shape of its boards: the cells of its first level that lie
+    // inside the shape (colour type 9 is outside).
+    const auto& colours = content::MapData::BoardInitColorTypes3;
+    for (size_t map = 0; map < colours.size(); ++map) {
+        std::string rows;
+        if (!colours[map].empty()) {
+            for (const content::Row& row : colours[map].front()) {
+                if (!rows.empty()) rows.push_back('/');
+                for (int32_t cell : row) rows.push_back(cell == 9 ? '.' : 'o');
+            }
+        }
+        DotsImgList.push_back(engine::Picture::MakeDotGrid(rows));
+    }
+}
+
 // ---- menus ------------------------------------------------------------------------------
+
+void UiManager::InitMapBtnsScrollView() {
+    if (!pMapBtn || !MapBtnsContent) {
+        Diagnostic("UiManager: no map button template; the map list stays empty");
+        return;
+    }
+    for (int32_t i = 0; i < keys::kMapCount; ++i) {
+        engine::Node* n = engine::Get().Instantiate(pMapBtn, {0, 0, 0}, MapBtnsContent);
+        if (!n) continue;
+        n->scale = {1, 1, 1};
+        game::MapBtn* btn = n->GetBehaviour<game::MapBtn>();
+        if (!btn) continue;
+        btn->SetMapBtnNum(i);
+        MapBtnList.push_back(btn);
+    }
+}
 
 void UiManager::InitLevelBtnsScrollView() {
     if (!pLevelBtn || !LevelBtnsContent) {
@@ -40,6 +93,9 @@ void UiManager::InitLevelBtnsScrollView() {
         LevelBtnList.push_back(btn);
     }
     Show(LevelBtnsScrollView, false);
+    if (TempMapNum >= 0 && TempMapNum < static_cast<int32_t>(DotsImgList.size()))
+        SetPicture(MapDotsView, DotsImgList[TempMapNum]);
+    Show(MapInfoView, false);
 }
 
 void UiManager::ResetMenu() {
@@ -50,6 +106,9 @@ void UiManager::ResetMenu() {
 void UiManager::ResetLevelBtnsLooks() {
     for (LevelBtn* btn : LevelBtnList)
         if (btn) btn->SetColor(TempMapNum);
+    if (TempMapNum >= 0 && TempMapNum < static_cast<int32_t>(DotsImgList.size()))
+        SetPicture(MapDotsView, DotsImgList[TempMapNum]);
+    ui::Tint(MapDotsView, MapColor(TempMapNum));
 }
 
 void UiManager::SelectMap(int32_t n) {
@@ -57,11 +116,39 @@ void UiManager::SelectMap(int32_t n) {
     ResetLevelBtnsLooks();
     SetText(MapBgTitle, "Levels");
     IsSelectingMap = false;
-    Show(LevelBtnsScrollView, true);
+    ShowWith(LevelBtnsScrollView, kListShow);
+    ShowWith(MapInfoView, kListShow);
+    // A fresh list opens at its top.
+    if (LevelBtnsScrollView && LevelBtnsScrollView->scroll) {
+        LevelBtnsScrollView->scroll->offset = 0;
+        LevelBtnsScrollView->scroll->velocity = 0;
+    }
     const bool known = n >= 0 && n < static_cast<int32_t>(MapDotNumsList.size());
     SetText(MapDotsNumTxt, known ? std::to_string(MapDotNumsList[n]) + " dots" : "");
     SetText(MapNameTxt, MapName(n));
     if (MapNameTxt && MapNameTxt->label) MapNameTxt->label->color = MapColor(n);
+    Show(MapBtnsScrollView, false);
+}
+
+void UiManager::ShowMapSelectBg() {
+    SetText(MapBgTitle, "Maps");
+    Show(LevelBtnsScrollView, false);
+    Show(MapInfoView, false);
+    ShowWith(MapBtnsScrollView, kListShow);
+    Show(ContinueBtn, true);
+    for (game::MapBtn* btn : MapBtnList)
+        if (btn) btn->ReloadPassedNum();
+}
+
+void UiManager::ClickLevelsBackBtn() {
+    if (IsSelectingMap) {
+        LogEvent("ClickMapsBackBtn", "");
+        ShowWith(FirstBg, "FirstBgBack");
+    } else {
+        LogEvent("ClickLevelsBackBtn", "");
+        IsSelectingMap = true;
+        ShowMapSelectBg();
+    }
 }
 
 void UiManager::ClickContinueBtn() {
@@ -78,32 +165,78 @@ void UiManager::ClickContinueBtn() {
 void UiManager::ClickBackBtn() {
     GameManager* gm = GameManager::instance;
     if (gm && gm->TutorialNum != -1) {
-        Show(FirstBg, true);
+        ShowWith(FirstBg, "FirstBgBack");
         return;
     }
     LogEvent("ClickGameBackBtn", "");
     SelectMap(TempMapNum);
-    Show(MapsBg, true);
+    ShowWith(MapsBg, kMapsBgShow);
     Show(ContinueBtn, true);
     SetSettingView(false);
 }
 
 void UiManager::ClickMapBtn() {
-    // The map list itself belongs to the menus; until it is there the game screen's map
-    // button opens the current map's level list.
-    Show(MapsBg, true);
-    SelectMap(TempMapNum);
-    Show(ContinueBtn, true);
+    ShowMapSelectBg();
+    ShowWith(MapsBg, kMapsBgShow);
     IsSelectingMap = false;
     LogLevelEvent("ClickSelectMapBtn", "");
 }
 
+// ---- first screen ---------------------------------------------------------------------------
+
 void UiManager::FClickContinueBtn() {
     LogEvent("FClickContinueBtn", "");
+    Show(FSettingView, false);
+    Show(FirstBg, false);
+    Show(MapsBg, false);
+    Show(MapBtnsScrollView, false);
+    Show(RuleBg, false);
+    if (GameManager::instance) GameManager::instance->LoadTheGame(-1);
+}
+
+void UiManager::FClickNewGameBtn() {
+    LogEvent("FClickNewGameBtn", "");
+    Show(FSettingView, false);
+    Show(FirstBg, false);
+    ShowWith(MapsBg, kMapsBgShow);
+    Show(MapBtnsScrollView, true);
+    Show(RuleBg, false);
+}
+
+void UiManager::FClickTutorialBtn() {
+    LogEvent("FClickTutorialBtn", "");
+    if (mTutorialMask) PlayAnim(mTutorialMask->node, "Empty");
+    Show(FSettingView, false);
     Show(FirstBg, false);
     Show(MapsBg, false);
     Show(RuleBg, false);
-    if (GameManager::instance) GameManager::instance->LoadTheGame(-1);
+    if (GameManager::instance) GameManager::instance->LoadTheGame(0);
+}
+
+void UiManager::FClickSettingBtn() {
+    LogEvent("FClickSettingBtn", "");
+    // A second press closes the panel again, as the game screen's settings button does.
+    if (FSettingView && FSettingView->active()) {
+        Show(FSettingView, false);
+        return;
+    }
+    if (GameManager* gm = GameManager::instance) {
+        ShowSoundIcons(gm->IsSoundOn);
+        ShowMusicIcons(gm->IsMusicOn);
+    }
+    ShowWith(FSettingView, "FSettingViewShow");
+}
+
+void UiManager::FClickMoreGameBtn() {
+    LogEvent("FClickMoreGameBtn", "");
+    Show(FSettingView, false);
+    engine::Platform& platform = engine::Get().platform;
+    if (!platform.url || !platform.log) {
+        Diagnostic("UiManager: no way to open the store page here");
+        return;
+    }
+    engine::OpenUrl(*platform.url, *platform.log,
+                    settings::Get(settings::kMoreGamesUrl, settings::kMoreGamesUrlDefault));
 }
 
 }  // namespace game

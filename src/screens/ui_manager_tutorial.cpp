@@ -4,6 +4,7 @@
 #include "board/game_manager.h"
 #include "screens/keys.h"
 #include "screens/level_btn.h"
+#include "screens/tutorial_mask.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
 #include "services/log_manager.h"
@@ -23,7 +24,6 @@ using ui::Tint;
 
 namespace {
 
-constexpr const char* kTutorialPrompt = "Try to press and pull the dot!";
 constexpr const char* kTutorialStepDone = "Well done!";
 constexpr const char* kTutorialFinished = "Great job!\nYou finished the level!";
 constexpr int32_t kRulePages = 4;
@@ -52,6 +52,8 @@ void UiManager::TutorialTxtShow() {
 void UiManager::SetTutorialNumWithDelay() {
     Show(FingerSprite, false);
     SetTutorialTxt(kTutorialStepDone);
+    GameManager* gm = GameManager::instance;
+    if (gm && gm->TutorialNum == 3 && mTutorialMask) mTutorialMask->HideAll();
     Invoke("SetTutorialNum", kTutorialStepDelay);
 }
 
@@ -60,13 +62,14 @@ void UiManager::SetTutorialNum() {
     if (!gm) return;
     Show(TutorialTxtBg, gm->TutorialNum > 0);
     if (gm->TutorialNum < 3) {
-        SetTutorialTxt(kTutorialPrompt);
+        SetTutorialTxt(UiManager::kTutorialPrompt);
         Show(FingerSprite, true);
         PlayAnim(FingerSprite, "FingerMove" + std::to_string(gm->TutorialNum));
     } else {
         Show(FingerSprite, false);
         SetTutorialTxt(kTutorialFinished);
     }
+    if (mTutorialMask) mTutorialMask->SetMaskState(gm->TutorialNum);
 }
 
 void UiManager::ClickTutorialNextBtn() {

@@ -12,6 +12,26 @@ inline constexpr const char* kMoreGamesUrlDefault = "https://tessadot.example.or
 inline constexpr const char* kStorePageUrl = "storePageUrl";
 inline constexpr const char* kStorePageUrlDefault = "https://tessadot.example.org/rate";
 
+// Advert unit ids: the interstitial the game shows, and the mediation manager's
+// interstitial and top banner.
+inline constexpr const char* kAdInterstitialId = "adInterstitialId";
+inline constexpr const char* kAdInterstitialIdDefault = "tessadot-house-interstitial";
+inline constexpr const char* kMediationInterstitialId = "mediationInterstitialId";
+inline constexpr const char* kMediationInterstitialIdDefault =
+    "tessadot-house-mediation-interstitial";
+inline constexpr const char* kMediationBannerId = "mediationBannerId";
+inline constexpr const char* kMediationBannerIdDefault = "tessadot-house-banner";
+
+// Our own house adverts: how often a request is filled ("always", "never" or a fraction
+// from 0 to 1 drawn from a seeded source), the seed, and how long a load takes in
+// seconds of game time.
+inline constexpr const char* kHouseAdFill = "houseAdFill";
+inline constexpr const char* kHouseAdFillDefault = "always";
+inline constexpr const char* kHouseAdSeed = "houseAdSeed";
+inline constexpr const char* kHouseAdSeedDefault = "1";
+inline constexpr const char* kHouseAdLoadSeconds = "houseAdLoadSeconds";
+inline constexpr const char* kHouseAdLoadSecondsDefault = "1";
+
 // The setting under `key`, or `def` when there is none (or no settings at all).
 std::string Get(const char* key, const char* def);
 

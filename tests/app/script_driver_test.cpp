@@ -350,6 +350,17 @@ TEST_F(ScriptDriverTest, DumpReportsLabelsEnabledButtonsAndWhatTheServicesDid) {
     EXPECT_NE(d.find("\"urls\":[\"https://example.org/a?b=1\"]"), std::string::npos) << d;
 }
 
+TEST_F(ScriptDriverTest, DumpRectsAreLaidOutRectsInScreenPixels) {
+    OpenProbeScene();
+    const std::string d = driver_->Dump();
+    // 540x960 draws 1.5 pixels a unit: the 200x100 pad centred at 15 % of the height.
+    EXPECT_NE(d.find("\"rects\":{\"Pad\":[120,69,300,150],\"List\":[45,330,450,300],"),
+              std::string::npos)
+        << d;
+    // A list entry scrolled below the list's view still reports where it is laid out.
+    EXPECT_NE(d.find("\"Row:19\":[60,1757,420,72]"), std::string::npos) << d;
+}
+
 TEST(JsonString, EscapesWhatJsonNeedsAndKeepsValidUtf8) {
     struct Case {
         const char* in;

@@ -244,7 +244,7 @@ TEST(BoardDump, ListsCellsColumnByColumn) {
     EXPECT_EQ(json.rfind("{\"width\":3,\"height\":4,\"cells\":[{\"x\":0,\"y\":0,", 0), 0u) << json;
     EXPECT_NE(json.find("{\"x\":0,\"y\":2,\"num\":3,\"color\":4,\"root\":false,\"valid\":true,"
                         "\"next\":[-1,-1],\"pre\":[0,3],\"master\":[0,3],\"seniority\":1,"
-                        "\"hint\":false}"),
+                        "\"hint\":false,\"screen\":["),
               std::string::npos)
         << json;
     engine::Vec2 px;

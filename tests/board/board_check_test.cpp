@@ -316,7 +316,12 @@ TEST_F(BoardFinish, TutorialFinishSavesNothing) {
     w.store().SetInt("levelNum", 4);
     w.LoadTutorial();
     const auto before = w.store().All();
-    w.PlaySolution();
+    // In the guided order: the tutorial's mask opens one step's cells at a time.
+    w.Gesture({0, 1}, {{0, 0}});
+    w.Frames(70);
+    w.Gesture({0, 2}, {{1, 2}, {1, 1}});
+    w.Frames(70);
+    w.Gesture({2, 2}, {{2, 1}, {2, 0}, {1, 0}});
     EXPECT_FALSE(w.gm().IsGameEnable);
     EXPECT_EQ(w.store().All(), before);
     EXPECT_TRUE(Events().empty());

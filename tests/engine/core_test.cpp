@@ -10,6 +10,7 @@
 #include "engine/animator.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/picture.h"
 
 using namespace engine;
 
@@ -506,6 +507,101 @@ TEST(CanvasTest, DesignUnitsFitThe360WidePortraitOnEveryShape) {
         EXPECT_NEAR(centre.y + size.y * 0.5f, static_cast<float>(c.h), 1e-3f);
         EXPECT_NEAR(size.x, 360 * c.scale, 1e-3f);
     }
+}
+
+TEST(CanvasTest, WideWindowsPlayInACentredPortraitColumn) {
+    struct Case {
+        int w, h;
+        ScreenRect column;
+    };
+    for (Case c : {Case{540, 960, {0, 0, 540, 960}}, Case{768, 1024, {0, 0, 768, 1024}},
+                   Case{800, 800, {100, 0, 600, 800}}, Case{1280, 800, {340, 0, 600, 800}},
+                   Case{1001, 800, {200, 0, 600, 800}}}) {
+        Engine engine;
+        engine.SetScreenSize(c.w, c.h);
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const ScreenRect col = engine.Column();
+        EXPECT_EQ(col.x, c.column.x);
+        EXPECT_EQ(col.w, c.column.w);
+        EXPECT_EQ(col.h, c.column.h);
+        EXPECT_EQ(engine.letterboxed(), c.column.w < static_cast<float>(c.w));
+        // The canvas is the column: its edges are the column's, its design width the
+        // column's, and the camera looks at the column's centre.
+        EXPECT_NEAR(engine.CanvasSize().x * engine.CanvasScale(), col.w, 1e-3f);
+        Node* left = engine.canvasRoot().NewChild("left");
+        left->rect = {{0, 0.5f}, {24, 0}, {48, 48}};
+        EXPECT_NEAR(engine.NodeScreenRect(*left).x, col.x, 1e-3f);
+        engine.camera.orthographicSize = 5;
+        EXPECT_NEAR(engine.ScreenToWorld({col.x + col.w * 0.5f, c.h * 0.5f}).x, 0, 1e-4f);
+        EXPECT_NEAR(engine.WorldToScreen({0, 0, 0}).x, col.x + col.w * 0.5f, 1e-3f);
+    }
+}
+
+TEST(CanvasTest, OutsideTheColumnNothingDrawsAndNothingTakesATouch) {
+    Engine engine;
+    engine.SetScreenSize(1280, 800);  // the column is x 340 to 940
+    int clicks = 0;
+    // A full-canvas cover that takes touches, and a picture sliding past the column's edge.
+    Node* cover = engine.canvasRoot().NewChild("cover");
+    cover->rect.size = engine.CanvasSize();
+    cover->AddButton("ClickCover", [&] { ++clicks; });
+    Node* sliding = engine.canvasRoot().NewChild("sliding");
+    sliding->rect = {{0, 0.5f}, {0, 0}, {200, 50}};
+    sliding->AddSprite(Picture::MakeCircle(), {1, 1}, Color{0, 0, 0, 255}, 0);
+    engine.CreateWorld("dot", {0, 0, 0})
+        ->AddSprite(Picture::MakeCircle(), {40, 1}, Color{0, 0, 0, 255}, 0);
+    engine.AwakePending();
+    for (float x : {100.0f, 339.0f, 941.0f, 1200.0f}) {
+        engine.DispatchInput({TouchPhase::Down, {x, 400}});
+        engine.DispatchInput({TouchPhase::Up, {x, 400}});
+    }
+    EXPECT_EQ(clicks, 0) << "a press in the side bands reaches nothing";
+    engine.DispatchInput({TouchPhase::Down, {640, 400}});
+    engine.DispatchInput({TouchPhase::Up, {640, 400}});
+    EXPECT_EQ(clicks, 1);
+    const DrawList list = engine.BuildDrawList();
+    ASSERT_EQ(list.items.size(), 2u);
+    for (const DrawItem& d : list.items) {
+        EXPECT_TRUE(d.clip);
+        EXPECT_EQ(d.clipMin.x, 340.0f);
+        EXPECT_EQ(d.clipMax.x, 940.0f);
+    }
+}
+
+TEST(CanvasTest, ABackdropReachesPastTheColumnAndItsContentsStayInIt) {
+    Engine engine;
+    engine.SetScreenSize(1280, 800);  // the column is x 340 to 940
+    Node* cover = engine.canvasRoot().NewChild("cover");
+    cover->rect.size = engine.CanvasSize();
+    cover->backdrop = true;
+    cover->AddSprite(Picture::MakeRoundRect(0), {1, 1}, Color{0, 0, 0, 128}, 0);
+    Node* card = cover->NewChild("card");
+    card->rect = {{0, 0.5f}, {100, 0}, {200, 200}};
+    card->AddSprite(Picture::MakeRoundRect(0), {1, 1}, Color{255, 255, 255, 255}, 0);
+    engine.AwakePending();
+    DrawList list = engine.BuildDrawList();
+    ASSERT_EQ(list.items.size(), 2u);
+    const DrawItem& fill = list.items[0];
+    EXPECT_EQ(fill.corners[0].x, 0.0f);
+    EXPECT_EQ(fill.corners[1].x, 1280.0f);
+    EXPECT_EQ(fill.corners[0].y, 0.0f);
+    EXPECT_EQ(fill.corners[2].y, 800.0f);
+    EXPECT_EQ(fill.clipMin.x, 0.0f);
+    EXPECT_EQ(fill.clipMax.x, 1280.0f);
+    const DrawItem& inside = list.items[1];
+    EXPECT_EQ(inside.corners[0].x, 340.0f);  // laid out from the column's left edge
+    EXPECT_EQ(inside.clipMin.x, 340.0f);
+    // Slid aside by an animation, the whole widened fill moves with it.
+    cover->anim.offset = {100, 0};
+    list = engine.BuildDrawList();
+    EXPECT_NEAR(list.items[0].corners[0].x, 100 * engine.CanvasScale(), 1e-3f);
+    // In a portrait window there is nothing beside the column to reach.
+    engine.SetScreenSize(540, 960);
+    cover->anim.offset = {0, 0};
+    cover->rect.size = engine.CanvasSize();
+    list = engine.BuildDrawList();
+    EXPECT_EQ(list.items[0].corners[1].x, 540.0f);
+    EXPECT_FALSE(list.items[0].clip);
 }
 
 TEST(CanvasTest, ZeroScreenSizeIsRaisedToOnePixel) {

@@ -1,6 +1,10 @@
 // Measures the committed sound files: names and encodings, size, pitch of the notes,
 // headroom, loudness order and the music's loop seam. Decoding goes through sox, which
-// CI installs (sox, libsox-fmt-mp3); without it the measuring cases skip.
+// CI installs (sox, libsox-fmt-mp3); without it the measuring cases skip. What the game
+// hears is measured as the game's own mixer decodes it (SDL_mixer's loader): where each
+// effect starts, and how loud it is through a phone-sized speaker.
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -259,6 +264,97 @@ TEST_F(AudioMeasure, MusicLoopPointIsSeamless) {
     const double overall = sounds::Rms(music);
     EXPECT_GT(seam.endRms, 0.3 * overall);
     EXPECT_GT(seam.startRms, 0.3 * overall);
+}
+
+// ---- As the game's mixer decodes them -----------------------------------------------
+
+// Every file through Mix_LoadWAV, the loader the game uses, on a silent mono 22.05 kHz
+// device: the samples the game would mix, encoder delay trimmed or not.
+class MixerDecoded : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            Mix_Init(MIX_INIT_MP3);
+            if (Mix_OpenAudio(static_cast<int>(kRate), AUDIO_S16SYS, 1, 512) == 0) {
+                for (const SoundFile& f : kFiles) {
+                    Mix_Chunk* chunk = Mix_LoadWAV((SoundDir() / f.name).string().c_str());
+                    if (!chunk) continue;
+                    const auto* samples = reinterpret_cast<const int16_t*>(chunk->abuf);
+                    std::vector<double>& out = decoded_[f.name];
+                    for (size_t i = 0; i < chunk->alen / sizeof(int16_t); ++i)
+                        out.push_back(samples[i] / 32768.0);
+                    Mix_FreeChunk(chunk);
+                }
+                Mix_CloseAudio();
+            }
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    static const std::vector<double>& Get(const std::string& name) {
+        const std::vector<double>& s = decoded_[name];
+        EXPECT_FALSE(s.empty()) << "the mixer could not load " << name;
+        return s;
+    }
+    static double OnSpeakerDb(const std::vector<double>& s) {
+        return sounds::ToDb(sounds::ActiveRms(sounds::HighPass(s, kRate), kRate));
+    }
+    static std::vector<double> Chord() {
+        std::vector<double> chord;
+        for (const char* name : {"C3.wav", "E3.wav", "G3.wav", "C4.wav"}) {
+            const std::vector<double>& s = Get(name);
+            chord.resize(std::max(chord.size(), s.size()), 0.0);
+            for (size_t i = 0; i < s.size(); ++i) chord[i] += s[i];
+        }
+        return chord;
+    }
+    static inline std::map<std::string, std::vector<double>> decoded_;
+};
+
+TEST_F(MixerDecoded, EveryEffectIsHeardWithinFiveMillisecondsOfItsStart) {
+    // A cell appears in the frame the finger reaches it; its tap must not trail it by
+    // the mp3 encoder's delay (about 50 ms at 22.05 kHz when the decoder cannot trim it).
+    for (const SoundFile& f : kFiles) {
+        if (f.kind == Kind::AdpcmWav) continue;
+        SCOPED_TRACE(f.name);
+        const std::vector<double>& s = Get(f.name);
+        if (s.empty()) continue;
+        const double onsetMs = 1000.0 * static_cast<double>(sounds::Onset(s)) / kRate;
+        EXPECT_LE(onsetMs, 5.0);
+    }
+}
+
+TEST_F(MixerDecoded, NotesReachAPhoneSpeakerAndTheChordOutsoundsTheTap) {
+    // Through a 500 Hz high-pass (what a phone's small speaker gives back) a note keeps
+    // most of its loudness: its upper harmonics carry it, low as its pitch is.
+    for (const Note& n : kNotes) {
+        SCOPED_TRACE(n.file);
+        const std::vector<double>& s = Get(n.file);
+        if (s.empty()) continue;
+        const double full = sounds::ToDb(sounds::ActiveRms(s, kRate));
+        EXPECT_GT(OnSpeakerDb(s), full - 6.0) << "full band " << full << " dB";
+    }
+    // The finish is the loudest moment of a level on the speaker too: the chord is at
+    // least as loud as a move's tap and as the score's chime.
+    const double chord = OnSpeakerDb(Chord());
+    EXPECT_GE(chord, OnSpeakerDb(Get("SetBoardItem.mp3")));
+    EXPECT_GE(chord, OnSpeakerDb(Get("AddScore.mp3")));
+}
+
+TEST_F(MixerDecoded, NothingClipsWithTheMusicPlaying) {
+    // The mixer adds the streams; with the sum of the peaks under full scale nothing
+    // clips, wherever in the loop the music is.
+    const double music = sounds::Peak(Get("Bgm1.wav"));
+    const std::vector<double> chord = Chord();
+    EXPECT_LT(sounds::Peak(chord) + music, 0.99);
+    // On a first pass the score's chime follows the chord after 0.6 s, over its tail.
+    const size_t later = static_cast<size_t>(0.6 * kRate);
+    EXPECT_LT(sounds::Peak(chord, later) + sounds::Peak(Get("AddScore.mp3")) + music, 0.99);
+    for (const char* effect : {"SetBoardItem.mp3", "HasError.mp3", "AddScore.mp3"}) {
+        EXPECT_LT(sounds::Peak(Get(effect)) + music, 0.99) << effect;
+    }
 }
 
 }  // namespace

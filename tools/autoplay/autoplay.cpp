@@ -323,7 +323,10 @@ void PlayMaps(const Options& options, Summary& summary) {
     app::Options ao;
     ao.headless = true;
     ao.dataDir = dir.string();
-    ao.sets = {{"hasSeenTutorial", 1}};
+    // A player who has answered the rating prompt for good, with no advert ever filled:
+    // both would be modal covers, and the autoplayer plays boards, not covers.
+    ao.sets = {{"hasSeenTutorial", 1}, {"starNum", 6}};
+    ao.adFill = "never";
     ao.map = options.firstMap;
     ao.level = 0;
     app::App app(ao);

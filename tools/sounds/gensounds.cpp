@@ -70,13 +70,18 @@ void Scale(Signal& s, double gain) {
     for (double& v : s) v *= gain;
 }
 
-void ScaleToPeak(Signal& s, double peak) {
-    Scale(s, peak / sounds::Peak(s));
-}
-
 // Scales to a target active loudness, but never past the peak ceiling.
 void ScaleToLoudness(Signal& s, double rmsDb, double peakCeiling) {
     double gain = std::pow(10.0, rmsDb / 20.0) / sounds::ActiveRms(s, kRate);
+    gain = std::min(gain, peakCeiling / sounds::Peak(s));
+    Scale(s, gain);
+}
+
+// Scales to a target loudness as a phone's speaker gives it back (above 500 Hz), but
+// never past the peak ceiling.
+void ScaleOnSpeaker(Signal& s, double rmsDb, double peakCeiling) {
+    double gain =
+        std::pow(10.0, rmsDb / 20.0) / sounds::ActiveRms(sounds::HighPass(s, kRate), kRate);
     gain = std::min(gain, peakCeiling / sounds::Peak(s));
     Scale(s, gain);
 }
@@ -119,6 +124,52 @@ Signal PianoNote(double f0, double seconds, Noise& noise, double decayScale = 1.
         low += 0.25 * (noise.Next() - low);
         out[i] += 0.05 * low * std::exp(-t / 0.004);
         out[i] *= RaisedCosine(t, 0.005);
+    }
+    FadeOutTail(out, 0.25);
+    return out;
+}
+
+// The game's own notes (the finish chord and its two spare notes). The same struck-
+// string build as PianoNote, but voiced for a phone's speaker, which gives back little
+// below 500 Hz: the partials carry on up to about 6 kHz, and a broad lift around 1.5 kHz
+// keeps the 4th to 12th harmonics of the low notes strong, so even C3 is heard by its
+// harmonics while its fundamental keeps the pitch. The upper partials ring nearly as long
+// as the body, so the chord still sounds through a small speaker after the strike.
+// Draws from `noise` exactly as PianoNote does, so the sounds made after it are the same.
+Signal SpeakerNote(double f0, double seconds, Noise& noise) {
+    constexpr double kInharmonicity = 0.00002;
+    constexpr double kDetuneCents = 0.8;
+    constexpr double kTopHz = 6000;
+    Signal out(Samples(seconds), 0.0);
+    const double tau1 = 0.42 * std::pow(261.63 / f0, 0.3);
+    const double shift = std::numbers::pi * (noise.Next() + 1.0);
+    int count = 0;
+    while ((count + 1) * f0 < kTopHz) ++count;
+    for (int h = 1; h <= count; ++h) {
+        const double n = static_cast<double>(h);
+        const double fh = n * f0 * std::sqrt(1.0 + kInharmonicity * n * n);
+        const double octavesFromLift = std::log2(fh / 1500.0);
+        const double lift = 1.0 + 3.0 * std::exp(-0.5 * octavesFromLift * octavesFromLift / 0.8);
+        const double amp =
+            lift / std::pow(n, 0.8) * (fh > 4000 ? std::exp(-(fh - 4000) / 1200) : 1);
+        const double tau = tau1 / (1.0 + 0.12 * (n - 1.0));
+        const double phase =
+            -std::numbers::pi * n * (n - 1.0) / static_cast<double>(count) + n * shift;
+        for (double cents : {-kDetuneCents, kDetuneCents}) {
+            const double f = fh * std::pow(2.0, cents / 1200.0);
+            for (size_t i = 0; i < out.size(); ++i) {
+                const double t = Time(i);
+                const double env = 0.3 * std::exp(-t / tau) + 0.7 * std::exp(-t / (4.0 * tau));
+                out[i] += 0.5 * amp * env * std::sin(kTwoPi * f * t + phase);
+            }
+        }
+    }
+    double low = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = Time(i);
+        low += 0.25 * (noise.Next() - low);
+        out[i] += 0.05 * low * std::exp(-t / 0.004);
+        out[i] *= RaisedCosine(t, 0.003);
     }
     FadeOutTail(out, 0.25);
     return out;
@@ -517,13 +568,16 @@ std::string Quote(const std::filesystem::path& p) {
     return q + "'";
 }
 
-// lame keeps the input's 22.05 kHz (MPEG-2 layer III); 48 kbit/s mono is plenty for
-// these short effects. Its info frame stays, so decoders can trim the encoder delay.
+// lame keeps the input's 22.05 kHz (MPEG-2 layer III). The bit rate is 64 kbit/s because
+// at 22.05 kHz mono that is the lowest whose frame is big enough for lame's info tag:
+// below it lame silently leaves the tag out, and without the tag's encoder delay and
+// padding a decoder plays about 50 ms of silence before every effect. With it, the
+// mixer's decoder starts on the sound's first sample.
 bool WriteMp3(const std::filesystem::path& path, const Signal& s) {
     const std::filesystem::path wav = path.string() + ".tmp.wav";
     if (!WriteFile(wav, PcmWav(s))) return false;
     const std::string cmd =
-        "lame --quiet --noreplaygain -m m -b 48 -q 2 " + Quote(wav) + " " + Quote(path);
+        "lame --quiet --noreplaygain -m m -b 64 -q 2 " + Quote(wav) + " " + Quote(path);
     const int rc = std::system(cmd.c_str());
     std::filesystem::remove(wav);
     if (rc != 0) std::cerr << "gensounds: lame failed (" << rc << ") for " << path << "\n";
@@ -531,9 +585,11 @@ bool WriteMp3(const std::filesystem::path& path, const Signal& s) {
 }
 
 void Report(const std::string& name, const Signal& s, double expectedHz = 0) {
-    std::printf("%-17s %5.2f s  peak %5.3f (%6.1f dBFS)  active RMS %6.1f dBFS", name.c_str(),
-                static_cast<double>(s.size()) / kRate, sounds::Peak(s),
-                sounds::ToDb(sounds::Peak(s)), sounds::ToDb(sounds::ActiveRms(s, kRate)));
+    std::printf(
+        "%-17s %5.2f s  peak %5.3f (%6.1f dBFS)  active RMS %6.1f dBFS (%6.1f above 500 Hz)",
+        name.c_str(), static_cast<double>(s.size()) / kRate, sounds::Peak(s),
+        sounds::ToDb(sounds::Peak(s)), sounds::ToDb(sounds::ActiveRms(s, kRate)),
+        sounds::ToDb(sounds::ActiveRms(sounds::HighPass(s, kRate), kRate)));
     if (expectedHz > 0) {
         const size_t from = sounds::AttackEnd(s, kRate);
         const double hz = sounds::EstimatePitch(s, from, Samples(0.3), kRate);
@@ -559,9 +615,10 @@ int main(int argc, char** argv) {
     Noise noise(0x7E55AD07ULL);
     bool ok = true;
 
-    // The four chord notes sound together at the end of a level, so each keeps well
-    // below a quarter of the headroom; the chord's sum is checked below.
-    constexpr double kNotePeak = 0.34;
+    // The four chord notes sound together at the end of a level: the chord's sum, not
+    // each note, is held to a peak that leaves the music room beneath it (chord + music
+    // stays under full scale at any point of the loop).
+    constexpr double kChordPeak = 0.76;
     struct NoteSpec {
         const char* file;
         double hz;
@@ -573,45 +630,46 @@ int main(int argc, char** argv) {
                                                         {"E4.wav", 329.63},
                                                         {"G4.wav", 392.00}}};
     std::vector<Signal> notes;
-    for (const NoteSpec& n : kNotes) {
-        Signal s = PianoNote(n.hz, 1.0, noise);
-        ScaleToPeak(s, kNotePeak);
-        notes.push_back(s);
-    }
+    for (const NoteSpec& n : kNotes) notes.push_back(SpeakerNote(n.hz, 1.0, noise));
+    // Every note at the same loudness through the speaker, then all scaled together.
+    for (Signal& n : notes) Scale(n, 0.1 / sounds::ActiveRms(sounds::HighPass(n, kRate), kRate));
     Signal chord(notes[0].size(), 0.0);
     for (size_t k = 0; k < 4; ++k) {
         for (size_t i = 0; i < chord.size(); ++i) chord[i] += notes[k][i];
     }
-    const double chordPeak = sounds::Peak(chord);
-    if (chordPeak > 0.9) {
-        for (Signal& s : notes) Scale(s, 0.9 / chordPeak);
-    }
+    const double gain = kChordPeak / sounds::Peak(chord);
+    for (Signal& n : notes) Scale(n, gain);
+    Scale(chord, gain);
     for (size_t k = 0; k < kNotes.size(); ++k) {
         ok = WriteFile(dir / kNotes[k].file, PcmWav(notes[k])) && ok;
         Report(kNotes[k].file, notes[k], kNotes[k].hz);
     }
-    std::printf("%-17s peak %5.3f\n", "chord C3+E3+G3+C4", std::min(chordPeak, 0.9));
+    Report("chord C3+E3+G3+C4", chord);
+    const double chordOnSpeaker =
+        sounds::ToDb(sounds::ActiveRms(sounds::HighPass(chord, kRate), kRate));
 
-    // Effects near -14 dBFS of active RMS, held under a peak ceiling that leaves the mp3
-    // encoder room to overshoot.
+    // The tap is the sound heard most often: light, and through a phone's speaker a
+    // little under the finish chord, so the finish is the loudest moment of a level.
     Signal click = PlacementClick(noise);
-    ScaleToLoudness(click, -14.0, 0.8);
+    ScaleOnSpeaker(click, chordOnSpeaker - 1.5, 0.7);
     ok = WriteMp3(dir / "SetBoardItem.mp3", click) && ok;
     Report("SetBoardItem.mp3", click);
 
+    // Peak ceilings leave the mp3 encoder room to overshoot, and the music room beneath.
     Signal error = ErrorBuzz();
-    ScaleToLoudness(error, -15.0, 0.7);
+    ScaleToLoudness(error, -15.0, 0.6);
     ok = WriteMp3(dir / "HasError.mp3", error) && ok;
     Report("HasError.mp3", error);
 
+    // The score's chime follows the chord on a first pass and stays under it.
     Signal chime = ScoreChime();
-    ScaleToLoudness(chime, -14.0, 0.8);
+    ScaleOnSpeaker(chime, chordOnSpeaker - 1.0, 0.6);
     ok = WriteMp3(dir / "AddScore.mp3", chime) && ok;
     Report("AddScore.mp3", chime);
 
     // The music sits well under the effects.
     Signal music = BackgroundMusic(noise);
-    ScaleToLoudness(music, -27.0, 0.6);
+    ScaleToLoudness(music, -29.5, 0.6);
     ok = WriteFile(dir / "Bgm1.wav", AdpcmWav(music)) && ok;
     Report("Bgm1.wav", music);
     const sounds::SeamFigures seam = sounds::MeasureSeam(music, kRate);

@@ -105,6 +105,37 @@ inline double EstimatePitch(const std::vector<double>& x, size_t begin, size_t l
     return rate / lag;
 }
 
+// What a phone's small speaker leaves of a sound: a 4th-order Butterworth high-pass
+// (two cascaded biquads, 24 dB an octave below `cutoffHz`).
+inline std::vector<double> HighPass(const std::vector<double>& x, double rate,
+                                    double cutoffHz = 500) {
+    std::vector<double> y = x;
+    for (double q : {0.54119610, 1.30656296}) {
+        const double w = 2.0 * 3.14159265358979323846 * cutoffHz / rate;
+        const double c = std::cos(w), alpha = std::sin(w) / (2.0 * q), a0 = 1.0 + alpha;
+        const double b0 = (1.0 + c) * 0.5 / a0, b1 = -(1.0 + c) / a0, b2 = b0;
+        const double a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : y) {
+            const double out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = v;
+            y2 = y1;
+            y1 = out;
+            v = out;
+        }
+    }
+    return y;
+}
+
+// Where a sound is first heard: the first sample that reaches a tenth of its peak.
+inline size_t Onset(const std::vector<double>& x) {
+    const double peak = Peak(x);
+    size_t i = 0;
+    while (i < x.size() && std::abs(x[i]) < peak * 0.1) ++i;
+    return i;
+}
+
 // Where a struck sound has finished its attack: the first sample that reaches half of
 // the peak, plus a short settling time.
 inline size_t AttackEnd(const std::vector<double>& x, double rate, double settleSeconds = 0.02) {

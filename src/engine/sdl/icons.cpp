@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "engine/picture.h"
+
 namespace engine::icons {
 
 namespace {
@@ -169,6 +171,15 @@ float Gear(P p) {
     return std::max(d, -Circle(p, c, 2.7f));
 }
 
+// A hand pointing up, its fingertip at (11, 1.5): the tutorial's finger. Drawn twice, a
+// light fill under a grey outline, so it reads on the dots and on the background alike.
+float Hand(P p) {
+    float d = Segment(p, {11.0f, 3.8f}, {11.0f, 13.0f}, 2.3f);  // the pointing finger
+    d = std::min(d, RoundBox(p - P{13.6f, 17.4f}, 5.4f, 4.6f, 2.6f));
+    for (P knuckle : {P{15.2f, 12.9f}, P{18.1f, 13.9f}}) d = std::min(d, Circle(p, knuckle, 2.0f));
+    return std::min(d, Segment(p, {8.6f, 16.4f}, {5.6f, 12.6f}, 1.9f));  // the thumb
+}
+
 struct IconDef {
     const char* name;
     float (*sdf)(P);
@@ -241,10 +252,29 @@ const IconDef kIcons[] = {
          return std::min(Segment(p, {6.5f, 6.5f}, {17.5f, 17.5f}, kBold),
                          Segment(p, {17.5f, 6.5f}, {6.5f, 17.5f}, kBold));
      }},
+    {"hand_fill", Hand},
+    {"hand_line", [](P p) { return std::abs(Hand(p)) - 0.85f; }},
     {"check",
      [](P p) {
          return std::min(Segment(p, {4.8f, 12.6f}, {9.6f, 17.4f}, kBold),
                          Segment(p, {9.6f, 17.4f}, {19.4f, 7.2f}, kBold));
+     }},
+    // "How to play": a question mark in a ring.
+    {"tutorial",
+     [](P p) {
+         float d = std::abs(Circle(p, {12, 12}, 9.6f)) - kStroke;
+         d = std::min(d, Arc(p, {12, 9.6f}, 3.4f, 180 * kDeg, 250 * kDeg, kStroke));
+         P end{12 + 3.4f * std::cos(430 * kDeg), 9.6f + 3.4f * std::sin(430 * kDeg)};
+         d = std::min(d, Segment(p, end, {12, 14.2f}, kStroke));
+         return std::min(d, Circle(p, {12, 17.4f}, 1.35f));
+     }},
+    // More games: four tiles.
+    {"more",
+     [](P p) {
+         float d = 1e9f;
+         for (P c : {P{7.6f, 7.6f}, P{16.4f, 7.6f}, P{7.6f, 16.4f}, P{16.4f, 16.4f}})
+             d = std::min(d, RoundBox(p - c, 3.4f, 3.4f, 1.3f));
+         return d;
      }},
 };
 
@@ -265,12 +295,70 @@ const std::vector<std::string>& Names() {
     return names;
 }
 
+namespace {
+
+// The rows of a "dotgrid:" name, or nothing when `name` is not one or has no dot.
+std::vector<std::string_view> DotGridRows(std::string_view name) {
+    constexpr std::string_view kPrefix = Picture::kDotGridPrefix;
+    std::vector<std::string_view> rows;
+    if (name.substr(0, kPrefix.size()) != kPrefix) return rows;
+    std::string_view rest = name.substr(kPrefix.size());
+    if (rest.find('o') == std::string_view::npos) return rows;
+    for (size_t at = 0;;) {
+        size_t slash = rest.find('/', at);
+        rows.push_back(rest.substr(at, slash == std::string_view::npos ? slash : slash - at));
+        if (slash == std::string_view::npos) break;
+        at = slash + 1;
+    }
+    return rows;
+}
+
+// Round dots on a square pitch, the grid centred and fitted into the rect.
+void PaintDotGrid(const std::vector<std::string_view>& rows, int width, int height, int pad,
+                  Coverage& out) {
+    size_t cols = 0;
+    for (std::string_view r : rows) cols = std::max(cols, r.size());
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float pitch = std::min(w / static_cast<float>(cols), h / static_cast<float>(rows.size()));
+    const float radius = pitch * 0.36f;
+    const float ox = static_cast<float>(pad) + (w - pitch * static_cast<float>(cols)) * 0.5f;
+    const float oy = static_cast<float>(pad) + (h - pitch * static_cast<float>(rows.size())) * 0.5f;
+    for (int y = 0; y < out.height; ++y) {
+        const float py = static_cast<float>(y) + 0.5f - oy;
+        const int row = static_cast<int>(std::floor(py / pitch));
+        if (row < 0 || row >= static_cast<int>(rows.size())) continue;
+        for (int x = 0; x < out.width; ++x) {
+            const float px = static_cast<float>(x) + 0.5f - ox;
+            const int col = static_cast<int>(std::floor(px / pitch));
+            if (col < 0 || col >= static_cast<int>(rows[row].size()) || rows[row][col] != 'o')
+                continue;
+            const float dx = px - (static_cast<float>(col) + 0.5f) * pitch;
+            const float dy = py - (static_cast<float>(row) + 0.5f) * pitch;
+            const float cov =
+                std::clamp(0.5f - (std::sqrt(dx * dx + dy * dy) - radius), 0.0f, 1.0f);
+            out.alpha[static_cast<size_t>(y) * out.width + x] =
+                static_cast<uint8_t>(std::lround(cov * 255.0f));
+        }
+    }
+}
+
+}  // namespace
+
 bool Known(std::string_view name) {
-    return Lookup(name) != nullptr;
+    return Lookup(name) != nullptr || !DotGridRows(name).empty();
 }
 
 bool Paint(std::string_view name, int width, int height, int pad, Coverage& out) {
     out = Coverage{};
+    if (width > 0 && height > 0) {
+        if (std::vector<std::string_view> rows = DotGridRows(name); !rows.empty()) {
+            out.width = width + 2 * pad;
+            out.height = height + 2 * pad;
+            out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);
+            PaintDotGrid(rows, width, height, pad, out);
+            return true;
+        }
+    }
     const IconDef* def = Lookup(name);
     if (!def || width <= 0 || height <= 0) return false;
     out.width = width + 2 * pad;

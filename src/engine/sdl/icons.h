@@ -12,7 +12,8 @@ namespace engine::icons {
 
 // The names the painter knows: "undo", "restart", "hint_on", "hint_off", "back",
 // "settings", "sound_on", "sound_off", "music_on", "music_off", "next", "map", "star",
-// "star_empty", "close", "check".
+// "star_empty", "close", "check", "tutorial", "more"; and any "dotgrid:" picture
+// (Picture::MakeDotGrid), which Known accepts and Names does not list.
 const std::vector<std::string>& Names();
 bool Known(std::string_view name);
 

@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
+
+#include "engine/mp3_gapless.h"
 
 namespace engine {
 
@@ -77,6 +82,31 @@ std::string SdlAudio::DriverName() const {
     return name ? name : "";
 }
 
+namespace {
+
+// An effect is heard from its first sample whichever mp3 decoder the mixer was built
+// with: one that ignores lame's info tag leaves the encoder delay (some 50 to 80 ms) in
+// front of the sound, and the tag says exactly how much to cut.
+void TrimMp3Delay(Mix_Chunk* chunk, const std::string& path) {
+    if (std::filesystem::path(path).extension() != ".mp3") return;
+    std::ifstream f(path, std::ios::binary);
+    std::string head(4096, '\0');
+    f.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(f.gcount()));
+    const Mp3Gapless tag = ReadMp3Gapless(head);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (!tag.found || Mix_QuerySpec(&rate, &format, &channels) == 0 || rate != tag.rate) return;
+    const size_t frameBytes = static_cast<size_t>(channels) * (SDL_AUDIO_BITSIZE(format) / 8);
+    if (frameBytes == 0) return;
+    size_t first = 0, count = 0;
+    if (!GaplessSpan(tag, chunk->alen / frameBytes, first, count) || first == 0) return;
+    std::memmove(chunk->abuf, chunk->abuf + first * frameBytes, count * frameBytes);
+    chunk->alen = static_cast<Uint32>(count * frameBytes);
+}
+
+}  // namespace
+
 Mix_Chunk* SdlAudio::Load(const std::string& assetPath, const char* what) {
     if (!open_) return nullptr;
     const std::string full = (std::filesystem::path(assetRoot_) / assetPath).string();
@@ -84,7 +114,9 @@ Mix_Chunk* SdlAudio::Load(const std::string& assetPath, const char* what) {
     if (!chunk) {
         diagnostic_(std::string("audio: cannot load ") + what + " " + assetPath + ": " +
                     Mix_GetError());
+        return nullptr;
     }
+    TrimMp3Delay(chunk, full);
     return chunk;
 }
 

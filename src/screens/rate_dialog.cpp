@@ -1,0 +1,134 @@
+#include "screens/rate_dialog.h"
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/url.h"
+#include "screens/keys.h"
+#include "screens/ui_helpers.h"
+#include "services/game_settings.h"
+#include "services/log_manager.h"
+
+namespace game {
+
+using ui::Diagnostic;
+using ui::SetText;
+using ui::Show;
+using ui::Tint;
+
+namespace {
+
+void OpenStorePage(const char* key, const char* def) {
+    engine::Platform& p = engine::Get().platform;
+    if (!p.url || !p.log) return;
+    engine::OpenUrl(*p.url, *p.log, settings::Get(key, def));
+}
+
+}  // namespace
+
+void RateDialog::Update(float) {
+    EnsureSetUp();
+}
+
+void RateDialog::EnsureSetUp() {
+    if (!setUp_) {
+        setUp_ = true;
+        StarList = {Star1, Star2, Star3, Star4, Star5};
+        TakeStarPositions();
+        ResetDialog();
+        return;
+    }
+    // The positions are the pointer's units: a new window shape moves the stars.
+    if (!(engine::Get().CanvasSize() == takenAt_)) TakeStarPositions();
+}
+
+void RateDialog::TakeStarPositions() {
+    engine::Engine& e = engine::Get();
+    takenAt_ = e.CanvasSize();
+    const float scale = e.CanvasScale();
+    float* pos[5] = {&posX1, &posX2, &posX3, &posX4, &posX5};
+    for (size_t i = 0; i < 5; ++i) {
+        engine::Node* star = i < StarList.size() ? StarList[i] : nullptr;
+        if (star) *pos[i] = e.NodeScreenCentre(*star).x / scale;
+    }
+}
+
+void RateDialog::ResetDialog() {
+    Show(NoBtn, false);
+    Show(YesBtn, false);
+    Show(CloseBtn, false);
+    for (engine::Node* star : StarList) Show(star, true);
+    SetStar(0);
+    SetText(Title, kAskTitle);
+}
+
+void RateDialog::SetFingerPos(float x) {
+    int32_t n = 5;
+    const float pos[5] = {posX1, posX2, posX3, posX4, posX5};
+    for (int32_t i = 0; i < 5; ++i) {
+        if (x < pos[i] - kStarLead) {
+            n = i;
+            break;
+        }
+    }
+    SetStar(n);
+}
+
+void RateDialog::SetStar(int32_t n) {
+    Diagnostic("SetStar");
+    StarNum = n;
+    for (size_t i = 0; i < StarList.size(); ++i)
+        Tint(StarList[i], static_cast<int32_t>(i) < n ? kStarOn : kStarOff);
+    engine::Get().dirty = true;
+}
+
+void RateDialog::ConfirmSetStar() {
+    if (StarNum == 0) return;
+    LogManager::LogEvent("StarRate", "StarNum", StarNum);
+    keys::SetInt(keys::kStarNum, StarNum);
+    if (StarNum >= 4) {
+        OpenStorePage(settings::kStorePageUrl, settings::kStorePageUrlDefault);
+        Show(RateDialogCover, false);
+        return;
+    }
+    for (engine::Node* star : StarList) Show(star, false);
+    SetText(Title, kSorryTitle);
+    Show(NoBtn, false);
+    Show(YesBtn, false);
+    Show(CloseBtn, true);
+}
+
+void RateDialog::ClickNoBtn() {
+    LogManager::LogEvent("GooglePlayRate", "IsTrue", 0);
+    Show(RateDialogCover, false);
+    ResetDialog();
+}
+
+void RateDialog::ClickYesBtn() {
+    LogManager::LogEvent("GooglePlayRate", "IsTrue", 1);
+    keys::SetInt(keys::kStarNum, 6);
+    OpenStorePage(settings::kMoreGamesUrl, settings::kMoreGamesUrlDefault);
+    Show(RateDialogCover, false);
+    ResetDialog();
+}
+
+// ---- the star row -------------------------------------------------------------------------
+
+void StarImg::Follow(const engine::TouchEvent& e) {
+    if (!mRateDialog) return;
+    mRateDialog->EnsureSetUp();
+    mRateDialog->SetFingerPos(e.screen.x / engine::Get().CanvasScale());
+}
+
+void StarImg::OnPointerDown(const engine::TouchEvent& e) {
+    Follow(e);
+}
+
+void StarImg::OnDrag(const engine::TouchEvent& e) {
+    Follow(e);
+}
+
+void StarImg::OnPointerUp(const engine::TouchEvent&) {
+    if (mRateDialog) mRateDialog->ConfirmSetStar();
+}
+
+}  // namespace game

@@ -1,0 +1,72 @@
+// The rating prompt: a dimmed cover over the game screen with one white card holding the
+// question, the star row and the buttons.
+#include <string>
+#include <vector>
+
+#include "screens/rate_dialog.h"
+#include "screens/scene_screens.h"
+#include "screens/scene_widgets.h"
+#include "screens/ui_manager.h"
+
+namespace game {
+
+using namespace scene;
+
+namespace {
+
+constexpr Vec2 kRateCard{312, 264};
+constexpr float kTitleY = 80;  // centre of the title, from the card's top
+constexpr Vec2 kTitleBox{280, 110};
+constexpr float kTitleSize = 17;
+constexpr float kStarsY = 200;  // where the Close button comes after a low rating
+constexpr float kStarPitch = 52;
+constexpr float kStarSide = 44;
+constexpr Vec2 kStarRow{296, 72};
+constexpr float kButtonsY = -64;  // from the card's bottom
+constexpr Vec2 kHalfPill{132, 52};
+
+}  // namespace
+
+void BuildRateDialog(UiManager* ui, Node* root, std::vector<Node*>& panels) {
+    Node* cover = Member(FullScreen(root, "RateDialogCover", kDim, panels), "RateDialogCover");
+    ui->RateDialogCover = cover;
+    auto* dialog = cover->AddBehaviour<RateDialog>();
+    dialog->RateDialogCover = cover;
+
+    Node* card = Card(cover, "RateCard", {0.5f, 0.5f}, {0, 0}, kRateCard)->children().front().get();
+    dialog->Title = Member(Text(card, "Title", {0.5f, 0.0f}, {0, kTitleY}, kTitleBox,
+                                RateDialog::kAskTitle, kTitleSize, engine::FontStyle::Bold, kText),
+                           "Title");
+
+    Node* row = Member(Child(card, "StarRow", {0.5f, 0.0f}, {0, kStarsY}, kStarRow), "StarRow");
+    auto* starImg = row->AddBehaviour<StarImg>();
+    starImg->mRateDialog = dialog;
+    row->touch = starImg;
+    Node** stars[5] = {&dialog->Star1, &dialog->Star2, &dialog->Star3, &dialog->Star4,
+                       &dialog->Star5};
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "Star" + std::to_string(i + 1);
+        Node* star = Member(
+            Child(row, name, {0.5f, 0.5f}, {(i - 2) * kStarPitch, 0}, {kStarSide, kStarSide}),
+            name);
+        star->AddSprite(Picture::MakeIcon("star"), {1, 1}, RateDialog::kStarOff, 0);
+        *stars[i] = star;
+    }
+
+    dialog->CloseBtn = Pill(card, "CloseBtn", {0.5f, 1.0f}, {0, kButtonsY}, "Close", kChromePill,
+                            kOnChrome, "ClickNoBtn", [dialog] { dialog->ClickNoBtn(); });
+    dialog->NoBtn =
+        Pill(card, "NoBtn", {0.5f, 1.0f}, {-(kHalfPill.x + 8) * 0.5f, kButtonsY}, "Not now", kPanel,
+             kText, "ClickNoBtn", [dialog] { dialog->ClickNoBtn(); });
+    dialog->YesBtn =
+        Pill(card, "YesBtn", {0.5f, 1.0f}, {(kHalfPill.x + 8) * 0.5f, kButtonsY}, "Rate",
+             kChromePill, kOnChrome, "ClickYesBtn", [dialog] { dialog->ClickYesBtn(); });
+    for (Node* b : {dialog->NoBtn, dialog->YesBtn}) {
+        b->rect.size = kHalfPill;
+        b->children().front()->rect.size = kHalfPill;
+    }
+    for (Node* b : {dialog->CloseBtn, dialog->NoBtn, dialog->YesBtn}) b->SetActive(false);
+    cover->SetActive(false);
+}
+
+}  // namespace game

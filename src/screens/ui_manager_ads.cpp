@@ -1,0 +1,84 @@
+// The advert pacing of the screen controller: when a finished board is followed by an
+// advert, the first hint of a level with its advert, and the rating prompt's showing.
+#include <string>
+
+#include "board/game_manager.h"
+#include "engine/clock.h"
+#include "screens/keys.h"
+#include "screens/ui_helpers.h"
+#include "screens/ui_manager.h"
+#include "services/interstitial_ads_manager.h"
+
+namespace game {
+
+using ui::Diagnostic;
+using ui::SetPicture;
+using ui::Show;
+
+namespace {
+
+int64_t LocalNowMillis() {
+    const engine::LocalClock* clock = engine::Get().platform.clock;
+    static const engine::SystemClock system;
+    return clock ? clock->NowMillis() : system.NowMillis();
+}
+
+}  // namespace
+
+void UiManager::ResetLastInterstitialTime() {
+    LastInterstitialTime = LocalNowMillis();
+}
+
+bool UiManager::ShouldShowInterstitial() {
+    if (LastInterstitialTime == kNeverTime) {
+        // The first finished board of a run only starts the clock.
+        ResetLastInterstitialTime();
+        return false;
+    }
+    const double seconds = static_cast<double>(LocalNowMillis() - LastInterstitialTime) / 1000.0;
+    Diagnostic(std::to_string(seconds));
+    return seconds > kInterstitialGapSeconds;
+}
+
+void UiManager::CheckInterstitial() {
+    if (!ShouldShowInterstitial()) {
+        ShowNextBtn();
+        return;
+    }
+    InterstitialAdsManager* ads = InterstitialAdsManager::instance;
+    if (!ads) {
+        // No advert manager in this scene: nothing to wait for.
+        ShowNextBtn();
+        return;
+    }
+    Show(LoadingView, true);
+    ads->CloseItstAction = InterstitialAdsManager::kGameFinish;
+    // The clock restarts at an attempt that found an advert, not when the advert closes.
+    if (ads->TryToShowInterstitial()) ResetLastInterstitialTime();
+}
+
+void UiManager::ClickHintBtn() {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    const std::string key = keys::HintHasShow(gm->MapNum, gm->LevelNum);
+    if (keys::GetInt(key, 0) != 1) {
+        keys::SetInt(key, 1);
+        if (InterstitialAdsManager* ads = InterstitialAdsManager::instance) {
+            Show(LoadingView, true);
+            ads->CloseItstAction = InterstitialAdsManager::kHint;
+            ads->TryToShowInterstitial();
+        }
+    }
+    // The hint comes at once, while the cover and the advert may still be up.
+    gm->SwitchHint();
+    SetPicture(HintBtnIcon, gm->IsHintShow ? HintOn : HintOff);
+    if (gm->IsHintShow) LogLevelEvent("ShowHint", "");
+}
+
+void UiManager::ShowRateDialogIfDue() {
+    GameManager* gm = GameManager::instance;
+    if (gm && gm->LevelNum == kRateLevelNum && keys::GetInt(keys::kStarNum, -1) <= 3)
+        Show(RateDialogCover, true);
+}
+
+}  // namespace game

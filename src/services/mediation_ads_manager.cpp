@@ -1,0 +1,172 @@
+#include "services/mediation_ads_manager.h"
+
+#include "board/game_manager.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/single_instance.h"
+#include "screens/keys.h"
+#include "screens/ui_manager.h"
+#include "services/common_usage.h"
+#include "services/game_settings.h"
+
+namespace game {
+
+namespace {
+
+void Say(std::string_view line) {
+    if (engine::HasEngine())
+        if (auto* log = engine::Get().platform.log) log->Write(line);
+}
+
+}  // namespace
+
+MediationAdsManager::MediationAdsManager() {
+    RegisterMethod("ShowInterstitial", [this] { ShowInterstitial(); });
+}
+
+MediationAdsManager::~MediationAdsManager() {
+    if (instance == this) instance = nullptr;
+    // The service outlives us: leave it no handler of ours.
+    if (subscribed_) {
+        subscribed_->interstitialEvents = {};
+        subscribed_->bannerEvents = {};
+    }
+}
+
+void MediationAdsManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void MediationAdsManager::Awake() {
+    engine::Get().KeepAcrossScenes(node);
+    InterstitialUnitId = settings::Get(settings::kMediationInterstitialId,
+                                       settings::kMediationInterstitialIdDefault);
+    _interstitialAdUnits = {InterstitialUnitId};
+    BannerUnitId = settings::Get(settings::kMediationBannerId, settings::kMediationBannerIdDefault);
+    _bannerAdUnits = {BannerUnitId};
+    engine::ClaimInstance(instance, this, "MediationAdsManager");
+}
+
+engine::MediationAdService* MediationAdsManager::Service() {
+    engine::AdService* ads = engine::HasEngine() ? engine::Get().platform.ads : nullptr;
+    return ads ? ads->mediation() : nullptr;
+}
+
+void MediationAdsManager::InitAllAds() {
+    InitInterstitial();
+}
+
+void MediationAdsManager::InitInterstitial() {
+    engine::MediationAdService* s = Service();
+    Say("MediationAdsManager InitInterstitial");
+    if (!s) {
+        Say("MediationAdsManager: no mediation service");
+        return;
+    }
+    subscribed_ = s;
+    auto& ev = s->interstitialEvents;
+    ev.loaded = [this](const std::string&) {
+        Say("HandleAdLoaded event received");
+        LogLevelEvent("HandleOnAdLoaded", "");
+    };
+    ev.failed = [this](const std::string&, const std::string& code) {
+        Say("HandleFailedToReceiveAd event received with message: " + code);
+        LogLevelEvent("HandleOnAdFailedToLoad", "");
+    };
+    ev.dismissed = [this](const std::string&) {
+        Say("OnInterstitialDismissedEvent");
+        HandleCloseInterstitial();
+    };
+    ev.expired = [](const std::string&) { Say("OnInterstitialExpiredEvent"); };
+    ev.shown = [](const std::string&) { Say("OnInterstitialShownEvent"); };
+    ev.clicked = [](const std::string&) { Say("OnInterstitialClickedEvent"); };
+    Say("MediationAdsManager loading the interstitial adapters");
+    s->LoadInterstitialPlugins(_interstitialAdUnits);
+    HasLoadInterstitialPlugins = true;
+    Say("MediationAdsManager requesting an interstitial");
+    RequestInterstitial();
+}
+
+void MediationAdsManager::RequestInterstitial() {
+    if (engine::MediationAdService* s = Service())
+        s->RequestInterstitial(InterstitialUnitId, "", "");
+}
+
+bool MediationAdsManager::IsInterstitialLoaded() const {
+    if (!HasLoadInterstitialPlugins) return false;
+    engine::MediationAdService* s = Service();
+    return s && s->IsInterstitialReady(InterstitialUnitId);
+}
+
+bool MediationAdsManager::TryToShowInterstitial() {
+    Say("interstitial try");
+    if (IsInterstitialLoaded()) {
+        Say("interstitial try true");
+        if (!CommonUsage::isDeveloper())
+            Invoke("ShowInterstitial", kShowDelay);
+        else
+            HandleCloseInterstitial();
+        return true;
+    }
+    Say("interstitial try false");
+    LogLevelEvent("InterstitialNotLoaded", "");
+    ++InterstitialNotLoadedTimes;
+    keys::SetInt(keys::kInterstitialNotLoadedTimes, InterstitialNotLoadedTimes);
+    HandleCloseInterstitial();
+    return false;
+}
+
+void MediationAdsManager::ShowInterstitial() {
+    Say("interstitial is loaded");
+    if (UiManager* ui = UiManager::instance)
+        if (ui->LoadingView) ui->LoadingView->SetActive(false);
+    if (engine::MediationAdService* s = Service()) s->ShowInterstitial(InterstitialUnitId);
+    LogLevelEvent("InterstitialShow", "");
+}
+
+void MediationAdsManager::HandleCloseInterstitial() {
+    if (UiManager* ui = UiManager::instance) {
+        if (CloseItstAction == "GameFinish")
+            ui->ShowNextBtn();
+        else if (CloseItstAction == "Hint" && ui->LoadingView)
+            ui->LoadingView->SetActive(false);
+    }
+    RequestInterstitial();
+}
+
+void MediationAdsManager::InitBanner() {
+    engine::MediationAdService* s = Service();
+    if (!s) {
+        Say("MediationAdsManager: no mediation service");
+        return;
+    }
+    subscribed_ = s;
+    s->bannerEvents.loaded = [](const std::string&, float) { Say("OnAdLoadedEvent"); };
+    s->bannerEvents.failed = [](const std::string& unit, const std::string&) {
+        Say("OnAdFailedEvent" + unit);
+    };
+    s->LoadBannerPlugins(_bannerAdUnits);
+}
+
+void MediationAdsManager::RequestBanner() {
+    Say("RequestBanner");
+    if (engine::MediationAdService* s = Service())
+        s->RequestBanner(BannerUnitId, engine::BannerPosition::TopCenter, kBannerMaxHeight);
+}
+
+void MediationAdsManager::SetBannerActive(bool isActive) {
+    Say(std::string("SetBannerActive ") + (isActive ? "True" : "False"));
+    if (engine::MediationAdService* s = Service()) s->SetBannerVisible(BannerUnitId, isActive);
+}
+
+void MediationAdsManager::LogLevelEvent(const std::string& eventName, const std::string& moreStr) {
+    if (GameManager::instance) GameManager::instance->LogLevelEvent(eventName, moreStr);
+}
+
+engine::Node* CreateMediationAdsManager(engine::Engine& engine) {
+    engine::Node* n = engine.CreateWorld("MediationAdsManager", {0, 0, 0});
+    n->AddBehaviour<MediationAdsManager>();
+    return n;
+}
+
+}  // namespace game

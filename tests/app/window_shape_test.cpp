@@ -1,0 +1,123 @@
+// Any window shape: from a 9:21 phone to a 3:4 tablet the game fills the window; wider
+// than that (square, landscape) it plays in a centred portrait column. On every board
+// and in every shape, no control of the game screen covers the board and nothing of it
+// leaves the window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/script_driver.h"
+#include "app_test_util.h"
+#include "board/board_dump.h"
+#include "board/game_manager.h"
+#include "content/map_data.h"
+#include "engine/engine.h"
+#include "screens/keys.h"
+
+namespace {
+
+using engine::ScreenRect;
+
+struct Shape {
+    int w, h;
+};
+
+// Phones 9:21, 9:19.5, 9:16; a 3:4 tablet; square; landscape desktops and a phone on
+// its side.
+constexpr Shape kShapes[] = {{900, 2100},  {1080, 2340}, {540, 960},  {720, 1280},
+                             {1536, 2048}, {800, 800},   {1000, 800}, {1280, 800},
+                             {1920, 1080}, {2340, 1080}, {640, 360}};
+
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+std::string Text(const ScreenRect& r) {
+    std::ostringstream s;
+    s << "[" << r.x << "," << r.y << "," << r.w << "," << r.h << "]";
+    return s.str();
+}
+
+// The board's cells as squares of one world unit each, on the screen.
+ScreenRect BoardRect(const engine::Engine& eng) {
+    const game::GameManager* gm = game::GameManager::instance;
+    const float half = eng.PixelsPerWorldUnit() * 0.5f;
+    engine::Vec2 lo, hi;
+    game::CellScreenCentre(0, gm->BoardHeight - 1, lo);
+    game::CellScreenCentre(gm->BoardWidth - 1, 0, hi);
+    return {lo.x - half, lo.y - half, hi.x - lo.x + 2 * half, hi.y - lo.y + 2 * half};
+}
+
+class WindowShape : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(WindowShape, NoControlCoversTheBoardAndEverythingStaysInTheWindow) {
+    const Shape shape = GetParam();
+    app::Options o = apptest::HeadlessOptions(apptest::FreshFolder("shape"));
+    o.sets = {{"hasSeenTutorial", 1}};
+    o.map = 0;
+    o.level = 0;
+    o.width = shape.w;
+    o.height = shape.h;
+    app::App a(o);
+    ASSERT_TRUE(a.ok()) << a.error();
+    std::ostringstream out, err;
+    app::ScriptDriver driver(a, out, err);
+    ASSERT_EQ(driver.RunLine("wait 2.5"), app::ScriptDriver::kOk);
+    engine::Engine& eng = a.engine();
+    game::GameManager* gm = game::GameManager::instance;
+    ASSERT_NE(gm, nullptr);
+
+    // A portrait window is the column; a wider one gets a centred 3:4 column.
+    const ScreenRect column = eng.Column();
+    const float aspect = static_cast<float>(shape.w) / static_cast<float>(shape.h);
+    if (aspect <= engine::Engine::kWidestColumn) {
+        EXPECT_EQ(column.w, static_cast<float>(shape.w));
+    } else {
+        EXPECT_NEAR(column.w / column.h, engine::Engine::kWidestColumn, 0.01f);
+        EXPECT_NEAR(column.x + column.w * 0.5f, shape.w * 0.5f, 1.0f);
+    }
+
+    // Every board size of the catalogue, and the tutorial board.
+    for (int map = -1; map < 10; ++map) {
+        if (map >= 0) {
+            game::keys::SetInt(game::keys::kMapNum, map);
+            game::keys::SetInt(game::keys::kLevelNum, 0);
+        }
+        gm->LoadTheGame(map < 0 ? 0 : -1);
+        ASSERT_EQ(driver.RunLine("wait 0.1"), app::ScriptDriver::kOk);
+        SCOPED_TRACE(map < 0 ? std::string("tutorial") : "map " + std::to_string(map));
+        const ScreenRect board = BoardRect(eng);
+        EXPECT_GE(board.x, column.x - 0.5f) << "board " << Text(board);
+        EXPECT_LE(board.x + board.w, column.x + column.w + 0.5f) << "board " << Text(board);
+        EXPECT_GE(board.y, 0.0f) << "board " << Text(board);
+        EXPECT_LE(board.y + board.h, static_cast<float>(shape.h)) << "board " << Text(board);
+
+        int controls = 0;
+        for (engine::Node* n : eng.ShownMembers()) {
+            if (n->space != engine::Space::Canvas || (!n->button && !n->label)) continue;
+            const ScreenRect r = eng.NodeScreenRect(*n);
+            if (r.w <= 0 || r.h <= 0) continue;  // folded away (a closed panel)
+            ++controls;
+            const std::string what = n->MemberPath() + " " + Text(r) + ", board " + Text(board);
+            EXPECT_FALSE(Overlap(r, board)) << what;
+            EXPECT_GE(r.x, column.x - 0.5f) << what;
+            EXPECT_LE(r.x + r.w, column.x + column.w + 0.5f) << what;
+            EXPECT_GE(r.y, -0.5f) << what;
+            EXPECT_LE(r.y + r.h, shape.h + 0.5f) << what;
+        }
+        EXPECT_GE(controls, 5) << "back, settings, undo, restart and hint at least";
+    }
+}
+
+std::string ShapeName(const ::testing::TestParamInfo<Shape>& info) {
+    return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WindowShape, ::testing::ValuesIn(kShapes), ShapeName);
+
+}  // namespace
