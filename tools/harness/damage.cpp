@@ -150,8 +150,7 @@ void MakeRealFolder(const fs::path& dir) {
     std::string why;
     if (!s.PlayOneBoard(why)) throw Failure{"making the real files: " + why};
     for (int i = 0; i < 21; ++i) {
-        if (!s.WaitFor([&] { return s.app().engine().FindShownMember("NextBtn") != nullptr; }, 8))
-            throw Failure{"making the real files: no next button"};
+        if (!s.WaitForNext()) throw Failure{"making the real files: no next button"};
         s.Must("tap NextBtn");
         if (!s.WaitFor([] { return Session::BoardPlayable(); }, 3))
             throw Failure{"making the real files: no next board"};
@@ -491,7 +490,11 @@ std::string DamageReport::Text() const {
 DamageReport RunDamage(const DamageOptions& options) {
     DamageReport r;
     const auto start = std::chrono::steady_clock::now();
-    Runner(options, r).Run();
+    try {
+        Runner(options, r).Run();
+    } catch (const Failure& f) {
+        r.failures.push_back(f.what);
+    }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return r;
 }

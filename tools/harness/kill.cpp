@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -71,6 +72,18 @@ Keys Parse(const std::string& text) {
         out[item.substr(0, eq)] = static_cast<int32_t>(std::stol(item.substr(eq + 1)));
     }
     return out;
+}
+
+// The keys an answer to a prompt may change, to whatever the player chose.
+const std::set<std::string> kAnswerKeys = {"starNum"};
+
+bool SameBut(const Keys& a, const Keys& b, const std::set<std::string>& free) {
+    Keys x = a, y = b;
+    for (const auto& k : free) {
+        x.erase(k);
+        y.erase(k);
+    }
+    return x == y;
 }
 
 // ---- the child -----------------------------------------------------------------------
@@ -169,6 +182,16 @@ class Player {
     void OneBoard() {
         game::GameManager* gm = Session::Gm();
         if (!Session::BoardPlayable()) throw Failure{"no board to play"};
+        // A prompt over the board (the rating prompt) is answered first, as its own action:
+        // its answer is the player's choice, so only its key may change.
+        if (const engine::Node* cover = s_->app().engine().TopCover()) {
+            const engine::Node* undo = s_->app().engine().FindShownMember("UndoBtn");
+            if (undo && s_->app().engine().IsBeneath(*undo, *cover)) {
+                Say("begin answer " + Text(Snapshot()));
+                if (!s_->ClearCovers()) throw Failure{"a cover over the board stayed"};
+                Say("done answer " + Text(Snapshot()));
+            }
+        }
         // What the finish must leave, worked out from the progress before it.
         Keys all;
         for (const auto& [k, v] : s_->app().store().All()) all[k] = v;
@@ -199,14 +222,7 @@ class Player {
                           (played ? "the solution did not finish it" : s_->lastError()) + ")"};
         Say("done finish " + Text(Snapshot()));
         // The score count-up, an advert when one is due, then the next button.
-        if (!s_->WaitFor(
-                [&] {
-                    if (Shown("NextBtn")) return true;
-                    s_->AnswerCover();
-                    return false;
-                },
-                90))
-            throw Failure{"the next button never showed"};
+        if (!s_->WaitForNext()) throw Failure{"the next button never showed"};
         const int what = Pick(10);
         if (what < 2 && Shown("MapBtn")) return ChooseLevel();
         s_->Must("tap NextBtn");
@@ -216,12 +232,12 @@ class Player {
     }
 
     void ChooseLevel() {
+        const int map = Session::Gm()->MapNum;
         s_->Must("tap MapBtn");
         game::UiManager* ui = game::UiManager::instance;
         const int k = Pick(20);
         const std::string btn = "LevelBtnList:" + std::to_string(k);
-        if (!ui || !s_->WaitFor([&] { return Shown(btn); }, 3))
-            throw Failure{"the maps screen shows no " + btn};
+        if (!ui || !s_->OpenLevelList(map, k)) throw Failure{"the maps screen shows no " + btn};
         Keys after;
         for (const auto& [key, v] : s_->app().store().All()) after[key] = v;
         after["mapNum"] = ui->TempMapNum;
@@ -233,10 +249,24 @@ class Player {
             throw Failure{btn + " opened no board"};
     }
 
+    // Whether a player's tap on `name` would reach it: shown, on, and under no cover.
+    bool Reachable(const std::string& name) {
+        engine::Engine& eng = s_->app().engine();
+        const engine::Node* n = eng.FindShownMember(name);
+        const engine::Node* cover = eng.TopCover();
+        return n && (!n->button || n->button->interactable) &&
+               (!cover || !eng.IsBeneath(*n, *cover));
+    }
+
     void SwitchSound() {
-        if (!Shown("SettingBtn")) return;
+        if (!s_->ClearCovers() || !Reachable("SettingBtn")) return;
         s_->Must("tap SettingBtn");
-        if (!Shown("SoundBtn")) return;
+        s_->Wait(0.3);  // the panel opens
+        if (!Reachable("SoundBtn")) {
+            const engine::Node* cover = s_->app().engine().TopCover();
+            throw Failure{"the settings panel shows no reachable sound switch (cover " +
+                          (cover ? cover->name : std::string("none")) + ")"};
+        }
         Keys after;
         for (const auto& [key, v] : s_->app().store().All()) after[key] = v;
         after["isSoundOn"] = s_->app().store().GetInt("isSoundOn", 1) == 1 ? 0 : 1;
@@ -415,6 +445,7 @@ KillReport RunKill(const KillOptions& o) {
                     inFlight = true;
                 } else if (kind == "done") {
                     Keys now = Parse(keys);
+                    if (action == "answer") pending = now;  // the choice is the player's
                     if (now != pending)
                         throw Failure{"kill " + std::to_string(i) + ": after " + action +
                                       " the player holds " + keys + ", expected " + Text(pending)};
@@ -439,7 +470,8 @@ KillReport RunKill(const KillOptions& o) {
             r.midWrite += midWrite;
             if (loaded == done) {
                 r.inFlight += inFlight;
-            } else if (inFlight && loaded == pending) {
+            } else if (inFlight && (loaded == pending || (pendingAction == "answer" &&
+                                                          SameBut(loaded, done, kAnswerKeys)))) {
                 ++r.inFlight;
                 ++r.inFlightApplied;
             } else {

@@ -99,6 +99,9 @@ bool Session::PlaySolution(const std::function<void()>& after, double pathPause)
     so.limit = 1;
     levels::SolveResult r = levels::Solve(board, so);
     if (!r.error.empty() || r.solutions < 1) return false;
+    // A prompt or an advert over the board is answered first; a loading cover goes by
+    // itself.
+    if (!ClearCovers()) return false;
     auto cell = [](const char* phase, int x, int y) {
         return std::string(phase) + " cell:" + std::to_string(x) + "," + std::to_string(y);
     };
@@ -181,14 +184,63 @@ bool Session::AnswerCover() {
     engine::Engine& eng = app_->engine();
     const engine::Node* cover = eng.TopCover();
     if (!cover) return false;
+    // First a button of the cover whose name says it closes it; else something of the
+    // cover that takes touches (a prompt's stars); else any button of it.
+    std::string other;
     for (const std::string& name : EnabledNames()) {
         const engine::Node* n = eng.FindShownMember(name);
         if (!n || eng.IsBeneath(*n, *cover)) continue;
         for (const char* word : {"Close", "Skip", "Later", "No", "Ok", "OK"})
             if (name.find(word) != std::string::npos)
                 return Line("tap " + name) == app::ScriptDriver::kOk;
+        if (other.empty() && name.find("Yes") == std::string::npos) other = name;
+    }
+    for (engine::Node* n : eng.ShownMembers())
+        if (n != cover && n->touch && !eng.IsBeneath(*n, *cover))
+            return Line("tap " + n->MemberPath()) == app::ScriptDriver::kOk;
+    return !other.empty() && Line("tap " + other) == app::ScriptDriver::kOk;
+}
+
+bool Session::ClearCovers() {
+    for (double t = 0; t < 20; t += 0.2) {
+        const engine::Node* cover = app_->engine().TopCover();
+        if (!cover || !Gm()) return true;
+        // The board's own screen may sit over a menu panel: only a cover over the board
+        // stands in the way.
+        bool overBoard = false;
+        for (const char* name : {"UndoBtn", "HintBtn", "SettingBtn"}) {
+            const engine::Node* n = app_->engine().FindShownMember(name);
+            if (n && app_->engine().IsBeneath(*n, *cover)) overBoard = true;
+        }
+        if (!overBoard) return true;
+        if (!AnswerCover()) Wait(0.2);
     }
     return false;
+}
+
+bool Session::WaitForNext(double seconds) {
+    return WaitFor(
+        [&] {
+            const engine::Node* next = app_->engine().FindShownMember("NextBtn");
+            const engine::Node* cover = app_->engine().TopCover();
+            if (next && (!cover || !app_->engine().IsBeneath(*next, *cover))) return true;
+            AnswerCover();
+            return false;
+        },
+        seconds);
+}
+
+bool Session::OpenLevelList(int map, int level) {
+    const std::string btn = "LevelBtnList:" + std::to_string(level);
+    auto shown = [&](const std::string& name) {
+        const engine::Node* n = app_->engine().FindShownMember(name);
+        return n && (!n->button || n->button->interactable);
+    };
+    if (WaitFor([&] { return shown(btn); }, 0.6)) return true;
+    const std::string mapBtn = "MapBtnList:" + std::to_string(map);
+    if (!WaitFor([&] { return shown(mapBtn); }, 2)) return false;
+    if (Line("tap " + mapBtn) != app::ScriptDriver::kOk) return false;
+    return WaitFor([&] { return shown(btn); }, 2);
 }
 
 void Session::Drain() {

@@ -70,6 +70,15 @@ class Session {
     // A cover (an advert, a prompt) that stands in the way is answered with the first of
     // its own buttons whose name says it closes it. True when a tap was made.
     bool AnswerCover();
+    // Answers covers over the game screen (or waits for them to go) until none is left;
+    // false when one stays.
+    bool ClearCovers();
+    // After a finish: waits for the next button, answering covers (an advert, the rating
+    // prompt) on the way. False when it never shows.
+    bool WaitForNext(double seconds = 90);
+    // On the maps screen: brings up the level list of `map` (through the map list when
+    // that is what shows) until `LevelBtnList:<level>` can be tapped.
+    bool OpenLevelList(int map, int level);
     // Empties what the recorder kept since the last call, as a script's dump does.
     void Drain();
 

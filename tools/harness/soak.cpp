@@ -45,6 +45,7 @@ class Soak {
             // The next round starts at map 0 again.
             if (o_.maps < 10) {
                 ToMapList();
+                if (!s.OpenLevelList(0, 0)) throw Failure{"no way to map 0 for the next round"};
                 s.Must("tap LevelBtnList:0");
                 Playable("the first level of the next round");
             }
@@ -123,14 +124,7 @@ class Soak {
             throw Failure{"map " + std::to_string(Session::Gm()->MapNum) + " level " +
                           std::to_string(Session::Gm()->LevelNum) + " did not finish"};
         ++r_.boards;
-        if (!s_->WaitFor(
-                [&] {
-                    if (s_->app().engine().FindShownMember("NextBtn")) return true;
-                    r_.covers += s_->AnswerCover();
-                    return false;
-                },
-                90))
-            throw Failure{"the next button never showed"};
+        if (!s_->WaitForNext()) throw Failure{"the next button never showed"};
         s_->Drain();
         // The map list instead, for the level the next button would have opened (within
         // a map: across its end the list shows the map just finished).
@@ -138,7 +132,8 @@ class Soak {
         if (gm->LevelNum < 19 && Pick(8) == 0 && Tap("MapBtn")) {
             ++r_.mapTrips;
             const std::string next = "LevelBtnList:" + std::to_string(gm->LevelNum + 1);
-            if (!Tap(next)) throw Failure{"the map list took no tap on " + next};
+            if (!s_->OpenLevelList(gm->MapNum, gm->LevelNum + 1) || !Tap(next))
+                throw Failure{"the map list took no tap on " + next};
         } else if (!Tap("NextBtn")) {
             throw Failure{"the next button took no tap"};
         }
