@@ -181,6 +181,12 @@ bool Session::PlayOneBoard(std::string& why) {
 }
 
 bool Session::AnswerCover() {
+    const bool answered = TapInCover();
+    answered_ += answered;
+    return answered;
+}
+
+bool Session::TapInCover() {
     engine::Engine& eng = app_->engine();
     const engine::Node* cover = eng.TopCover();
     if (!cover) return false;

@@ -70,6 +70,7 @@ class Session {
     // A cover (an advert, a prompt) that stands in the way is answered with the first of
     // its own buttons whose name says it closes it. True when a tap was made.
     bool AnswerCover();
+    int coversAnswered() const { return answered_; }
     // Answers covers over the game screen (or waits for them to go) until none is left;
     // false when one stays.
     bool ClearCovers();
@@ -87,10 +88,13 @@ class Session {
     std::map<std::string, int32_t> GrowingKeys();
 
   private:
+    bool TapInCover();
+
     std::unique_ptr<app::App> app_;
     std::unique_ptr<app::ScriptDriver> driver_;
     std::deque<std::string> history_;
     uint64_t lines_ = 0;
+    int answered_ = 0;
 };
 
 // Keys whose stored value only ever grows.

@@ -37,6 +37,7 @@ class Soak {
         r_.residentKiB.push_back(ResidentKiB());
         for (int round = 0; round < o_.rounds; ++round) {
             for (int b = 0; b < o_.maps * 20; ++b) Board(round);
+            r_.covers = s.coversAnswered();
             s.Drain();
             r_.residentKiB.push_back(ResidentKiB());
             if (o_.verbose)
