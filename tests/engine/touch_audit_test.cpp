@@ -84,4 +84,16 @@ TEST_F(TouchAudit, PressesAndClicksAreReportedWithTheirTaker) {
                                                 "click Ok"}));
 }
 
+TEST_F(TouchAudit, ACoverThatComesUpDuringAPressTakesTheRelease) {
+    Button(engine.canvasRoot(), "Game", {100, 100});
+    const Vec2 centre{270, 480};
+    engine.PushInput({TouchPhase::Down, centre, 0});
+    engine.Step(kFrame);
+    // An advert shows while the finger is still down on the button.
+    Panel(engine.canvasRoot(), "Advert", engine.CanvasSize(), true);
+    engine.PushInput({TouchPhase::Up, centre, 0});
+    engine.Step(kFrame);
+    EXPECT_EQ(routes, (std::vector<std::string>{"press Game"}));
+}
+
 }  // namespace
