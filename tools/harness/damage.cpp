@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -374,7 +375,9 @@ class Runner {
         bool mounted = false;
         rlim_t sizeLimit = 0;
         if (c.fullDisk) {
-            mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=512k") == 0;
+            // TESSADOT_HARNESS_NO_MOUNT=1 tries the fallback where mounting is allowed.
+            mounted = !std::getenv("TESSADOT_HARNESS_NO_MOUNT") &&
+                      ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=512k") == 0;
             if (mounted) {
                 r_.fullDisk = "a 512 KiB tmpfs filled to the last byte";
             } else {
