@@ -137,7 +137,10 @@ class PathSafety : public ::testing::Test {
 
     // Runs a program under strace from the empty working folder; its standard output.
     std::string Traced(const std::vector<std::string>& args, const fs::path& trace) {
-        std::string cmd = "cd '" + cwd_.string() + "' && strace -f -qq -e trace=%file -o '" +
+        // The leak checker cannot run under ptrace; the sanitizer build's other checks can.
+        std::string cmd = "cd '" + cwd_.string() +
+                          "' && ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" strace -f -qq -e "
+                          "trace=%file -o '" +
                           trace.string() + "'";
         for (const auto& a : args) cmd += " '" + a + "'";
         cmd += " > '" + (root_ / "out.txt").string() + "' 2>&1";
