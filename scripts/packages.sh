@@ -1,13 +1,15 @@
 # Debian packages of the build and of the tests, shared by scripts/play and scripts/test.
 # shellcheck shell=bash
+# SDL2 and SDL2_mixer for the window backend; stb for text (stb_truetype) and PNG files.
 BUILD_PACKAGES=(
     build-essential cmake pkg-config
-    libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev libstb-dev
+    libsdl2-dev libsdl2-mixer-dev libstb-dev
 )
-# GoogleTest; sox measures the sounds; Xvfb gives window tests a screen on machines
-# without one; strace lets the safety tests see every path the game touches.
+# GoogleTest, only for the tests (the game builds without it; no test uses gmock); sox
+# measures the sounds; Xvfb gives window tests a screen on machines without one; strace
+# lets the safety tests see every path the game touches.
 TEST_PACKAGES=(
-    libgtest-dev libgmock-dev
+    libgtest-dev
     sox libsox-fmt-mp3
     xvfb xauth
     strace
@@ -21,3 +23,13 @@ FUZZ_PACKAGES=(
 SOUND_TOOL_PACKAGES=(
     lame
 )
+# bench/run only (not CI): callgrind's instruction counts, a screen for the window runs.
+BENCH_PACKAGES=(
+    valgrind python3
+    xvfb xauth
+)
+# The browser build (scripts/web-build): emscripten, and dpkg-dev to unpack Debian's SDL
+# sources, sox and fonttools to pack the sounds and fonts smaller. The browser tests
+# (web/, npm test) run in Debian's Chromium.
+WEB_PACKAGES=(emscripten dpkg-dev nodejs sox fonttools)
+WEB_TEST_PACKAGES=(chromium)

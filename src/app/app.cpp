@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <system_error>
 
+#include "app/deferred_audio.h"
 #include "app/game_time_analytics.h"
 #include "app/recording_services.h"
 #include "board/game_manager.h"
@@ -51,6 +53,12 @@ fs::path DefaultDataDir() {
 std::string FindAssetDir(const std::string& requested) {
     if (!requested.empty()) return requested;
     std::error_code ec;
+    // Installed (cmake --install): <prefix>/bin/tessadot with <prefix>/share/tessadot/assets.
+    if (char* base = SDL_GetBasePath()) {
+        fs::path p = fs::path(base).parent_path().parent_path() / "share" / "tessadot" / "assets";
+        SDL_free(base);
+        if (fs::is_directory(p, ec)) return p.string();
+    }
 #ifdef TESSADOT_ASSET_DIR
     if (fs::is_directory(TESSADOT_ASSET_DIR, ec)) return TESSADOT_ASSET_DIR;
 #endif
@@ -125,10 +133,15 @@ void App::StartBackend() {
         }
         display_ = std::move(window);
         engine::Log* log = log_.get();
-        audio_ = std::make_unique<RecordingAudio>(
-            std::make_unique<engine::SdlAudio>(assetDir_,
-                                               [log](std::string_view line) { log->Write(line); }),
-            *recorder_, recording_);
+        const std::string assets = assetDir_;
+        auto deferred = std::make_unique<DeferredAudio>(
+            [assets, log]() -> std::unique_ptr<engine::AudioService> {
+                return std::make_unique<engine::SdlAudio>(
+                    assets, [log](std::string_view line) { log->Write(line); });
+            },
+            assetDir_);
+        deferredAudio_ = deferred.get();
+        audio_ = std::make_unique<RecordingAudio>(std::move(deferred), *recorder_, recording_);
         vibration_ = std::make_unique<RecordingVibration>(
             std::make_unique<engine::SdlVibration>(*log_), *recorder_, recording_);
         url_ = std::make_unique<RecordingUrl>(std::make_unique<engine::SdlUrl>(*log_), *recorder_,
@@ -202,11 +215,25 @@ bool App::Frame() {
         if (ev.undoShortcut) PressKey(Key::Undo);
         if (ev.backKey) PressKey(Key::Back);
         uint64_t now = SDL_GetPerformanceCounter();
-        dt = static_cast<double>(now - lastCounter_) /
-             static_cast<double>(SDL_GetPerformanceFrequency());
+        double elapsed = static_cast<double>(now - lastCounter_) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+        if (resting_) {
+            // Nothing moves and nothing is waiting: no step, no draw, no present, until a
+            // touch or another change arrives or a delayed call falls due.
+            const bool due = engine_->NextCallDue() <= engine_->time() + elapsed + 1e-6;
+            if (!engine_->HasPendingWork() && !due && !recording_) return true;
+            // The time slept passed in game time too, with nothing happening in it; this
+            // step is an ordinary frame, so whatever starts now starts as it would have.
+            const double slept = std::max(0.0, elapsed - kRestingFrameSeconds);
+            engine_->Rest(slept);
+            windowSeconds_ += slept;
+            elapsed -= slept;
+            resting_ = false;
+        }
         lastCounter_ = now;
-        dt = std::clamp(dt, 0.0, kLongestFrameSeconds);
+        dt = std::clamp(elapsed, 0.0, kLongestFrameSeconds);
         windowSeconds_ += dt;
+        engine_->dirty = false;
     }
     if (virtualClock_) virtualClock_->Advance(dt);
     engine_->Step(dt);
@@ -214,7 +241,11 @@ bool App::Frame() {
     if (timedAnalytics_) timedAnalytics_->Advance(dt);
     if (boardRequested_) OpenRequestedBoard();
     if (!options_.headless) {
-        display_->Present(engine_->BuildDrawList());
+        const bool shown = display_->Present(engine_->BuildDrawList());
+        // Sound starts once the first frame is on screen.
+        if (deferredAudio_) deferredAudio_->Start();
+        // A step that marked nothing changed and drew the frame already on screen: rest.
+        resting_ = !engine_->dirty && !shown && !engine_->HasPendingWork();
     }
     if (engine_->quitRequested()) {
         Quit();
@@ -225,10 +256,26 @@ bool App::Frame() {
 
 void App::IdleUntilNextFrame() {
     if (options_.headless || !ok()) return;
-    const double frame = 1.0 / 60.0;
-    double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) /
-                   static_cast<double>(SDL_GetPerformanceFrequency());
-    if (spent < frame - 0.002) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const double spent =
+        static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) / static_cast<double>(freq);
+    if (!resting_ || recording_) {
+        const double frame = 1.0 / 60.0;
+        if (spent < frame - 0.002) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
+        return;
+    }
+    // Asleep until the next event, or until the next delayed call is due (rounded up to
+    // the millisecond, so it has fallen due when the frame runs).
+    const double wait = engine_->NextCallDue() - engine_->time() - spent;
+    if (!std::isfinite(wait)) {
+        SDL_WaitEvent(nullptr);
+    } else if (wait > 0) {
+        const double ms = std::ceil(wait * 1000.0);
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(ms, 86400000.0)));
+    }
+    // Waiting leaves SDL's end-of-poll marker in the queue ahead of the event that woke
+    // us, and the next poll would stop at it: the touch would wait a frame.
+    SDL_FlushEvent(SDL_POLLSENTINEL);
 }
 
 void App::Quit() {

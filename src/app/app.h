@@ -28,6 +28,7 @@ class AdService;
 
 namespace app {
 
+class DeferredAudio;
 class GameTimeAnalytics;
 
 class App {
@@ -37,6 +38,9 @@ class App {
     // A window frame never steps the game by more than this, so a stall (a dragged
     // window, a debugger) does not fast-forward timers.
     static constexpr double kLongestFrameSeconds = 0.1;
+    // A window that wakes from rest steps one frame of this length; the rest of the time
+    // it slept passes in game time with nothing happening.
+    static constexpr double kRestingFrameSeconds = 1.0 / 60.0;
     // The headless stand-in for the analytics service answers after this much game time.
     static constexpr double kAnalyticsAnswerSeconds = 0.3;
 
@@ -50,11 +54,16 @@ class App {
     const std::string& error() const { return error_; }
 
     // Runs one frame: device events (window), one game step, drawing (window). Never
-    // waits. Returns false once the app is quitting (window closed, Quit()).
+    // waits. Returns false once the app is quitting (window closed, Quit()). A window
+    // that is resting (its last step changed nothing) takes no step and draws nothing
+    // until a touch, a change or a due delayed call; a script driving it keeps stepping.
     bool Frame();
-    // Window runs: sleeps out the rest of the frame when the display has no vsync.
+    // Window runs: sleeps out the rest of the frame when the display has no vsync, or,
+    // resting, until the next event or the next delayed call falls due.
     // Desktop loops only; a browser paces frames itself.
     void IdleUntilNextFrame();
+    // The window's last step changed nothing: it sleeps until something happens.
+    bool resting() const { return resting_; }
     // The app-quit notification to the game, once; Frame() returns false afterwards.
     void Quit();
     bool quitting() const { return quitting_; }
@@ -80,6 +89,8 @@ class App {
     double GameSeconds() const;
 
     engine::Engine& engine() { return *engine_; }
+    // The backend's display (benchmarks draw through it directly).
+    engine::Display& display() { return *display_; }
     engine::Recorder& recorder() { return *recorder_; }
     engine::Store& store() { return *store_; }
     engine::Log& log() { return *log_; }
@@ -115,6 +126,8 @@ class App {
     bool quitting_ = false;
     bool recording_ = false;
     bool boardRequested_ = false;
+    bool resting_ = false;
+    DeferredAudio* deferredAudio_ = nullptr;  // window: inside audio_, started after frame 1
     uint64_t frames_ = 0;
     double windowSeconds_ = 0;  // window runs: game time from real frame times
     uint64_t lastCounter_ = 0;  // SDL performance counter at the previous frame

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/log.h"
+#include "engine/parse_number.h"
 #include "engine/store.h"
 #include "services/house_ads.h"
 
@@ -144,9 +145,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
         } else if (a == "--ad-load-seconds") {
             if (!value(i, v)) return false;
             double s = -1;
-            const char* end = v.data() + v.size();
-            auto [ptr, ec] = std::from_chars(v.data(), end, s);
-            if (v.empty() || ec != std::errc() || ptr != end || !(s >= 0 && s <= 3600))
+            if (!engine::ParseWholeDouble(v, s) || !(s >= 0 && s <= 3600))
                 return Fail(error, "--ad-load-seconds wants 0 to 3600 seconds, not " + Quoted(v));
             out.adLoadSeconds = s;
         } else {

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/cli.h"
 #include "board/board_dump.h"
+#include "board/game_manager.h"
 #include "engine/engine.h"
 #include "engine/json.h"
 #include "engine/recorder.h"
@@ -310,6 +311,16 @@ std::string ScriptDriver::Dump() {
     out += "}";
 
     out += ",\"board\":" + game::DumpBoardJson();
+
+    // The settings panels' four extra switches as the game holds them (a switch that was
+    // never pressed is not in the store).
+    if (const game::GameManager* gm = game::GameManager::instance) {
+        auto flag = [](bool on) { return on ? std::string("1") : std::string("0"); };
+        out += ",\"access\":{\"isColorAidOn\":" + flag(gm->IsColorAidOn) +
+               ",\"isDarkOn\":" + flag(gm->IsDarkOn) + ",\"isVibrateOn\":" + flag(gm->IsVibrateOn) +
+               ",\"isReducedMotionOn\":" + flag(gm->IsReducedMotionOn) +
+               ",\"reducedMotion\":" + flag(eng.reducedMotion) + "}";
+    }
 
     std::vector<engine::Node*> shown = eng.ShownMembers();
     std::vector<std::string> names;

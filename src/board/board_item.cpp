@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/board_templates.h"
 #include "board/finger_line.h"
 #include "board/game_manager.h"
 #include "engine/engine.h"
@@ -63,6 +64,8 @@ void BoardItem::OnPointerDown(const engine::TouchEvent& e) {
     IsUselessMove = MasterPos == NoneVec2;
     if (!IsUselessMove) gm->SetNowPosData(MasterPos, Pos, mColorType);
     if (mNum == 1) gm->FoldBack(Pos);
+    // The press answers in this frame: the pressed root or head lifts and rings.
+    if (!IsUselessMove) gm->MarkPress(true);
 }
 
 void BoardItem::OnDrag(const engine::TouchEvent& e) {
@@ -71,12 +74,14 @@ void BoardItem::OnDrag(const engine::TouchEvent& e) {
     TouchPos = engine::Get().ScreenToWorld(e.screen);
     gm->FingerMove(TouchPos, TouchPos);
     LastTouchPos = TouchPos;
+    if (gm->IsGameEnable) gm->MarkPress(false);  // the ring goes with the head
 }
 
 void BoardItem::OnPointerUp(const engine::TouchEvent&) {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
     if (gm->mFingerLine) gm->mFingerLine->Hide();
+    gm->ReleasePress();
     gm->SaveOldData();
 }
 
@@ -108,6 +113,7 @@ void BoardItem::SetNum(int32_t n, bool WithAnim) {
         SetConnectType(0, 0);
     }
     if (oldNum == 0 && WithAnim && mNum > 0) PlayShineAnim();
+    RefreshColorAid();
 }
 
 void BoardItem::SetNumLayer(bool IsHigh) {
@@ -128,6 +134,7 @@ void BoardItem::SetColorType(int32_t n) {
     }
     if (n == 0) {
         Tint(BoardColor, DefaultColor);
+        RefreshColorAid();
         return;
     }
     const engine::Color c = PaletteEntry(n);
@@ -140,6 +147,7 @@ void BoardItem::SetColorType(int32_t n) {
     Tint(BoardShadow,
          engine::Color{c.r, c.g, c.b,
                        BoardShadow && BoardShadow->sprite ? BoardShadow->sprite->color.a : c.a});
+    RefreshColorAid();
 }
 
 void BoardItem::SetConnectType(int32_t _first, int32_t _second) {
@@ -153,6 +161,7 @@ void BoardItem::RefreshLinkBars() {
     Show(ConnectDown, ConnectFirst == 2 || ConnectSecond == 2);
     Show(ConnectLeft, ConnectFirst == 3 || ConnectSecond == 3);
     Show(ConnectRight, ConnectFirst == 4 || ConnectSecond == 4);
+    RefreshHintArrow();
 }
 
 void BoardItem::SetIsValid(bool _isValid, bool _validUp, bool _validDown, bool _validLeft,
@@ -175,6 +184,8 @@ void BoardItem::SetIsRoot(bool _isRoot) {
     Show(BoardRoot, false);
     MasterPos = IsRoot ? Pos : NoneVec2;
     Seniority = IsRoot ? 0 : -1;
+    HintColorType = 0;
+    RefreshColorAid();
 }
 
 void BoardItem::PlayShineAnim() {
@@ -184,7 +195,25 @@ void BoardItem::PlayShineAnim() {
 
 void BoardItem::PlayFinishAnim() {
     if (mColorType == 9 || !mAnimator) return;
+    SetPressed(false, false);
+    if (BoardGlow && BoardGlow->sprite) {
+        const engine::Color c = PaletteEntry(mColorType);
+        BoardGlow->sprite->color = engine::Color{c.r, c.g, c.b, look::kGlowAlpha};
+        BoardGlow->SetActive(true);
+    }
+    // Each cell has its own place in the wave, so its state carries its own delay.
+    mAnimator->AddState("BoardItemFinish", FinishClipFor(FinishDelay));
     mAnimator->Play("BoardItemFinish");
+}
+
+void BoardItem::SetPressed(bool _isPressed, bool pop) {
+    if (!BoardPress || mColorType == 9) return;
+    if (_isPressed && BoardPress->sprite) {
+        const engine::Color c = PaletteEntry(mColorType);
+        BoardPress->sprite->color = engine::Color{c.r, c.g, c.b, look::kPressRingAlpha};
+    }
+    BoardPress->SetActive(_isPressed);
+    if (_isPressed && pop && mAnimator) mAnimator->Play("BoardItemPress");
 }
 
 // ---- hints ----------------------------------------------------------------------------
@@ -195,8 +224,18 @@ void BoardItem::ShowHint(int32_t _colorType) {
     Tint(BoardHint, engine::Color{c.r, c.g, c.b, static_cast<uint8_t>(0.12f * 255 + 0.5f)});
     DefaultColor = engine::Color{c.r, c.g, c.b, static_cast<uint8_t>(0.24f * 255 + 0.5f)};
     if (mNum == 0) Tint(BoardColor, DefaultColor);
-    Tint(BoardHintArrow, engine::Color{c.r, c.g, c.b, kHintArrowAlpha});
+    Tint(BoardHintArrow, HintMarkColor(c));
+    Tint(BoardHintRing, HintMarkColor(c));
     Show(BoardHint, true);
+    HintColorType = _colorType;
+    RefreshColorAid();
+}
+
+engine::Color BoardItem::HintMarkColor(engine::Color c) {
+    auto shade = [](uint8_t v) {
+        return static_cast<uint8_t>(static_cast<float>(v) * kHintMarkShade + 0.5f);
+    };
+    return engine::Color{shade(c.r), shade(c.g), shade(c.b), 255};
 }
 
 void BoardItem::SetHintStep(int32_t code) {
@@ -207,18 +246,28 @@ void BoardItem::SetHintStep(int32_t code) {
     };
     static constexpr Step kSteps[5] = {
         {0, 0, 0}, {0, 1, -90}, {0, -1, 90}, {-1, 0, 0}, {1, 0, 180}};
-    const bool along = code >= 1 && code <= 4;
-    Show(BoardHintArrow, along);
-    if (!along) return;
-    const Step& s = kSteps[code];
-    BoardHintArrow->position = engine::Vec3{s.dx * 0.5f, s.dy * 0.5f, 0};
-    BoardHintArrow->rotation = s.degrees;
+    HintStep = code >= 1 && code <= 4 ? code : 0;
+    if (HintStep != 0) {
+        const Step& s = kSteps[HintStep];
+        BoardHintArrow->position = engine::Vec3{s.dx * 0.5f, s.dy * 0.5f, 0};
+        BoardHintArrow->rotation = s.degrees;
+    }
+    RefreshHintArrow();
+}
+
+void BoardItem::RefreshHintArrow() {
+    // A step already laid needs no pointing, and the chevron would only peek out round
+    // the link bar as clutter.
+    const bool laid = HintStep != 0 && (ConnectFirst == HintStep || ConnectSecond == HintStep);
+    Show(BoardHintArrow, HintStep != 0 && !laid);
 }
 
 void BoardItem::HideHint() {
     Show(BoardHint, false);
     DefaultColor = PaletteEntry(0);
     if (mNum == 0) Tint(BoardColor, PaletteEntry(0));
+    HintColorType = 0;
+    RefreshColorAid();
 }
 
 }  // namespace game

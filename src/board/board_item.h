@@ -29,12 +29,21 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     engine::Node* BoardHint = nullptr;
     // The hint's direction mark: a chevron on the edge towards the trail's next cell.
     engine::Node* BoardHintArrow = nullptr;
+    // A thin ring just inside a free dot's edge, so a hinted place to fill stands out
+    // from the other free dots; a laid dot covers it.
+    engine::Node* BoardHintRing = nullptr;
     engine::Node* ConnectUp = nullptr;
     engine::Node* ConnectDown = nullptr;
     engine::Node* ConnectLeft = nullptr;
     engine::Node* ConnectRight = nullptr;
     engine::Node* ErrorUp = nullptr;
     engine::Node* ErrorRight = nullptr;
+    engine::Node* BoardGlow = nullptr;   // the finish glow under the dot
+    engine::Node* BoardPress = nullptr;  // the ring of the dot under the finger
+
+    // Seconds after the solving move at which this cell's part of the finish wave starts;
+    // set by the board just before it plays the finish.
+    float FinishDelay = 0;
 
     engine::Vec3 LastTouchPos{0, 0, 0};
     engine::Vec3 TouchPos{0, 0, 0};
@@ -68,6 +77,10 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     void SetIsRoot(bool _isRoot);
     void PlayShineAnim();
     void PlayFinishAnim();
+    // The press look: the dot under the finger lifts and wears a ring of its colour while
+    // the finger stays down. `pop` plays the lift; a head that moved on takes only the ring.
+    void SetPressed(bool _isPressed, bool pop);
+    bool IsPressed() const { return BoardPress && BoardPress->active(); }
 
     // Hint marks.
     void ShowHint(int32_t _colorType);
@@ -75,7 +88,19 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     // Points the direction mark along the trail's next step (a direction code); any
     // other code (the trail's last cell) shows no mark.
     void SetHintStep(int32_t code);
-    static constexpr uint8_t kHintArrowAlpha = 190;
+    // The direction code the mark points along (0: none).
+    int32_t HintStep = 0;
+    // The chevron and the ring are the root's colour taken down to this share of its
+    // brightness: the faint halo alone is barely 1.1:1 against the background, and the
+    // plain colour of the lightest roots is not enough for a mark this thin either.
+    static constexpr float kHintMarkShade = 0.62f;
+    static engine::Color HintMarkColor(engine::Color c);
+
+    // The colour-blind aid: the symbol of the cell's colour type (or of the hint over a
+    // free cell), made on first need and kept in step by every setter.
+    void RefreshColorAid();
+    engine::Node* BoardSymbol = nullptr;  // the symbol, over its halo (its only child)
+    int32_t HintColorType = 0;            // the colour type of the hint shown, 0 for none
 
     // Drawing orders of the number: the head of the path being drawn sits above the rest.
     static constexpr int kNumLayerLow = 5;
@@ -83,6 +108,7 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
 
   private:
     void RefreshLinkBars();
+    void RefreshHintArrow();
 };
 
 }  // namespace game

@@ -1,10 +1,14 @@
 #include "board/board_templates.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "board/board_item.h"
 #include "engine/animator.h"
+#include "engine/engine.h"
 
 namespace game {
 
@@ -39,30 +43,97 @@ std::shared_ptr<const engine::Clip> ShineClip() {
     return clip;
 }
 
-std::shared_ptr<const engine::Clip> FinishClip() {
-    // The whole board hops once while each dot swells and settles.
+std::shared_ptr<const engine::Clip> PressClip() {
+    // The pressed dot lifts at once and settles a little larger than at rest; its ring
+    // stays on while the finger is down.
     auto clip = std::make_shared<engine::Clip>();
-    clip->duration = look::kFinishSeconds;
+    clip->duration = look::kPressSeconds;
     clip->resetAtEnd = true;
-    clip->tracks.push_back({"",
-                            engine::Property::Offset,
-                            {
-                                {0.0f, {0, 0, 0}, engine::Ease::Linear},
-                                {0.11f, {0, 0.14f, 0}, engine::Ease::OutCubic},
-                                {look::kFinishSeconds, {0, 0, 0}, engine::Ease::OutBack},
-                            }});
     clip->tracks.push_back({"BoardColor",
                             engine::Property::Scale,
                             {
-                                {0.0f, {1, 1, 1}, engine::Ease::Linear},
-                                {0.11f, {1.24f, 1.24f, 1}, engine::Ease::OutCubic},
-                                {0.21f, {0.94f, 0.94f, 1}, engine::Ease::InOutCubic},
-                                {look::kFinishSeconds, {1, 1, 1}, engine::Ease::OutCubic},
+                                {0.0f, {1.12f, 1.12f, 1}, engine::Ease::Linear},
+                                {0.07f, {1.2f, 1.2f, 1}, engine::Ease::OutCubic},
+                                {look::kPressSeconds, {1, 1, 1}, engine::Ease::InOutCubic},
+                            }});
+    clip->tracks.push_back({"BoardColor/BoardPress",
+                            engine::Property::Scale,
+                            {
+                                {0.0f, {0.8f, 0.8f, 1}, engine::Ease::Linear},
+                                {0.1f, {1, 1, 1}, engine::Ease::OutCubic},
                             }});
     return clip;
 }
 
+// One cell's part of the finish wave, `delay` seconds after the solving move: its dot
+// swells and settles while a glow in its own colour flares and fades. The clip holds its
+// last pose (rest everywhere, the glow faded out), so the solved board stays calm.
+std::shared_ptr<const engine::Clip> MakeFinishClip(float delay) {
+    auto clip = std::make_shared<engine::Clip>();
+    const float d = delay;
+    clip->duration = d + look::kFinishSeconds;
+    clip->resetAtEnd = false;
+    clip->tracks.push_back({"BoardColor",
+                            engine::Property::Scale,
+                            {
+                                {0.0f, {1, 1, 1}, engine::Ease::Linear},
+                                {d, {1, 1, 1}, engine::Ease::Linear},
+                                {d + 0.09f, {1.34f, 1.34f, 1}, engine::Ease::OutCubic},
+                                {d + 0.2f, {0.95f, 0.95f, 1}, engine::Ease::InOutCubic},
+                                {d + 0.3f, {1, 1, 1}, engine::Ease::OutCubic},
+                            }});
+    clip->tracks.push_back({"BoardNum",
+                            engine::Property::Scale,
+                            {
+                                {0.0f, {1, 1, 1}, engine::Ease::Linear},
+                                {d, {1, 1, 1}, engine::Ease::Linear},
+                                {d + 0.09f, {1.2f, 1.2f, 1}, engine::Ease::OutCubic},
+                                {d + 0.3f, {1, 1, 1}, engine::Ease::OutCubic},
+                            }});
+    clip->tracks.push_back({"BoardColor/BoardGlow",
+                            engine::Property::Alpha,
+                            {
+                                {0.0f, {0, 0, 0}, engine::Ease::Linear},
+                                {d, {0, 0, 0}, engine::Ease::Linear},
+                                {d + 0.08f, {1, 0, 0}, engine::Ease::OutCubic},
+                                {d + look::kFinishSeconds, {0, 0, 0}, engine::Ease::InOutCubic},
+                            }});
+    return clip;
+}
+
+// Shows the free dot's rim exactly while the cell is free. It follows the cell's state each
+// frame rather than the setters, so the cell's own code stays as it is; input is handled
+// before the frame's updates, so the rim goes in the frame in which a path reaches the cell.
+class FreeDotEdge : public engine::Behaviour {
+  public:
+    FreeDotEdge(BoardItem* item, Node* edge) : item_(item), edge_(edge) {}
+    const char* TypeName() const override { return "FreeDotEdge"; }
+    void Awake() override { Follow(); }
+    // A board built by a delayed call is drawn after its cells start but before they update.
+    void Start() override { Follow(); }
+    void Update(float) override { Follow(); }
+
+  private:
+    void Follow() {
+        const bool free = item_->mNum == 0 && item_->mColorType == 0;
+        if (edge_->active() == free) return;
+        edge_->SetActive(free);
+        engine::Get().dirty = true;
+    }
+    BoardItem* item_;
+    Node* edge_;
+};
+
 }  // namespace
+
+std::shared_ptr<const engine::Clip> FinishClipFor(float delay) {
+    // Delays come in whole frames of a 120 Hz display, so a board shares a few clips.
+    static std::map<int, std::shared_ptr<const engine::Clip>> clips;
+    const int frames = std::clamp(static_cast<int>(std::lround(delay * 120.0f)), 0, 120);
+    auto& clip = clips[frames];
+    if (!clip) clip = MakeFinishClip(static_cast<float>(frames) / 120.0f);
+    return clip;
+}
 
 engine::PictureRef MakeNumberPicture(int32_t count) {
     return Picture::MakeText(std::to_string(count), engine::FontStyle::Bold);
@@ -70,13 +141,16 @@ engine::PictureRef MakeNumberPicture(int32_t count) {
 
 Node* MakeBoardItem(Node& parent) {
     static const auto circle = Picture::MakeCircle();
+    static const auto freeRing = Picture::MakeRing(look::kFreeEdgeThickness);
     static const auto shadow = Picture::MakeSoftShadow(0.55f);
     static const auto bar = Picture::MakeRoundRect(0.5f);
     // Square ends: the bars of two linked cells overlap past the shared edge, and round
     // caps there would pinch the band into a visible waist.
     static const auto linkBar = Picture::MakeRoundRect(0.0f);
+    static const auto ring = Picture::MakeRing(0.16f);
     static const auto shine = ShineClip();
-    static const auto finish = FinishClip();
+    static const auto press = PressClip();
+    static const auto finish = FinishClipFor(0);
 
     Node* cell = parent.NewChild("BoardItem");
     cell->hitSize = Vec2{1, 1};
@@ -96,6 +170,10 @@ Node* MakeBoardItem(Node& parent) {
                                 {look::kHintArrowSize, look::kHintArrowSize},
                                 Color{226, 226, 226, 0}, look::kHintArrowOrder);
     item->BoardHintArrow->SetActive(false);
+    static const auto hintRing = Picture::MakeRing(look::kHintRingThickness);
+    item->BoardHintRing =
+        Part(*item->BoardHint, "BoardHintRing", hintRing, {look::kHintRingSize, look::kHintRingSize},
+             Color{226, 226, 226, 0}, look::kHintRingOrder);
 
     // Link bars run from the centre to a little past the edge, so that the bars of two
     // linked cells overlap into one unbroken band.
@@ -119,6 +197,20 @@ Node* MakeBoardItem(Node& parent) {
     item->BoardShadow = Part(
         *item->BoardColor, "BoardShadow", shadow, {look::kDotSize * 1.3f, look::kDotSize * 1.3f},
         Color{120, 120, 120, look::kShadowAlpha}, look::kShadowOrder, {0, -0.09f, 0});
+    // The finish glow and the press ring sit under the dot and follow its size; both are
+    // shown only when they are wanted.
+    item->BoardGlow = Part(*item->BoardColor, "BoardGlow", shadow,
+                           {look::kDotSize * look::kGlowScale, look::kDotSize * look::kGlowScale},
+                           free, look::kShadowOrder);
+    item->BoardGlow->SetActive(false);
+    item->BoardPress =
+        Part(*item->BoardColor, "BoardPress", ring,
+             {look::kDotSize * look::kPressRingScale, look::kDotSize * look::kPressRingScale}, free,
+             look::kShadowOrder);
+    item->BoardPress->SetActive(false);
+    Node* freeEdge = Part(*item->BoardColor, "BoardFreeEdge", freeRing,
+                          {look::kDotSize, look::kDotSize}, look::kFreeEdgeColor, look::kDotOrder);
+    cell->AddBehaviour<FreeDotEdge>(item, freeEdge);
     item->BoardRoot = Part(*item->BoardColor, "BoardRoot", circle, {0.3f, 0.3f},
                            Color{255, 255, 255, 240}, look::kRootOrder);
     item->BoardRoot->SetActive(false);
@@ -139,6 +231,7 @@ Node* MakeBoardItem(Node& parent) {
     auto& animator = cell->AddAnimator();
     animator.AddState("BoardItemShine", shine);
     animator.AddState("BoardItemFinish", finish);
+    animator.AddState("BoardItemPress", press);
     return cell;
 }
 

@@ -1,9 +1,11 @@
 #include "board/game_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
 #include "board/board_item.h"
+#include "board/board_templates.h"
 #include "board/camera_controller.h"
 #include "board/finger_line.h"
 #include "content/hint_data.h"
@@ -67,6 +69,7 @@ void GameManager::Start() {
     };
     IsSoundOn = keys::GetInt(keys::kIsSoundOn, 1) == 1;
     IsMusicOn = keys::GetInt(keys::kIsMusicOn, 0) == 1;
+    ReadAccessSettings();
     GameTimes = keys::GetInt(keys::kGameTimes, 0);
     UiManager* ui = UiManager::instance;
     if (ui) ui->ResetMenu();
@@ -91,6 +94,7 @@ void GameManager::LoadTheGame(int32_t _tutorialNum) {
     IsHintShow = false;
     IsGameEnable = true;
     NowPos = MasterPos = NoneVec2;
+    PressPos = NoneVec2;  // its cell goes with the old board
     OldDataLists.clear();
     BuildTheBoard();
     if (UiManager::instance) UiManager::instance->LoadTheGame();
@@ -185,6 +189,21 @@ void GameManager::SetNowPosData(engine::Vec2 _masterPos, engine::Vec2 _nowPos, i
     MasterPos = _masterPos;
     NowPos = _nowPos;
     if (BoardItem* head = GetBoardItem(NowPos)) head->SetNumLayer(true);
+}
+
+void GameManager::MarkPress(bool pop) {
+    if (PressPos == NowPos && !pop) return;
+    ReleasePress();
+    BoardItem* head = IsGameEnable ? GetBoardItem(NowPos) : nullptr;
+    if (!head || head->MasterPos == NoneVec2) return;
+    head->SetPressed(true, pop);
+    PressPos = NowPos;
+}
+
+void GameManager::ReleasePress() {
+    if (PressPos == NoneVec2) return;
+    if (BoardItem* old = GetBoardItem(PressPos)) old->SetPressed(false, false);
+    PressPos = NoneVec2;
 }
 
 void GameManager::HideFingerLine() {
@@ -373,7 +392,8 @@ bool GameManager::CheckBoard(bool WithSound) {
         }
     }
     if (invalid > BoardInvalidNum) {
-        if (auto* vibration = engine::Get().platform.vibration) vibration->Vibrate(40);
+        if (auto* vibration = engine::Get().platform.vibration; vibration && IsVibrateOn)
+            vibration->Vibrate(40);
     }
     if (invalid > 0) IsBoardAllOne = false;
     if (WithSound && IsSoundOn) {
@@ -449,11 +469,24 @@ void GameManager::GameFinish() {
         }
         keys::SetInt(keys::kLevelNum, LevelNum);
     }
+    // The finish runs along every path from its root, all paths at once, and the longest
+    // path sets the pace so that the whole board has settled before the next step.
+    ReleasePress();
+    int32_t longest = 0;
+    for (const auto& column : BoardItemList)
+        for (const BoardItem* c : column)
+            if (c && c->mColorType != 9) longest = std::max(longest, c->Seniority);
+    const float step = longest > 0
+                           ? std::min(look::kFinishWaveStep,
+                                      look::kFinishWaveSeconds / static_cast<float>(longest))
+                           : 0.0f;
     for (int32_t y = 0; y < BoardHeight; ++y)
         for (int32_t x = 0; x < BoardWidth; ++x)
             if (BoardItem* c =
-                    GetBoardItem(engine::Vec2{static_cast<float>(x), static_cast<float>(y)}))
+                    GetBoardItem(engine::Vec2{static_cast<float>(x), static_cast<float>(y)})) {
+                c->FinishDelay = step * static_cast<float>(std::max(c->Seniority, 0));
                 c->PlayFinishAnim();
+            }
     if (ui) ui->GameFinish(total);
 }
 
@@ -513,6 +546,7 @@ void GameManager::SaveOldData() {
 }
 
 void GameManager::Undo() {
+    ReleasePress();  // the cell under the finger may not be a head after this
     if (OldDataLists.empty()) {
         if (UiManager::instance) UiManager::instance->SetRestartAndUndoBtn(false);
         return;

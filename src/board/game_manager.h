@@ -62,6 +62,11 @@ class GameManager : public engine::Behaviour {
     bool IsSoundOn = true;
     bool IsMusicOn = false;
     bool IsHintShow = false;
+    // The switches that make the game playable by everyone, read at scene start.
+    bool IsColorAidOn = false;       // a symbol per colour type on every path
+    bool IsDarkOn = false;           // the dark house palette
+    bool IsVibrateOn = true;         // off: the vibration service is never called
+    bool IsReducedMotionOn = false;  // transitions and celebrations become short fades
     int32_t TutorialNum = -1;
     static inline GameManager* instance = nullptr;
     BoardGrid BoardInitNums;
@@ -95,6 +100,11 @@ class GameManager : public engine::Behaviour {
     void FoldBack(engine::Vec2 _pos);
     static int32_t DirectOf(engine::Vec2 _from, engine::Vec2 _to);
     static int32_t Opp(int32_t n);
+    // The press look follows the finger: the cell it pressed, then the head it drags.
+    // `PressPos` is the cell wearing it, or NoneVec2.
+    void MarkPress(bool pop);
+    void ReleasePress();
+    engine::Vec2 PressPos{-1, -1};
 
     // Board check and level completion.
     bool CheckBoard(bool WithSound);
@@ -112,6 +122,13 @@ class GameManager : public engine::Behaviour {
     void TryToSetOldData(const BoardItem& item);
     void SaveOldData();
     void Undo();
+
+    // Reads the four switches of the settings panels from the store (the system's own
+    // preference where the platform reports one and nothing is stored yet) and hands the
+    // engine its reduced-motion flag.
+    void ReadAccessSettings();
+    // Redraws the colour-blind aid's symbols on every cell after the switch changed.
+    void RefreshColorAid();
 
     // Hints.
     void SwitchHint();

@@ -15,6 +15,10 @@
 #include "engine/recorder.h"
 #include "engine/store.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace engine {
 
 const char* ToString(AnalyticsStatus status) {
@@ -58,6 +62,7 @@ LocalAnalytics::LocalAnalytics(std::filesystem::path dataFolder, Mode mode, Log&
       clock_(clock ? *clock : systemClock_) {}
 
 LocalAnalytics::~LocalAnalytics() {
+    *alive_ = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -74,7 +79,26 @@ void LocalAnalytics::CheckReadiness(std::function<void(AnalyticsStatus)> onCompl
         return;
     }
     checkStarted_ = true;
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: a timer on the browser's loop answers instead, on
+    // the main thread like everything else there.
+    if (mode_ == Mode::Never) return;
+    struct Pending {
+        std::shared_ptr<bool> alive;
+        std::function<void(AnalyticsStatus)> onComplete;
+        AnalyticsStatus status;
+    };
+    auto* pending = new Pending{alive_, std::move(onComplete),
+                                mode_ == Mode::Ready ? AnalyticsStatus::Available : failStatus_};
+    emscripten_async_call(
+        [](void* arg) {
+            std::unique_ptr<Pending> p(static_cast<Pending*>(arg));
+            if (*p->alive && p->onComplete) p->onComplete(p->status);
+        },
+        pending, static_cast<int>(delaySeconds_ * 1000.0));
+#else
     worker_ = std::thread(&LocalAnalytics::Worker, this, std::move(onComplete));
+#endif
 }
 
 void LocalAnalytics::Worker(std::function<void(AnalyticsStatus)> onComplete) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -55,7 +56,8 @@ class LocalAnalytics final : public AnalyticsService {
     // The status a Fail check reports (NetworkError unless set). Call before CheckReadiness.
     void SetFailStatus(AnalyticsStatus status) { failStatus_ = status; }
 
-    // Runs `onComplete` on a worker thread. A second call is refused with a diagnostic.
+    // Runs `onComplete` on a worker thread (in the browser, which has none, from a timer on
+    // the main loop). A second call is refused with a diagnostic.
     void CheckReadiness(std::function<void(AnalyticsStatus)> onComplete) override;
     void SendEvent(const std::string& name,
                    const std::vector<std::pair<std::string, std::string>>& params) override;
@@ -92,6 +94,8 @@ class LocalAnalytics final : public AnalyticsService {
     bool stopping_ = false;
     bool checkStarted_ = false;
     std::thread worker_;
+    // Cleared by the destructor, so that a browser timer still pending calls nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     Store* store_ = nullptr;
     std::function<uintmax_t()> freeSpace_;

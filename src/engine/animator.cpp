@@ -29,11 +29,67 @@ float ApplyEase(Ease ease, float t) {
 
 void Animator::AddState(const std::string& name, std::shared_ptr<const Clip> clip) {
     states_[name] = std::move(clip);
+    reduced_.erase(name);
+}
+
+std::shared_ptr<const Clip> ReducedMotion(const Clip& clip) {
+    auto out = std::make_shared<Clip>();
+    out->duration = clip.duration;
+    out->resetAtEnd = clip.resetAtEnd;
+    bool fades = false;
+    for (const Track& track : clip.tracks) {
+        if (track.property == Property::Alpha || track.keys.empty()) {
+            fades = fades || track.property == Property::Alpha;
+            out->tracks.push_back(track);
+            continue;
+        }
+        const Vec3 rest = track.property == Property::Scale ? Vec3{1, 1, 1} : Vec3{};
+        const Key& first = track.keys.front();
+        const Key& last = track.keys.back();
+        const Vec3 d = last.value - rest;
+        const bool endsAtRest = std::abs(d.x) + std::abs(d.y) + std::abs(d.z) < 1e-4f;
+        Track held{track.target, track.property, {}};
+        if (endsAtRest) {
+            held.keys = {{0, rest, Ease::Linear}};
+        } else {
+            // Each key's pose holds until the next key's time and is then taken at once: a
+            // leave keeps its place until it is gone, a guiding hand hops from cell to cell.
+            held.keys = {{first.time, first.value, Ease::Linear}};
+            for (size_t i = 1; i < track.keys.size(); ++i) {
+                const Key& k = track.keys[i];
+                const float before = std::max(held.keys.back().time, k.time - 1e-4f);
+                held.keys.push_back({before, track.keys[i - 1].value, Ease::Linear});
+                held.keys.push_back({k.time, k.value, Ease::Linear});
+            }
+        }
+        out->tracks.push_back(std::move(held));
+    }
+    if (!fades && clip.duration > 0) {
+        const float t = std::min(clip.duration, 0.25f);
+        out->tracks.push_back({"",
+                               Property::Alpha,
+                               {{0, {1, 0, 0}, Ease::Linear},
+                                {t * 0.4f, {0.6f, 0, 0}, Ease::OutCubic},
+                                {t, {1, 0, 0}, Ease::InOutCubic}}});
+    }
+    return out;
+}
+
+const Clip* Animator::ClipOf(const std::string& name) const {
+    auto it = states_.find(name);
+    if (it == states_.end()) return nullptr;
+    if (HasEngine() && Get().reducedMotion) {
+        auto r = reduced_.find(name);
+        if (r != reduced_.end()) return r->second.get();
+    }
+    return it->second.get();
 }
 
 void Animator::Play(const std::string& name) {
     auto it = states_.find(name);
     if (it == states_.end()) return;
+    if (HasEngine() && Get().reducedMotion && !reduced_.count(name))
+        reduced_[name] = ReducedMotion(*it->second);
     if (playing_ && current_ != name) Apply(true);  // the old state lets go of its targets
     current_ = name;
     time_ = 0;
@@ -48,7 +104,9 @@ void Animator::Play(const std::string& name) {
 void Animator::Update(float dt) {
     if (!playing_) return;
     time_ += dt;
-    const Clip& clip = *states_[current_];
+    const Clip* found = ClipOf(current_);
+    if (!found) return;
+    const Clip& clip = *found;
     if (time_ >= clip.duration) {
         time_ = clip.duration;
         playing_ = false;
@@ -78,9 +136,9 @@ Vec3 Sample(const std::vector<Key>& keys, float t) {
 }  // namespace
 
 void Animator::Apply(bool rest) {
-    auto it = states_.find(current_);
-    if (it == states_.end()) return;
-    for (const Track& track : it->second->tracks) {
+    const Clip* clip = ClipOf(current_);
+    if (!clip) return;
+    for (const Track& track : clip->tracks) {
         Node* target = track.target.empty() ? owner_ : owner_->Find(track.target);
         if (!target) continue;
         Vec3 v = rest ? Vec3{} : Sample(track.keys, time_);

@@ -11,6 +11,16 @@
 namespace engine {
 
 class Node;
+struct Clip;
+
+// The reduced-motion form of a clip, for players who asked the system or the game for
+// less motion. Fades keep their timing. Movement, scaling and turning do not play: a track
+// that ends at rest (an arrival, a pop) is at rest from the start; one that ends away from
+// rest (a leave, a shrink to nothing, a hand showing a drag) holds each key's pose until
+// the next key's time and then takes it at once. A clip left with no fade at all (a
+// celebration that was pure motion) gets a short soft dip of its owner's alpha instead, so
+// the moment is still marked.
+std::shared_ptr<const Clip> ReducedMotion(const Clip& clip);
 
 enum class Ease { Linear, OutCubic, InCubic, InOutCubic, OutBack };
 float ApplyEase(Ease ease, float t);
@@ -53,6 +63,9 @@ class Animator {
 
   private:
     void Apply(bool rest);
+    const Clip* ClipOf(const std::string& name) const;
+    // The reduced-motion form of each state, made on first play.
+    std::map<std::string, std::shared_ptr<const Clip>> reduced_;
     Node* owner_;
     std::map<std::string, std::shared_ptr<const Clip>> states_;
     std::string current_;

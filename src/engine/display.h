@@ -22,8 +22,9 @@ class Display {
     // Moves device events into the engine: every finger or mouse motion becomes its own
     // input event (never merged per frame); window size changes update the engine.
     virtual DisplayEvents Pump(Engine& engine) = 0;
-    // Draws and shows one frame.
-    virtual void Present(const DrawList& list) = 0;
+    // Draws and shows one frame. False when it is the frame already shown (nothing new
+    // was drawn or presented).
+    virtual bool Present(const DrawList& list) = 0;
     // Renders `list` and writes it as a PNG. False (with a log line) on failure.
     virtual bool Screenshot(const DrawList& list, const std::string& pngPath) = 0;
     // Drawable size in pixels.

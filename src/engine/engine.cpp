@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/animator.h"
 #include "engine/recorder.h"
@@ -267,6 +268,12 @@ void Engine::Invoke(Behaviour* target, const std::string& method, float delaySec
                           target, method});
 }
 
+double Engine::NextCallDue() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const Call& c : calls_) due = std::min(due, c.due);
+    return due;
+}
+
 void Engine::RunDueCalls() {
     // Calls scheduled while this pass runs wait for the next pass; calls due in the same
     // frame run in the order they were scheduled.
@@ -298,10 +305,9 @@ void Engine::DispatchInput(const InputEvent& e) {
     dirty = true;
     TouchEvent te{e.screen, e.fingerId};
     if (e.phase == TouchPhase::Down) {
-        if (gesture_.active) {
-            // One finger at a time: a second finger is ignored while the first is down.
-            if (!multiTouchEnabled || e.fingerId != gesture_.fingerId) return;
-        }
+        // One finger at a time, whatever multiTouchEnabled says: while a touch is down every
+        // other press is ignored, a second finger's and a repeated one of the same finger.
+        if (gesture_.active) return;
         Node* scrollOwner = nullptr;
         Node* hit = HitTest(e.screen, &scrollOwner);
         gesture_ = Gesture{};

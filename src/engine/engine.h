@@ -32,6 +32,10 @@ struct Platform {
     AdService* ads = nullptr;            // none until a backend provides one
     const Settings* settings = nullptr;  // settings.txt of the data folder
     Recorder* recorder = nullptr;        // headless runs only
+    // The system's own preferences where the platform tells them: 1 yes, 0 no, -1 unknown
+    // (a desktop window has no such query; a browser answers from its media queries).
+    int prefersDarkTheme = -1;
+    int prefersReducedMotion = -1;
 };
 
 // An upright rectangle in screen pixels: top left corner, width and height.
@@ -115,11 +119,28 @@ class Engine {
     // ---- delayed calls ----------------------------------------------------------------
     void Invoke(Behaviour* target, const std::string& method, float delaySeconds);
     size_t pendingCalls() const { return calls_.size(); }
+    // Game time at which the earliest waiting call falls due; infinity when none waits.
+    double NextCallDue() const;
+
+    // ---- resting: a window that sleeps while nothing changes ---------------------------
+    // Work for the next step regardless of the clock: queued touches, behaviours to
+    // start, a scene to load, or something marked changed (`dirty`).
+    bool HasPendingWork() const {
+        return !input_.empty() || !toStart_.empty() || pendingScene_ >= 0 || dirty;
+    }
+    // Game time passing without a step, while nothing runs and no call falls due: the
+    // clock catches up with the sleep of a window that had nothing to do.
+    void Rest(double seconds) { time_ += seconds > 0 ? seconds : 0; }
 
     // ---- input -------------------------------------------------------------------------
     void PushInput(const InputEvent& e);
-    // The one-finger switch: when off, touches of any finger but the first are ignored.
+    // The game's one-finger switch (the board's cells turn it off). The engine tracks one
+    // touch either way: buttons and lists follow a single pointer, so while a touch is
+    // down every other finger is ignored, and that finger's drags and release too.
     bool multiTouchEnabled = true;
+    // The player asked for less motion: animation states play their fades and settle their
+    // movement, scaling and turning at once (see Animator::Play).
+    bool reducedMotion = false;
     // Dispatches a single event now (the script driver and tests use this).
     void DispatchInput(const InputEvent& e);
 
@@ -171,8 +192,10 @@ class Engine {
     DrawList BuildDrawList() const;
     Color clearColor{246, 246, 244, 255};
 
-    // Something changed since the last drawn frame (input, a delayed call, an animation,
-    // a scene change). Backends may skip drawing idle frames.
+    // Something changed since the app last cleared it (input, a delayed call run, an
+    // animation, a setter, a scene change): the window steps and draws again. The app
+    // clears it before each step; a step that sets nothing and changes nothing on screen
+    // lets the window sleep.
     bool dirty = true;
 
     // ---- lookup (script driver, tests) --------------------------------------------------

@@ -459,8 +459,11 @@ void Store::WriteThrough(uint64_t mine) {
         snapshotVersion = version_;
     }
     if (WriteFile(snapshot)) {
-        std::lock_guard<std::mutex> lock(dataMutex_);
-        if (snapshotVersion > writtenVersion_) writtenVersion_ = snapshotVersion;
+        {
+            std::lock_guard<std::mutex> lock(dataMutex_);
+            if (snapshotVersion > writtenVersion_) writtenVersion_ = snapshotVersion;
+        }
+        if (onWritten_) onWritten_();
     }
 }
 

@@ -88,6 +88,10 @@ class Store {
     // disk took it), or at once when no batch is open.
     void RunAfterCommit(std::function<void()> work);
 
+    // Called after every write that reached the file, on the writing thread. The browser
+    // build copies the file to IndexedDB from here. Set it before the first write races it.
+    void SetOnWritten(std::function<void()> onWritten) { onWritten_ = std::move(onWritten); }
+
     const std::filesystem::path& File() const { return file_; }
     const std::filesystem::path& BackupFile() const { return backup_; }
     // Where an unreadable main file is moved before the next write replaces it.
@@ -145,6 +149,7 @@ class Store {
     bool writeFailReported_ = false;  // since the last write that reached the disk
 
     std::function<void(WriteStep)> hook_;
+    std::function<void()> onWritten_;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "board/board_scene.h"
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
+#include "screens/theme.h"
 #include "screens/ui_manager.h"
 #include "sound/sound_manager.h"
 
@@ -14,6 +15,7 @@ using namespace scene;
 
 void BuildGameScene(engine::Engine& engine) {
     engine.clearColor = kBackground;
+    theme::Reset();  // built light; the board controller applies the stored theme at its start
     std::vector<Node*> panels;
     const Vec2 canvas = engine.CanvasSize();
 

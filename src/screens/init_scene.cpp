@@ -4,7 +4,9 @@
 
 #include "engine/animator.h"
 #include "engine/engine.h"
+#include "screens/access_prefs.h"
 #include "screens/init.h"
+#include "screens/theme.h"
 
 namespace game {
 
@@ -41,6 +43,7 @@ std::shared_ptr<engine::Clip> Fade(float from, float to, float rise, float secon
 
 void BuildInitScene(engine::Engine& engine) {
     engine.clearColor = kBackground;
+    theme::Reset();
     engine::Node* root = engine.canvasRoot().NewChild("Init");
     root->rect.size = engine.CanvasSize();
 
@@ -75,6 +78,8 @@ void BuildInitScene(engine::Engine& engine) {
 
     Init* init = root->AddBehaviour<Init>();
     init->GameName = title;
+    // A dark-theme player sees the title dark from the first frame.
+    access::ApplyStoredLook();
     engine.AwakePending();
 }
 

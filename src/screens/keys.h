@@ -19,6 +19,12 @@ inline constexpr const char* kStarNum = "starNum";                  // default -
 inline constexpr const char* kIsLogEnable = "isLogEnable";          // default -1
 inline constexpr const char* kIsDeveloper = "_IsDeveloper";         // default 0
 inline constexpr const char* kInterstitialNotLoadedTimes = "InterstitialNotLoadedTimes";
+// Playable by everyone: the settings panels' four extra switches.
+inline constexpr const char* kIsColorAidOn = "isColorAidOn";  // default 0
+inline constexpr const char* kIsDarkOn = "isDarkOn";          // default 0 (or the system's)
+inline constexpr const char* kIsVibrateOn = "isVibrateOn";    // default 1
+inline constexpr const char* kIsReducedMotionOn =
+    "isReducedMotionOn";  // default 0 (or the system's)
 
 inline constexpr int32_t kMapCount = 10;
 inline constexpr int32_t kLevelsPerMap = 20;

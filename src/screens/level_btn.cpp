@@ -34,6 +34,11 @@ void LevelBtn::SetColor(int32_t n) {
     Tint(BtnColor, passed ? mapColor : kWhite);
     if (NumTxt && NumTxt->label) NumTxt->label->color = passed ? kWhite : kDarkGrey;
     if (DescTxt && DescTxt->label) DescTxt->label->color = passed ? kWhite : kDarkGrey;
+    if (CurrentMark) {
+        const bool current = keys::ReadMapNum() == n && keys::ReadLevelNum() == BtnLevelNum;
+        CurrentMark->SetActive(current);
+        Tint(CurrentMark, engine::Color{mapColor.r, mapColor.g, mapColor.b, kCurrentMarkAlpha});
+    }
 }
 
 void LevelBtn::ClickLevelBtn() {

@@ -13,6 +13,7 @@ class LevelBtn : public engine::Behaviour {
     // passed one; the number of an unpassed level.
     static constexpr engine::Color kWhite{255, 255, 255, 255};
     static constexpr engine::Color kDarkGrey{113, 113, 113, 255};
+    static constexpr uint8_t kCurrentMarkAlpha = 110;
 
     int32_t BtnLevelNum = 0;
 
@@ -21,6 +22,7 @@ class LevelBtn : public engine::Behaviour {
     engine::Node* DescTxt = nullptr;         // label: the caption
     engine::Node* LevelBtnBorder = nullptr;  // image: tinted with the map's colour
     engine::Node* BtnColor = nullptr;        // image: the fill
+    engine::Node* CurrentMark = nullptr;     // image: the halo of the stored level
 
     LevelBtn();
     const char* TypeName() const override { return "LevelBtn"; }
@@ -28,6 +30,7 @@ class LevelBtn : public engine::Behaviour {
     void SetBtnLevelNum(int32_t n);
     // `n` is a map number: border in that map's colour; filled with it (white number)
     // once "levelPass" + map + level is non-zero, else white with a dark grey number.
+    // The button of the stored level (the one Continue opens) wears a halo.
     void SetColor(int32_t n);
     // Stores this map and level, loads it, and leaves the level list.
     void ClickLevelBtn();

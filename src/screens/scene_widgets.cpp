@@ -70,6 +70,12 @@ Node* Icon(Node* button, const std::string& member, const std::string& icon, Col
     return n;
 }
 
+Node* DiscEdge(Node* disc, float diameter) {
+    Node* n = Child(disc, disc->name + "Edge", {0.5f, 0.5f}, {0, 0}, {diameter, diameter});
+    n->AddSprite(Picture::MakeRing(kSurfaceEdgeWidth * 2 / diameter), {1, 1}, kSurfaceEdge, 0);
+    return n;
+}
+
 Node* BarButton(Node* parent, const std::string& member, Vec2 anchor, Vec2 offset,
                 const std::string& icon, const std::string& handler, std::function<void()> fn,
                 Node** iconOut) {
@@ -77,6 +83,7 @@ Node* BarButton(Node* parent, const std::string& member, Vec2 anchor, Vec2 offse
                          Picture::MakeCircle(), kPanel, handler, std::move(fn));
     // The disc is the drawn face; the node's rect is the touch target.
     n->sprite->size = {kBarButton / kBarTouch, kBarButton / kBarTouch};
+    DiscEdge(n, kBarButton);
     Node* i = Icon(n, member + "Icon", icon, UiManager::kIconWorking);
     if (iconOut) *iconOut = i;
     return n;

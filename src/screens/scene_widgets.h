@@ -41,6 +41,17 @@ inline constexpr Color kErrorRed{190, 58, 58, 255};  // 5:1 on the background
 inline constexpr Color kDim{0, 0, 0, 128};
 inline constexpr Color kChromePill{52, 54, 58, 255};
 inline constexpr Color kOnChrome{255, 255, 255, 255};
+// White on the background is 1.08:1, so a white control carries a hairline: 3.2:1 against
+// the background. One design unit is 1.5 px in the smallest window, so the line stays whole.
+inline constexpr Color kSurfaceEdge{138, 138, 136, 255};
+inline constexpr float kSurfaceEdgeWidth = 1;
+// A text kept in a light map colour reads through an outline in a deeper shade of it.
+inline constexpr float kColorTextEdge = 0.8f;  // design units
+inline constexpr float kColorTextEdgeShade = 0.5f;
+// A passed level's white number and "PLAY" sit on this shade of the map's colour: the
+// number's rim (its width in design units) and the caption's chip.
+inline constexpr float kLevelWhiteGroundShade = 0.6f;
+inline constexpr float kLevelNumEdge = 1;
 
 Node* Child(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size);
 Node* Member(Node* n, const std::string& member);
@@ -63,6 +74,9 @@ Node* Icon(Node* button, const std::string& member, const std::string& icon, Col
 Node* BarButton(Node* parent, const std::string& member, Vec2 anchor, Vec2 offset,
                 const std::string& icon, const std::string& handler, std::function<void()> fn,
                 Node** iconOut = nullptr);
+// The hairline around a white disc, drawn over the disc's rim so that it shrinks with a
+// press; `diameter` in design units.
+Node* DiscEdge(Node* disc, float diameter);
 // A rounded pill with a label; plays "NextBtnShow" to arrive.
 Node* Pill(Node* parent, const std::string& member, Vec2 anchor, Vec2 offset,
            const std::string& text, Color fill, Color textColor, const std::string& handler,

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/access_switches.h"
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
 #include "screens/ui_manager.h"
@@ -20,7 +21,6 @@ constexpr Vec2 kWidePill{240, 56};
 constexpr float kPillPitch = 68;
 constexpr float kRoundRowY = 150;  // the tutorial and more-games discs, below the pills
 constexpr float kRoundPitch = 120;
-constexpr Vec2 kSettingPanel{64, 124};
 // Where the start-up scene shows its title: this far above the middle of the screen.
 constexpr float kStartupTitleRise = -28;
 constexpr float kSettingPanelGap = 8;
@@ -85,22 +85,24 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     BarButton(choices, "FSettingBtn", {1.0f, 0.0f}, {-kBarEdge, kTopBarY}, "settings",
               "FClickSettingBtn", [ui] { ui->FClickSettingBtn(); });
 
-    // The settings panel drops from the settings button, as on the game screen.
-    ui->FSettingView = Member(
-        Card(ui->FirstBg, "FSettingView", {1.0f, 0.0f},
-             {-kBarEdge, kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSettingPanel.y * 0.5f},
-             kSettingPanel),
-        "FSettingView");
+    // The settings panel drops from the top bar, as on the game screen.
+    // A strip of switches across the column, under the top bar.
+    ui->FSettingView =
+        Member(Card(ui->FirstBg, "FSettingView", {0.5f, 0.0f},
+                    {0, kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSwitchPanel.y * 0.5f},
+                    kSwitchPanel),
+               "FSettingView");
     ui->FSettingView->blocksTouches = true;
     Node* card = ui->FSettingView->children().front().get();
     Node* sound =
-        ButtonNode(card, "FSoundBtn", {0.5f, 0.5f}, {0, -30}, {kBarTouch, kBarTouch},
+        ButtonNode(card, "FSoundBtn", {0.5f, 0.5f}, SwitchAt(0), {kBarTouch, kBarTouch},
                    Picture::MakeCircle(), kPanel, "ClickSoundBtn", [ui] { ui->ClickSoundBtn(); });
     Node* music =
-        ButtonNode(card, "FMusicBtn", {0.5f, 0.5f}, {0, 30}, {kBarTouch, kBarTouch},
+        ButtonNode(card, "FMusicBtn", {0.5f, 0.5f}, SwitchAt(1), {kBarTouch, kBarTouch},
                    Picture::MakeCircle(), kPanel, "ClickMusicBtn", [ui] { ui->ClickMusicBtn(); });
     ui->FSoundBtnIcon = Icon(sound, "FSoundBtnIcon", "sound_on", UiManager::kIconWorking);
     ui->FMusicBtnIcon = Icon(music, "FMusicBtnIcon", "music_off", UiManager::kIconWorking);
+    AddAccessSwitches(ui, card, true);
     ui->FSettingView->AddAnimator().AddState(
         "FSettingViewShow", Clip(0.18f, {Fade(0, 1, 0.18f, engine::Ease::OutCubic),
                                          Rise(-10, 0.18f, engine::Ease::OutCubic),
@@ -130,8 +132,25 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
                                               {{0, {0, 16, 0}, engine::Ease::Linear},
                                                {0.15f, {0, 16, 0}, engine::Ease::Linear},
                                                {0.5f, {0, 0, 0}, engine::Ease::OutCubic}}}}));
-    // Coming back from another screen: a short fade over it.
-    anim.AddState("FirstBgBack", Clip(0.22f, {Fade(0, 1, 0.22f, engine::Ease::OutCubic)}));
+    // Coming back from another screen, which shares the background: the background is
+    // there at once (a cross-fade would lay the title over that screen's contents) and the
+    // title and the choices rise into it.
+    auto riseIn = [](const std::string& target, float delay, float from) {
+        constexpr float kTime = 0.2f;
+        return std::vector<engine::Track>{{target,
+                                           engine::Property::Alpha,
+                                           {{0, {0, 0, 0}, engine::Ease::Linear},
+                                            {delay, {0, 0, 0}, engine::Ease::Linear},
+                                            {delay + kTime, {1, 0, 0}, engine::Ease::OutCubic}}},
+                                          {target,
+                                           engine::Property::Offset,
+                                           {{0, {0, from, 0}, engine::Ease::Linear},
+                                            {delay, {0, from, 0}, engine::Ease::Linear},
+                                            {delay + kTime, {0, 0, 0}, engine::Ease::OutCubic}}}};
+    };
+    std::vector<engine::Track> back = riseIn("FTitleBlock", 0, 10);
+    for (auto& t : riseIn("FChoices", 0.06f, 14)) back.push_back(std::move(t));
+    anim.AddState("FirstBgBack", Clip(0.26f, std::move(back)));
     // The board controller decides at its start whether the first screen shows.
     ui->FirstBg->SetActive(false);
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "screens/access_switches.h"
+#include "screens/label_edge.h"
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
 #include "screens/ui_manager.h"
@@ -16,28 +18,87 @@ namespace {
 constexpr float kBottomPitch = 96;  // undo, restart, hint, evenly spaced
 constexpr float kLevelTxtRise = -9;
 constexpr float kMapTxtDrop = 13;
+constexpr float kMapTxtSize = 15;
 constexpr float kScoreY = 96;
 constexpr float kErrorTxtWidth = 328;
 constexpr float kErrorTxtHeight = 44;
 constexpr float kErrorTxtSize = 15;
-constexpr float kMapBtnX = -124;
+constexpr Vec2 kSolvedCard{122, 44};
+constexpr float kSolvedDisc = 28;
+// Map and Next after a solve: one group centred in the bar.
+constexpr float kWayOnGap = 12;
+constexpr float kWayOnWidth = kBarTouch + kWayOnGap + kPill.x;
+constexpr float kMapBtnX = -kWayOnWidth * 0.5f + kBarTouch * 0.5f;
+constexpr float kNextBtnX = kWayOnWidth * 0.5f - kPill.x * 0.5f;
 constexpr Vec2 kTryHardCard{288, 64};
-constexpr Vec2 kSettingPanel{64, 124};
 constexpr float kSettingPanelGap = 8;
+// Arrivals, in seconds: short ease-outs that leave every touch live.
+constexpr float kBoardArrival = 0.24f;
+constexpr float kLabelArrival = 0.2f;
+constexpr float kLabelStagger = 0.04f;
+constexpr float kBarArrival = 0.22f;
+
+// The board's veil: keeps to its parent's size as the window changes, and leaves the
+// drawing once its fade has run, so a resting screen draws nothing over the board.
+class Veil : public engine::Behaviour {
+  public:
+    const char* TypeName() const override { return "Veil"; }
+    void Update(float) override {
+        Node* parent = node->parent();
+        if (parent && node->rect.size != parent->rect.size) node->rect.size = parent->rect.size;
+        if (!node->animator || !node->animator->playing()) node->SetActive(false);
+    }
+};
 
 }  // namespace
 
 void BuildGameScreen(UiManager* ui, Node* root) {
+    // ---- game screen: the board's arrival ----------------------------------------------------
+    // Drawn first, so over the board (the world is drawn before the canvas) and under the
+    // bars: a new board eases in from the background instead of cutting in.
+    ui->BoardVeil = Child(root, "BoardVeil", {0.5f, 0.5f}, {0, 0}, root->rect.size);
+    ui->BoardVeil->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kBackground, 0);
+    ui->BoardVeil->AddBehaviour<Veil>();
+    ui->BoardVeil->AddAnimator().AddState(
+        "BoardVeilFade", Clip(kBoardArrival, {Fade(1, 0, kBoardArrival, engine::Ease::OutCubic)}));
+    ui->BoardVeil->SetActive(false);
+
     // ---- game screen: top bar -----------------------------------------------------------------
     Node* top = Child(root, "TopBar", {0.5f, 0.0f}, {0, kTopBarY}, {kColumn, kBarHeight});
+    ui->TopBar = top;
+    auto labelIn = [](const std::string& target, float delay) {
+        return std::vector<engine::Track>{
+            {target,
+             engine::Property::Alpha,
+             {{0, {0, 0, 0}, engine::Ease::Linear},
+              {delay, {0, 0, 0}, engine::Ease::Linear},
+              {kLabelArrival + delay, {1, 0, 0}, engine::Ease::OutCubic}}},
+            {target,
+             engine::Property::Offset,
+             {{0, {0, 6, 0}, engine::Ease::Linear},
+              {delay, {0, 6, 0}, engine::Ease::Linear},
+              {kLabelArrival + delay, {0, 0, 0}, engine::Ease::OutCubic}}}};
+    };
+    std::vector<engine::Track> labelTracks = labelIn("GameLevelNumTxt", 0);
+    for (auto& t : labelIn("GameMapNameTxt", kLabelStagger)) labelTracks.push_back(std::move(t));
+    top->AddAnimator().AddState("TopBarShow",
+                                Clip(kLabelArrival + kLabelStagger, std::move(labelTracks)));
     ui->BackBtn = BarButton(top, "BackBtn", {0, 0.5f}, {kBarEdge, 0}, "back", "ClickBackBtn",
                             [ui] { ui->ClickBackBtn(); });
     ui->GameLevelNumTxt = Member(Text(top, "GameLevelNumTxt", {0.5f, 0.5f}, {0, kLevelTxtRise},
                                       {200, 24}, "", 18, engine::FontStyle::Bold, kText),
                                  "GameLevelNumTxt");
+    // The map's name keeps the map's colour; an outline in a deeper shade makes it read.
     ui->GameMapNameTxt = Member(Text(top, "GameMapNameTxt", {0.5f, 0.5f}, {0, kMapTxtDrop},
-                                     {200, 18}, "", 13, engine::FontStyle::Bold, kCaption),
+                                     {200, 20}, "", kMapTxtSize, engine::FontStyle::Bold, kCaption),
                                 "GameMapNameTxt");
+    ui->GameLevelPosDot = Text(top, "GameLevelPosDot", {0.5f, 0.5f}, {0, kMapTxtDrop}, {12, 18},
+                               "\u00b7", 13, engine::FontStyle::Bold, kCaption);
+    ui->GameLevelPosTxt = Member(Text(top, "GameLevelPosTxt", {0.5f, 0.5f}, {0, kMapTxtDrop},
+                                      {80, 18}, "", 13, engine::FontStyle::Bold, kCaption),
+                                 "GameLevelPosTxt");
+    ui->GameLevelPosDot->SetActive(false);
+    ui->GameMapNameTxt->AddBehaviour<LabelEdge>(kColorTextEdge, kColorTextEdgeShade);
     ui->SettingBtn = BarButton(top, "SettingBtn", {1, 0.5f}, {-kBarEdge, 0}, "settings",
                                "ClickSettingBtn", [ui] { ui->ClickSettingBtn(); });
 
@@ -68,6 +129,9 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     // ---- game screen: bottom bar --------------------------------------------------------------
     Node* bottom = Child(root, "BottomBar", {0.5f, 1.0f}, {0, -kBottomBarY}, {kColumn, kBarHeight});
     ui->BottomBar = bottom;
+    bottom->AddAnimator().AddState(
+        "BottomBarShow", Clip(kBarArrival, {Fade(0, 1, kBarArrival, engine::Ease::OutCubic),
+                                            Rise(8, kBarArrival, engine::Ease::OutCubic)}));
     ui->UndoBtn = BarButton(
         bottom, "UndoBtn", {0.5f, 0.5f}, {-kBottomPitch, 0}, "undo", "ClickUndoBtn",
         [ui] { ui->ClickUndoBtn(); }, &ui->UndoBtnIcon);
@@ -87,8 +151,8 @@ void BuildGameScreen(UiManager* ui, Node* root) {
 
     // The way on after a solved board, where the bottom bar was.
     ui->NextBtn = Pill(
-        bottom, "NextBtn", {0.5f, 0.5f}, {0, 0}, "Next", UiManager::kInterfaceColors[0], kText,
-        "ClickNextBtn", [ui] { ui->ClickNextBtn(); }, &ui->NextBtnTxt);
+        bottom, "NextBtn", {0.5f, 0.5f}, {kNextBtnX, 0}, "Next", UiManager::kInterfaceColors[0],
+        kText, "ClickNextBtn", [ui] { ui->ClickNextBtn(); }, &ui->NextBtnTxt);
     ui->NextBtn->SetActive(false);
     ui->MapBtn = BarButton(bottom, "MapBtn", {0.5f, 0.5f}, {kMapBtnX, 0}, "map", "ClickMapBtn",
                            [ui] { ui->ClickMapBtn(); });
@@ -97,6 +161,32 @@ void BuildGameScreen(UiManager* ui, Node* root) {
         Pill(bottom, "TutorialNextBtn", {0.5f, 0.5f}, {0, 0}, "Next", kChromePill, kOnChrome,
              "ClickTutorialNextBtn", [ui] { ui->ClickTutorialNextBtn(); });
     ui->TutorialNextBtn->SetActive(false);
+
+    // ---- game screen: the badge of a solved level --------------------------------------------
+    // It pops up with the board's finish wave, where the error message would be (a solved
+    // board has none), and stays until the next board.
+    ui->SolvedView = Member(
+        Card(root, "SolvedView", {0.5f, 1.0f},
+             {0, -(kBottomBarY + kBarHeight * 0.5f + kErrorTxtHeight * 0.5f + 8)}, kSolvedCard),
+        "SolvedView");
+    Node* solved = ui->SolvedView->children().front().get();
+    ui->SolvedCheck = Child(solved, "SolvedCheck", {0.0f, 0.5f}, {8 + kSolvedDisc * 0.5f, 0},
+                            {kSolvedDisc, kSolvedDisc});
+    ui->SolvedCheck->AddSprite(Picture::MakeCircle(), {1, 1}, UiManager::kInterfaceColors[0], 0);
+    ui->SolvedCheckIcon = Child(ui->SolvedCheck, "SolvedCheckIcon", {0.5f, 0.5f}, {0, 0}, {18, 18});
+    ui->SolvedCheckIcon->AddSprite(Picture::MakeIcon("check"), {1, 1}, kPanel, 1);
+    Node* solvedTxt = Text(solved, "SolvedTxt", {0.0f, 0.5f}, {8 + kSolvedDisc + 8 + 40, 0},
+                           {80, 26}, "Solved!", 19, engine::FontStyle::Bold, kText);
+    solvedTxt->label->align = engine::Align::Left;
+    auto solvedShow = Clip(
+        0.3f,
+        {Fade(0, 1, 0.16f, engine::Ease::OutCubic),
+         Rise(10, 0.22f, engine::Ease::OutCubic),
+         {"",
+          engine::Property::Scale,
+          {{0, {0.7f, 0.7f, 1}, engine::Ease::Linear}, {0.3f, {1, 1, 1}, engine::Ease::OutBack}}}});
+    ui->SolvedView->AddAnimator().AddState("SolvedViewShow", solvedShow);
+    ui->SolvedView->SetActive(false);
 
     // ---- game screen: the note before a level that asks more ---------------------------------
     // It takes the error message's place between the board and the bottom bar: a solved
@@ -129,20 +219,20 @@ void BuildGameSettingPanel(UiManager* ui, Node* root) {
     // ---- game screen: settings panel under the settings button -------------------------------
     ui->SettingView =
         Member(Card(root, "SettingView", {0.5f, 0.0f},
-                    {kColumn * 0.5f - kBarEdge,
-                     kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSettingPanel.y * 0.5f},
-                    kSettingPanel),
+                    {0, kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSwitchPanel.y * 0.5f},
+                    kSwitchPanel),
                "SettingView");
     ui->SettingView->blocksTouches = true;
     Node* settingCard = ui->SettingView->children().front().get();
-    ButtonNode(settingCard, "SoundBtn", {0.5f, 0.5f}, {0, -30}, {kBarTouch, kBarTouch},
+    ButtonNode(settingCard, "SoundBtn", {0.5f, 0.5f}, SwitchAt(0), {kBarTouch, kBarTouch},
                Picture::MakeCircle(), kPanel, "ClickSoundBtn", [ui] { ui->ClickSoundBtn(); });
-    ButtonNode(settingCard, "MusicBtn", {0.5f, 0.5f}, {0, 30}, {kBarTouch, kBarTouch},
+    ButtonNode(settingCard, "MusicBtn", {0.5f, 0.5f}, SwitchAt(1), {kBarTouch, kBarTouch},
                Picture::MakeCircle(), kPanel, "ClickMusicBtn", [ui] { ui->ClickMusicBtn(); });
     ui->SoundBtnIcon =
         Icon(settingCard->Find("SoundBtn"), "SoundBtnIcon", "sound_on", UiManager::kIconWorking);
     ui->MusicBtnIcon =
         Icon(settingCard->Find("MusicBtn"), "MusicBtnIcon", "music_off", UiManager::kIconWorking);
+    AddAccessSwitches(ui, settingCard, false);
     ui->spSoundOn = Picture::MakeIcon("sound_on");
     ui->spSoundOff = Picture::MakeIcon("sound_off");
     ui->spMusicOn = Picture::MakeIcon("music_on");

@@ -1,6 +1,7 @@
 // The maps screen: the map list, the level list of one map with the map's card above it,
 // and the two button templates.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,16 +40,13 @@ constexpr float kInfoPic = 60;
 constexpr float kLevelsTop = kHeaderBottom + kInfoCard.y + 16;
 
 constexpr float kLevelPitch = 80;
+constexpr float kCurrentMarkSpread = 10;  // the halo of the current level, in the 12-unit gap
 constexpr float kLevelBtn = 68;
 constexpr int kLevelColumns = 4;
 
 constexpr Color kTrack{232, 232, 230, 255};
-// The map names keep their map's colour; a thin deeper edge makes the light ones read.
-constexpr float kNameEdge = 0.35f;
-constexpr float kNameEdgeShade = 0.7f;
-// A white number on a passed level's fill gets a rim in a deeper shade of that fill.
-constexpr float kNumEdge = 0.5f;
-constexpr float kNumEdgeShade = 0.72f;
+// "PLAY" is small: on a passed level it sits on a chip in a deeper shade of the fill.
+constexpr Vec2 kCaptionChip{44, 17};
 
 // Keeps a node between `top` and `bottom` units from its parent's edges as the window
 // changes shape; the lists scroll inside whatever height they get. While `button` (the
@@ -74,6 +72,34 @@ class FitHeight : public engine::Behaviour {
         engine::Get().dirty = true;
     }
     float top_, bottom_;
+};
+
+// The chip under a level button's caption: shown while the caption is lighter than the
+// button's fill (a passed level, white on the map's colour), in a deeper shade of the fill.
+class CaptionChip : public engine::Behaviour {
+  public:
+    // Sits on the caption, which stays shown, and shows or hides the chip.
+    CaptionChip(Node* chip, Node* fill) : chip_(chip), fill_(fill) {}
+    const char* TypeName() const override { return "CaptionChip"; }
+    void Awake() override { Follow(); }
+    void Update(float) override { Follow(); }
+
+  private:
+    static float Luma(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+    void Follow() {
+        if (!chip_->sprite || !fill_->sprite || !node->label) return;
+        const Color ground = fill_->sprite->color;
+        const bool on = Luma(node->label->color) > Luma(ground);
+        const Color chip{static_cast<uint8_t>(std::lround(ground.r * kLevelWhiteGroundShade)),
+                         static_cast<uint8_t>(std::lround(ground.g * kLevelWhiteGroundShade)),
+                         static_cast<uint8_t>(std::lround(ground.b * kLevelWhiteGroundShade)), 255};
+        if (chip_->active() == on && chip_->sprite->color == chip) return;
+        chip_->SetActive(on);
+        chip_->sprite->color = chip;
+        engine::Get().dirty = true;
+    }
+    Node* chip_;
+    Node* fill_;
 };
 
 Node* ScrollView(Node* parent, const std::string& member, float top, float contentHeight,
@@ -124,7 +150,7 @@ Node* MakeMapBtn(Node& content) {
     };
     btn->mMapNameTxt = text("mMapNameTxt", kMapTextX, textWidth * 0.62f, -13, 19,
                             engine::FontStyle::Bold, kText, engine::Align::Left);
-    btn->mMapNameTxt->AddBehaviour<LabelEdge>(kNameEdge, kNameEdgeShade);
+    btn->mMapNameTxt->AddBehaviour<LabelEdge>(kColorTextEdge, kColorTextEdgeShade);
     btn->mDotsNumTxt = text("mDotsNumTxt", kMapTextX, textWidth * 0.6f, 9, 13,
                             engine::FontStyle::Regular, kCaption, engine::Align::Left);
     btn->mLevelsNumTxt = text("mLevelsNumTxt", kMapRight - textWidth * 0.38f, textWidth * 0.38f,
@@ -161,6 +187,13 @@ Node* MakeLevelBtn(Node& content) {
     n->member = "LevelBtnList:" + std::to_string(index);
     n->memberScope = true;
     auto* btn = n->AddBehaviour<LevelBtn>();
+    // The stored level's halo: a wider plate of the map's colour, faint, behind the button.
+    Node* mark = Member(Child(n, "CurrentMark", {0.5f, 0.5f}, {0, 0},
+                              {kLevelBtn + kCurrentMarkSpread, kLevelBtn + kCurrentMarkSpread}),
+                        "CurrentMark");
+    mark->AddSprite(Picture::MakeRoundRect(0.3f), {1, 1}, UiManager::kInterfaceColors[0], -1);
+    mark->SetActive(false);
+    btn->CurrentMark = mark;
     n->AddSprite(Picture::MakeRoundRect(0.28f), {1, 1}, UiManager::kInterfaceColors[0], 0);
     btn->LevelBtnBorder = n;
     Node* fill = Member(Child(n, "BtnColor", {0.5f, 0.5f}, {0, 0}, {kLevelBtn - 6, kLevelBtn - 6}),
@@ -170,11 +203,13 @@ Node* MakeLevelBtn(Node& content) {
     btn->NumTxt = Member(Text(n, "NumTxt", {0.5f, 0.5f}, {0, -7}, {kLevelBtn, 30}, "", 24,
                               engine::FontStyle::Bold, LevelBtn::kDarkGrey),
                          "NumTxt");
+    Node* chip = Child(n, "CaptionChip", {0.5f, 0.5f}, {0, 17}, kCaptionChip);
+    chip->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, LevelBtn::kWhite, 0);
     btn->DescTxt = Member(Text(n, "DescTxt", {0.5f, 0.5f}, {0, 17}, {kLevelBtn, 16}, "", 12,
                                engine::FontStyle::Bold, LevelBtn::kDarkGrey),
                           "DescTxt");
-    btn->NumTxt->AddBehaviour<LabelEdge>(kNumEdge, kNumEdgeShade, fill);
-    btn->DescTxt->AddBehaviour<LabelEdge>(kNumEdge * 0.6f, kNumEdgeShade, fill);
+    btn->DescTxt->AddBehaviour<CaptionChip>(chip, fill);
+    btn->NumTxt->AddBehaviour<LabelEdge>(kLevelNumEdge, kLevelWhiteGroundShade, fill);
     n->AddButton("ClickLevelBtn", [btn] { btn->ClickLevelBtn(); });
     return n;
 }
@@ -216,7 +251,7 @@ void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
                     {infoTextW, 30}, "", 22, engine::FontStyle::Bold, kText),
                "MapNameTxt");
     ui->MapNameTxt->label->align = engine::Align::Left;
-    ui->MapNameTxt->AddBehaviour<LabelEdge>(kNameEdge, kNameEdgeShade);
+    ui->MapNameTxt->AddBehaviour<LabelEdge>(kColorTextEdge, kColorTextEdgeShade);
     ui->MapDotsNumTxt =
         Member(Text(info, "MapDotsNumTxt", {0.5f, 0.5f}, {infoTextX + infoTextW * 0.5f, 15},
                     {infoTextW, 20}, "", 15, engine::FontStyle::Regular, kCaption),
@@ -237,8 +272,30 @@ void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
              kOnChrome, "ClickContinueBtn", [ui] { ui->ClickContinueBtn(); });
     for (Node* list : {ui->MapBtnsScrollView, ui->LevelBtnsScrollView})
         list->GetBehaviour<FitHeight>()->button = ui->ContinueBtn;
-    ui->MapsBg->AddAnimator().AddState("MapsBgShow",
-                                       Clip(0.22f, {Fade(0, 1, 0.22f, engine::Ease::OutCubic)}));
+    // Every screen shares the background, and a cross-fade would lay one screen's contents
+    // over the other's: the background is there at once and the contents rise into it,
+    // the title first.
+    std::vector<engine::Track> enter;
+    auto rise = [&enter](const std::string& target, float delay) {
+        constexpr float kTime = 0.2f;
+        enter.push_back({target,
+                         engine::Property::Alpha,
+                         {{0, {0, 0, 0}, engine::Ease::Linear},
+                          {delay, {0, 0, 0}, engine::Ease::Linear},
+                          {delay + kTime, {1, 0, 0}, engine::Ease::OutCubic}}});
+        enter.push_back({target,
+                         engine::Property::Offset,
+                         {{0, {0, 14, 0}, engine::Ease::Linear},
+                          {delay, {0, 14, 0}, engine::Ease::Linear},
+                          {delay + kTime, {0, 0, 0}, engine::Ease::OutCubic}}});
+    };
+    rise("MapBgTitle", 0);
+    rise("MapScoreTxt", 0.02f);
+    rise("MapBtnsScrollView", 0.05f);
+    rise("MapInfoViewShadow", 0.05f);
+    rise("LevelBtnsScrollView", 0.07f);
+    rise("ContinueBtn", 0.08f);
+    ui->MapsBg->AddAnimator().AddState("MapsBgShow", Clip(0.28f, std::move(enter)));
     ui->MapsBg->SetActive(false);
 }
 

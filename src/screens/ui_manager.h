@@ -105,6 +105,12 @@ class UiManager : public engine::Behaviour {
     engine::Node* TutorialNextBtn = nullptr;
     engine::Node* LoadingView = nullptr;
     engine::Node* TryHardView = nullptr;  // the note that the next level is a step up
+    // Where the player is in the map ("7 / 20"), beside the map name with a dot between.
+    engine::Node* GameLevelPosTxt = nullptr;
+    engine::Node* GameLevelPosDot = nullptr;
+    engine::Node* SolvedView = nullptr;   // the "Solved!" badge of a finished level
+    engine::Node* SolvedCheck = nullptr;  // its disc in the map's colour
+    engine::Node* SolvedCheckIcon = nullptr;
     int32_t OldTotalScore = 0;
     int32_t TotalScore = 0;
     int32_t AddScoreStep = 0;
@@ -125,6 +131,14 @@ class UiManager : public engine::Behaviour {
     engine::Node* BottomBar = nullptr;
     float ErrorTxtGap = 8;  // design units kept clear above the bar and below the board
 
+    // ---- transitions between screens and boards -----------------------------------------
+    // A cover in the background colour over the board and under the bars: it fades out as
+    // a board arrives ("BoardVeilFade") and takes no touches, so play starts under it.
+    engine::Node* BoardVeil = nullptr;
+    engine::Node* TopBar = nullptr;  // "TopBarShow" eases in new level labels
+    // BottomBar's "BottomBarShow" eases in the bar's buttons when they come back.
+    void PlayBoardArrival(bool labelsChanged, bool barReturns);
+
     // ---- rating prompt and advert pacing ----------------------------------------------------
     engine::Node* RateDialogCover = nullptr;  // the rating prompt's cover
     // Local-clock milliseconds of the last advert attempt that found an advert ready;
@@ -138,6 +152,19 @@ class UiManager : public engine::Behaviour {
     void ResetLastInterstitialTime();
     // Shows the rating prompt over a board of level index 7 while "starNum" is at most 3.
     void ShowRateDialogIfDue();
+
+    // ---- playable by everyone: the panels' four extra switches -----------------------------
+    // Icons on the game screen's panel and, with an F, on the first screen's.
+    engine::Node* ColorAidBtnIcon = nullptr;
+    engine::Node* DarkBtnIcon = nullptr;
+    engine::Node* VibrateBtnIcon = nullptr;
+    engine::Node* ReducedMotionBtnIcon = nullptr;
+    engine::Node* FColorAidBtnIcon = nullptr;
+    engine::Node* FDarkBtnIcon = nullptr;
+    engine::Node* FVibrateBtnIcon = nullptr;
+    engine::Node* FReducedMotionBtnIcon = nullptr;
+    engine::PictureRef spColorAidOn, spColorAidOff, spDarkOn, spDarkOff, spVibrateOn, spVibrateOff,
+        spReducedMotionOn, spReducedMotionOff;
 
     // Full-screen panels: kept at the canvas size when the window changes shape.
     std::vector<engine::Node*> FullScreenPanels;
@@ -191,6 +218,16 @@ class UiManager : public engine::Behaviour {
     void ClickSettingBtn();
     void ClickSoundBtn();
     void ClickMusicBtn();
+    // Lays the map name and the level's place in the map out as one centred caption row.
+    void LayOutGameCaption(int32_t map, int32_t level);
+
+    // ---- playable by everyone (ui_manager_access.cpp) ----------------------------------
+    void ClickColorAidBtn();
+    void ClickDarkBtn();
+    void ClickVibrateBtn();
+    void ClickReducedMotionBtn();
+    // Both panels' four icons from the board controller's switches.
+    void ShowAccessIcons();
 
     // ---- tutorial and rules ------------------------------------------------------------
     void SetTutorialTxt(const std::string& txt);

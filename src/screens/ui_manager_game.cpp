@@ -36,6 +36,11 @@ void UiManager::LoadTheGame() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
     ShowRateDialogIfDue();
+    const std::string oldLevelTxt =
+        GameLevelNumTxt && GameLevelNumTxt->label ? GameLevelNumTxt->label->text : "";
+    const std::string oldMapTxt =
+        GameMapNameTxt && GameMapNameTxt->label ? GameMapNameTxt->label->text : "";
+    const bool barWasDown = UndoBtn && !UndoBtn->active();
     ShowSoundIcons(gm->IsSoundOn);
     ShowMusicIcons(gm->IsMusicOn);
     SetSettingView(false);
@@ -44,8 +49,8 @@ void UiManager::LoadTheGame() {
     SetClickable(HintBtn, true);
     Tint(HintBtnIcon, kIconWorking);
     SetPicture(HintBtnIcon, HintOff);
-    for (engine::Node* n :
-         {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt, TryHardView})
+    for (engine::Node* n : {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt,
+                            TryHardView, SolvedView})
         Show(n, false);
     if (mTutorialMask) mTutorialMask->SetMaskState(gm->TutorialNum);
 
@@ -54,6 +59,7 @@ void UiManager::LoadTheGame() {
         SetText(GameMapNameTxt, MapName(gm->MapNum));
         if (GameMapNameTxt && GameMapNameTxt->label)
             GameMapNameTxt->label->color = MapColor(gm->MapNum);
+        LayOutGameCaption(gm->MapNum, gm->LevelNum);
         for (engine::Node* n : {BackBtn, UndoBtn, RestartBtn, HintBtn}) Show(n, true);
         Show(TutorialTxtBg, false);
         Show(FingerSprite, false);
@@ -64,6 +70,7 @@ void UiManager::LoadTheGame() {
     } else {
         SetText(GameLevelNumTxt, "");
         SetText(GameMapNameTxt, "");
+        LayOutGameCaption(-1, -1);
         Show(BackBtn, keys::GetInt(keys::kHasSeenTutorial, 0) > 0);
         for (engine::Node* n : {UndoBtn, RestartBtn, HintBtn}) Show(n, false);
         Show(TutorialTxtBg, true);
@@ -73,6 +80,19 @@ void UiManager::LoadTheGame() {
         SetText(TutorialTxt, TutorialTxtStr);
         PlayAnim(FingerSprite, "FingerMove0");
     }
+    const bool labelsChanged =
+        (GameLevelNumTxt && GameLevelNumTxt->label &&
+         GameLevelNumTxt->label->text != oldLevelTxt) ||
+        (GameMapNameTxt && GameMapNameTxt->label && GameMapNameTxt->label->text != oldMapTxt);
+    PlayBoardArrival(labelsChanged, barWasDown && UndoBtn && UndoBtn->active());
+}
+
+void UiManager::PlayBoardArrival(bool labelsChanged, bool barReturns) {
+    // Looks only: nothing here waits, and every control stays live while it plays.
+    Show(BoardVeil, true);
+    PlayAnim(BoardVeil, "BoardVeilFade");
+    if (labelsChanged) PlayAnim(TopBar, "TopBarShow");
+    if (barReturns) PlayAnim(BottomBar, "BottomBarShow");
 }
 
 void UiManager::GameError(bool _isTrue) {
@@ -95,6 +115,16 @@ void UiManager::SetRestartAndUndoBtn(bool _isEnable) {
 void UiManager::GameFinish(int32_t _totalScore) {
     Diagnostic("GameFinish");
     for (engine::Node* n : {UndoBtn, RestartBtn, HintBtn}) Show(n, false);
+    // A level (first pass or not) says so while the board plays its finish; the tutorial
+    // has its own closing words.
+    GameManager* gm = GameManager::instance;
+    if (gm && gm->TutorialNum == -1 && SolvedView) {
+        const engine::Color mapColor = MapColor(gm->MapNum);
+        Tint(SolvedCheck, mapColor);
+        Tint(SolvedCheckIcon, ReadableOn(mapColor));
+        Show(SolvedView, true);
+        PlayAnim(SolvedView, "SolvedViewShow");
+    }
     if (_totalScore == -1)
         Invoke("CheckInterstitial", kFinishDelay);
     else
@@ -160,7 +190,111 @@ void UiManager::ShowNextBtn() {
     // By now the finish has stored the next level, so this is about the level Next opens.
     const bool tryHard = gm && gm->ShouldShowTryHard();
     Show(TryHardView, tryHard);
-    if (tryHard) PlayAnim(TryHardView, "TryHardViewShow");
+    if (tryHard) {
+        // The note takes the badge's place.
+        Show(SolvedView, false);
+        PlayAnim(TryHardView, "TryHardViewShow");
+    }
+}
+
+namespace {
+
+// Advances of the caption font (bold, in ems of its line height): the map names, the
+// digits and the separators. Anything else counts as an average letter.
+float CaptionAdvance(char32_t c) {
+    switch (c) {
+        case ' ':
+            return 0.280f;
+        case '/':
+            return 0.568f;
+        case '0':
+            return 0.614f;
+        case '1':
+            return 0.364f;
+        case '2':
+            return 0.536f;
+        case '3':
+            return 0.522f;
+        case '4':
+            return 0.708f;
+        case '5':
+            return 0.579f;
+        case '6':
+            return 0.548f;
+        case '7':
+            return 0.569f;
+        case '8':
+            return 0.588f;
+        case '9':
+            return 0.548f;
+        case 'C':
+            return 0.627f;
+        case 'D':
+            return 0.715f;
+        case 'a':
+            return 0.623f;
+        case 'c':
+            return 0.515f;
+        case 'd':
+            return 0.623f;
+        case 'i':
+            return 0.236f;
+        case 'l':
+            return 0.270f;
+        case 'm':
+            return 0.922f;
+        case 'n':
+            return 0.596f;
+        case 'o':
+            return 0.614f;
+        case 's':
+            return 0.482f;
+        case 0xB7:
+            return 0.222f;
+        default:
+            return 0.58f;
+    }
+}
+
+// The width of a one-line bold caption of `size` units: the font's line is 1.25 ems.
+constexpr float kMapNameWidth = 200;  // the map name's box when no row is laid out
+
+float CaptionWidth(const std::string& text, float size) {
+    float ems = 0;
+    for (unsigned char c : text)
+        if (c < 0x80) ems += CaptionAdvance(c);
+    return ems * size / 1.25f;
+}
+
+}  // namespace
+
+void UiManager::LayOutGameCaption(int32_t map, int32_t level) {
+    const bool onLevel = map >= 0 && level >= 0;
+    SetText(GameLevelPosTxt,
+            onLevel ? std::to_string(level + 1) + " / " + std::to_string(keys::kLevelsPerMap) : "");
+    Show(GameLevelPosDot, onLevel);
+    if (!GameMapNameTxt || !GameLevelPosTxt || !GameLevelPosDot) return;
+    if (!onLevel) {
+        GameMapNameTxt->rect.offset.x = 0;
+        GameMapNameTxt->rect.size.x = kMapNameWidth;
+        return;
+    }
+    // One row, centred as a whole: name, dot, place.
+    const float size = GameMapNameTxt->label ? GameMapNameTxt->label->size : 13;
+    constexpr float kGap = 5;
+    const float name = CaptionWidth(MapName(map), size);
+    const float dot = CaptionAdvance(0xB7) * size / 1.25f;
+    const float place =
+        CaptionWidth(GameLevelPosTxt->label ? GameLevelPosTxt->label->text : "", size);
+    const float left = -(name + kGap + dot + kGap + place) * 0.5f;
+    // Each label's box hugs its text, so the row claims no more of the bar than it shows.
+    constexpr float kSlack = 4;
+    GameMapNameTxt->rect.offset.x = left + name * 0.5f;
+    GameMapNameTxt->rect.size.x = name + kSlack;
+    GameLevelPosDot->rect.offset.x = left + name + kGap + dot * 0.5f;
+    GameLevelPosTxt->rect.offset.x = left + name + kGap + dot + kGap + place * 0.5f;
+    GameLevelPosTxt->rect.size.x = place + kSlack;
+    engine::Get().dirty = true;
 }
 
 void UiManager::SetSettingView(bool _isSettingViewShow) {

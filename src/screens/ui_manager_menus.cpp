@@ -198,7 +198,10 @@ void UiManager::FClickNewGameBtn() {
     LogEvent("FClickNewGameBtn", "");
     Show(FSettingView, false);
     Show(FirstBg, false);
-    ShowWith(MapsBg, kMapsBgShow);
+    // The maps screen may have stayed shown beneath the first screen; either way it comes
+    // into view now, so it eases in.
+    Show(MapsBg, true);
+    PlayAnim(MapsBg, kMapsBgShow);
     Show(MapBtnsScrollView, true);
     Show(RuleBg, false);
 }

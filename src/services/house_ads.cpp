@@ -6,6 +6,7 @@
 
 #include "content/map_data.h"
 #include "engine/engine.h"
+#include "engine/parse_number.h"
 #include "engine/settings.h"
 #include "screens/scene_widgets.h"
 #include "screens/ui_manager.h"
@@ -82,10 +83,7 @@ bool HouseAdConfig::ParseFill(const std::string& text, HouseAdConfig& out) {
         return true;
     }
     double f = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, f);
-    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(f) || f < 0 || f > 1)
-        return false;
+    if (!engine::ParseWholeDouble(text, f) || !std::isfinite(f) || f < 0 || f > 1) return false;
     out.fill = Fill::Fraction;
     out.fraction = f;
     return true;

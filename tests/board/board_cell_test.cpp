@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/board_item_data.h"
 #include "board/board_templates.h"
@@ -365,6 +366,53 @@ TEST(BoardHints, SwitchTwiceLeavesTheBoardAsItWas) {
     const std::string after = hintLooks();
     EXPECT_EQ(after, before);
     EXPECT_FALSE(w.gm().IsHintShow);
+}
+
+// WCAG contrast of two opaque colours.
+double Luminance(engine::Color c) {
+    auto lin = [](uint8_t v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+double Contrast(engine::Color a, engine::Color b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// `top` at its own alpha over the opaque `under`.
+engine::Color Over(engine::Color top, engine::Color under) {
+    auto mix = [&](uint8_t t, uint8_t u) {
+        return static_cast<uint8_t>(std::lround((t * top.a + u * (255 - top.a)) / 255.0));
+    };
+    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 255};
+}
+
+TEST(BoardHints, MarksStandOutOnEveryPathColour) {
+    // The halo and the dot's tint are faint by design; the chevron and the ring carry the
+    // trail, so they must stand out as shapes (3:1) on every colour a root can have.
+    BoardWorld w;
+    w.LoadLevel(4, 0);
+    const engine::Color background{246, 246, 244, 255};
+    BoardItem* cell = nullptr;
+    for (auto& col : w.gm().BoardItemList)
+        for (auto* c : col)
+            if (!cell && c->mNum == 0) cell = c;
+    ASSERT_NE(cell, nullptr);
+    for (int32_t type = 1; type <= 5; ++type) {
+        SCOPED_TRACE("colour type " + std::to_string(type));
+        cell->ShowHint(type);
+        const engine::Color halo = Over(cell->BoardHint->sprite->color, background);
+        const engine::Color chevron = cell->BoardHintArrow->sprite->color;
+        const engine::Color ring = cell->BoardHintRing->sprite->color;
+        EXPECT_EQ(chevron.a, 255);
+        EXPECT_GE(Contrast(chevron, halo), 3.0);
+        EXPECT_GE(Contrast(chevron, background), 3.0);
+        // The ring is seen through the free dot's pale tint, against the halo round it.
+        const engine::Color seenRing = Over(cell->BoardColor->sprite->color, Over(ring, halo));
+        EXPECT_GE(Contrast(seenRing, halo), 3.0);
+        cell->HideHint();
+    }
 }
 
 TEST(BoardHints, TryHardAfterTheThirdAndThirteenthLevelsOfTheFirstMap) {

@@ -374,8 +374,22 @@ TEST_F(TouchRouting, AButtonInAScrollListHandsTheGestureToTheListAfterTheSlop) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"Entry"}));
 }
 
-TEST_F(TouchRouting, WithTheOneFingerSwitchASecondFingerIsIgnored) {
-    engine.multiTouchEnabled = false;
+// The engine tracks one finger whichever way the switch is set.
+class OneFingerRule : public TouchRouting, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        TouchRouting::SetUp();
+        engine.multiTouchEnabled = GetParam();
+    }
+};
+
+std::string SwitchName(const ::testing::TestParamInfo<bool>& param) {
+    return param.param ? "MultiTouchOn" : "Off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, OneFingerRule, ::testing::Bool(), SwitchName);
+
+TEST_P(OneFingerRule, ASecondFingerIsIgnored) {
     WorldTarget("a", {-1, 0, 0});
     WorldTarget("b", {1, 0, 0});
     Send(TouchPhase::Down, Screen({-1, 0, 0}), 0);
@@ -388,6 +402,40 @@ TEST_F(TouchRouting, WithTheOneFingerSwitchASecondFingerIsIgnored) {
     ASSERT_EQ(log.size(), 3u);
     for (auto& r : log) EXPECT_EQ(r.who, "a");
     EXPECT_EQ(log[1].at, Screen({-0.5f, 0, 0}));
+}
+
+TEST_P(OneFingerRule, ASecondFingerNeitherPressesAButtonNorOutlivesTheFirst) {
+    Node* a = CanvasButton(engine.canvasRoot(), "A", {-100, 0}, {120, 120});
+    Node* b = CanvasButton(engine.canvasRoot(), "B", {100, 0}, {120, 120});
+    Vec2 atA = engine.NodeScreenCentre(*a), atB = engine.NodeScreenCentre(*b);
+    Send(TouchPhase::Down, atA, 0);
+    Send(TouchPhase::Down, atB, 1);
+    engine.Step(kFrame);
+    EXPECT_TRUE(a->button->pressed);
+    EXPECT_FALSE(b->button->pressed) << "the second finger pressed a button";
+    // The first finger lifts while the second stays down: the second was never tracked,
+    // so its release clicks nothing.
+    Send(TouchPhase::Up, atA, 0);
+    Send(TouchPhase::Up, atB, 1);
+    engine.Step(kFrame);
+    EXPECT_EQ(clicks, std::vector<std::string>{"A"});
+    // With no touch down, any finger starts a touch of its own.
+    Send(TouchPhase::Down, atB, 1);
+    Send(TouchPhase::Up, atB, 1);
+    engine.Step(kFrame);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_P(OneFingerRule, APressRepeatedBeforeItsReleaseKeepsTheFirstOwner) {
+    WorldTarget("a", {-1, 0, 0});
+    WorldTarget("b", {1, 0, 0});
+    Send(TouchPhase::Down, Screen({-1, 0, 0}), 0);
+    Send(TouchPhase::Down, Screen({1, 0, 0}), 0);
+    Send(TouchPhase::Up, Screen({1, 0, 0}), 0);
+    engine.Step(kFrame);
+    ASSERT_EQ(log.size(), 2u);
+    for (auto& r : log) EXPECT_EQ(r.who, "a");
+    EXPECT_EQ(log.back().phase, TouchPhase::Up);
 }
 
 // ---- animator ------------------------------------------------------------------------

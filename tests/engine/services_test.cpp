@@ -1,5 +1,5 @@
 // The small platform services: developer log, local clock, address check, local
-// analytics, and the headless and SDL vibration and address services.
+// analytics. The backends' own services are tested in tests/platform.
 #include "engine/services.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +21,8 @@
 
 #include "engine/analytics_local.h"
 #include "engine/clock.h"
-#include "engine/headless/headless_services.h"
 #include "engine/log.h"
 #include "engine/recorder.h"
-#include "engine/sdl/sdl_services.h"
 #include "engine/store.h"
 #include "engine/url.h"
 
@@ -411,30 +409,6 @@ TEST(AnalyticsStatusTest, EveryStatusHasItsName) {
     EXPECT_STREQ(ToString(AnalyticsStatus::Unavailable), "Unavailable");
     EXPECT_STREQ(ToString(AnalyticsStatus::NetworkError), "NetworkError");
     EXPECT_STREQ(ToString(AnalyticsStatus::Timeout), "Timeout");
-}
-
-TEST(ServicesHeadless, VibrationAndUrlsAreRecorded) {
-    Recorder rec;
-    HeadlessVibration vibration(rec);
-    HeadlessUrl url(rec);
-    VibrationService& v = vibration;
-    UrlService& u = url;
-    v.Vibrate(40);
-    v.Vibrate(15);
-    u.Open("https://example.com/a");
-    EXPECT_EQ(rec.vibrations.Take(), (std::vector<int>{40, 15}));
-    EXPECT_EQ(rec.urls.Take(), std::vector<std::string>{"https://example.com/a"});
-    EXPECT_TRUE(rec.TakeLog().empty());
-}
-
-TEST(ServicesSdl, VibrationWithoutDeviceWritesADiagnostic) {
-    Recorder rec;
-    Log log(false, &rec);
-    SdlVibration vibration(log);
-    if (vibration.HasDevice()) GTEST_SKIP() << "this machine has a haptic device";
-    rec.TakeLog();
-    vibration.Vibrate(40);
-    EXPECT_EQ(rec.TakeLog(), std::vector<std::string>{"vibrate 40 ms (no haptic device)"});
 }
 
 }  // namespace

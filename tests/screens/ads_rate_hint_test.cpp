@@ -734,19 +734,25 @@ TEST_F(Game, HintTrailsOfMapFourLevelOneThroughPlay) {
     // hint tint again. Undo leaves the marks alone.
     const engine::Vec2 marked{3, 5};
     BoardItem* cell = gm.GetBoardItem(marked);
+    // A step laid along the trail drops its chevron, and gets it back when undone.
+    BoardItem* root = gm.GetBoardItem({3, 4});
     Run("down cell:3,4");
     Run("drag cell:3,5");
     Run("up cell:3,5");
     EXPECT_EQ(cell->mNum, 6);
     EXPECT_EQ(cell->BoardColor->sprite->color, gm.ColorList[4]);
     EXPECT_TRUE(cell->BoardHint->active()) << "the overlay stays over the path";
+    EXPECT_FALSE(root->BoardHintArrow->active());
+    EXPECT_TRUE(cell->BoardHintArrow->active()) << "the next step is not laid yet";
     Run("down cell:3,5");
     Run("drag cell:3,4");
     Run("up cell:3,4");
     EXPECT_EQ(cell->mNum, 0);
     EXPECT_EQ(cell->BoardColor->sprite->color, Faded(gm.ColorList[4], 0.24f));
+    EXPECT_TRUE(root->BoardHintArrow->active());
     Run("tap UndoBtn");
     EXPECT_EQ(cell->mNum, 6);
+    EXPECT_FALSE(root->BoardHintArrow->active());
     EXPECT_TRUE(gm.IsHintShow);
     Run("tap UndoBtn");
     expectMarks(true);

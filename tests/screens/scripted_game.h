@@ -41,6 +41,8 @@ class ScriptedGame : public ::testing::Test {
   protected:
     static constexpr double kFrame = app::App::kHeadlessFrameSeconds;
 
+    std::string adFill_;  // the house adverts' fill, when a test needs one
+
     void Start(const Launch& s) {
         app_.reset();
         app::Options o = apptest::HeadlessOptions(
@@ -50,6 +52,7 @@ class ScriptedGame : public ::testing::Test {
         o.sets = s.keys;
         o.map = s.map;
         o.level = s.level;
+        if (!adFill_.empty()) o.adFill = adFill_;
         app_ = std::make_unique<app::App>(o);
         ASSERT_TRUE(app_->ok()) << app_->error();
         driver_ = std::make_unique<app::ScriptDriver>(*app_);

@@ -166,12 +166,17 @@ TEST_F(LogManagerTest, MapValuesKeepTheirOrderAndEachGetsTheMark) {
     EXPECT_EQ(analytics_.events, expected);
 }
 
-TEST_F(LogManagerTest, NoServiceMeansNothingHappens) {
+TEST_F(LogManagerTest, WithoutAServiceEventsAreDroppedNotKeptForLater) {
     Set("isLogEnable", 1);
     engine_->platform.analytics = nullptr;
     LogManager::LogEvent("Probe", "IsTrue", 1);
     LogManager::LogEvent("Probe", LogManager::Dict{{"GameTimes", "1"}});
-    EXPECT_TRUE(analytics_.events.empty());
+    EXPECT_EQ(LogManager::hasInitNum, 1) << "the gate still ran";
+    // The service comes back: only what is sent from now on reaches it.
+    engine_->platform.analytics = &analytics_;
+    LogManager::LogEvent("After", "IsTrue", 1);
+    EXPECT_EQ(analytics_.events,
+              (std::vector<RecordingAnalytics::Event>{{"After", {{"IsTrue", "1_"}}}}));
 }
 
 }  // namespace

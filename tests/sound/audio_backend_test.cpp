@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "../../tools/sounds/sound_analysis.h"
 #include "engine/headless/headless_audio.h"
 #include "engine/recorder.h"
+#include "engine/sdl/ima_adpcm.h"
 #include "engine/sdl/sdl_audio.h"
 
 namespace {
@@ -182,6 +184,48 @@ TEST_F(SdlAudioTest, PlayedNoteReachesTheOutputAtItsPitch) {
     const double hz = sounds::EstimatePitch(left, from, 22050 * 3 / 10, 22050);
     EXPECT_NEAR(hz / 130.81, 1.0, 0.01) << "measured " << hz << " Hz";
     EXPECT_TRUE(diag.lines.empty()) << diag.lines.front();
+}
+
+TEST_F(SdlAudioTest, StreamedMusicReachesTheOutputAsTheTrackDecodes) {
+    diskFile = (fs::temp_directory_path() / ("tessadot-music-" + std::to_string(getpid()) + ".raw"))
+                   .string();
+    setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
+    UseDriver("disk");
+    {
+        SdlAudio audio(TESSADOT_ASSET_DIR, diag.Sink());
+        const int32_t bgm = audio.LoadMusic("sounds/Bgm1.wav");
+        ASSERT_NE(bgm, 0);
+        audio.PlayMusic(bgm);
+        SDL_Delay(700);
+        EXPECT_TRUE(audio.MusicSounding());
+    }
+    std::ifstream f(diskFile, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+    std::vector<int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+
+    std::ifstream in(TESSADOT_ASSET_DIR "/sounds/Bgm1.wav", std::ios::binary);
+    engine::ImaAdpcmWav wav;
+    std::string why;
+    ASSERT_TRUE(wav.Parse({std::istreambuf_iterator<char>(in), {}}, why)) << why;
+    std::vector<int16_t> track, block;
+    for (size_t b = 0; b < 8; ++b) {
+        wav.DecodeBlock(b, block);
+        track.insert(track.end(), block.begin(), block.end());
+    }
+    // The output starts with the mixer's silence, then the track in both channels.
+    size_t start = 0;
+    while (start + 1 < out.size() && out[start] == 0 && out[start + 1] == 0) start += 2;
+    const size_t frames = std::min(track.size(), (out.size() - start) / 2);
+    ASSERT_GT(frames, 4000u) << "too little of the track reached the output";
+    size_t first = 0;
+    while (first < track.size() && track[first] == 0) ++first;  // the track's own silence
+    size_t differ = 0;
+    for (size_t i = 0; i + first < frames; ++i) {
+        differ += out[start + 2 * i] != track[first + i];
+        differ += out[start + 2 * i + 1] != track[first + i];
+    }
+    EXPECT_EQ(differ, 0u);
 }
 
 TEST_F(SdlAudioTest, UnequalVolumesPan) {

@@ -18,6 +18,7 @@
 #include "engine/store.h"
 #include "invariants.h"
 #include "screens/keys.h"
+#include "screens/level_btn.h"
 #include "screens/ui_manager.h"
 #include "solver.h"
 
@@ -274,6 +275,114 @@ bool WaitFor(Player& p, const std::function<bool()>& ready, double seconds) {
     return ready();
 }
 
+void TapWhenShown(Player& p, app::App& app, const std::string& name) {
+    if (!WaitFor(
+            p, [&] { return app.engine().FindShownMember(name) != nullptr; }, 3))
+        throw Failure{"\"" + name + "\" never showed"};
+    p.Line("tap " + name);
+}
+
+// The level list marks the stored level, and only while it shows the stored map.
+void CheckLevelListMark() {
+    const game::UiManager* ui = game::UiManager::instance;
+    if (!ui) throw Failure{"no UiManager"};
+    const int storedMap = game::keys::ReadMapNum(), storedLevel = game::keys::ReadLevelNum();
+    for (size_t i = 0; i < ui->LevelBtnList.size(); ++i) {
+        const game::LevelBtn* b = ui->LevelBtnList[i];
+        const bool want = ui->TempMapNum == storedMap && static_cast<int>(i) == storedLevel;
+        const bool marked = b && b->CurrentMark && b->CurrentMark->ActiveInHierarchy();
+        if (marked != want)
+            throw Failure{"the level list of map " + std::to_string(ui->TempMapNum) +
+                          (marked ? " marks" : " does not mark") + " level " + std::to_string(i) +
+                          " (stored: map " + std::to_string(storedMap) + " level " +
+                          std::to_string(storedLevel) + ")"};
+    }
+}
+
+// Opens map `map` level `level` through the menus. `start`: from the first screen of a
+// fresh run; otherwise from a finished board, by the way back in chosen by `turn`.
+void EnterThroughMenus(Player& p, app::App& app, int map, int level, bool start, int turn,
+                       BoardReport& report) {
+    auto tap = [&](const std::string& name) { TapWhenShown(p, app, name); };
+    auto fromMapList = [&] {
+        tap("MapBtnList:" + std::to_string(map));
+        if (!WaitFor(
+                p,
+                [&] {
+                    return app.engine().FindShownMember("LevelBtnList:" + std::to_string(level));
+                },
+                3))
+            throw Failure{"the level list of map " + std::to_string(map) + " never showed"};
+        CheckLevelListMark();
+        tap("LevelBtnList:" + std::to_string(level));
+    };
+    if (start) {
+        report.route = "new game, map list, level list";
+        tap("FNewGameBtn");
+        fromMapList();
+    } else {
+        // Every way back in waits for the way on: the finish's chain of delayed calls
+        // ends there, and nothing cancels it.
+        if (!WaitFor(
+                p, [&] { return app.engine().FindShownMember("NextBtn") != nullptr; }, 6))
+            throw Failure{"the Next button never showed"};
+        switch (turn % 4) {
+            case 0:
+                report.route = "map button, map list, level list";
+                tap("MapBtn");
+                fromMapList();
+                break;
+            case 1: {
+                report.route = "back, level list";
+                tap("BackBtn");
+                const game::UiManager* ui = game::UiManager::instance;
+                if (ui && ui->TempMapNum != map) {
+                    // The list opens on the map just finished: over to the next one.
+                    CheckLevelListMark();
+                    report.route = "back, level list, maps back, map list, level list";
+                    tap("MapsBackBtn");
+                    fromMapList();
+                } else {
+                    if (!WaitFor(
+                            p,
+                            [&] {
+                                return app.engine().FindShownMember("LevelBtnList:" +
+                                                                    std::to_string(level));
+                            },
+                            3))
+                        throw Failure{"back opened no level list"};
+                    CheckLevelListMark();
+                    tap("LevelBtnList:" + std::to_string(level));
+                }
+                break;
+            }
+            case 2:
+                report.route = "back, maps back twice, first screen continue";
+                tap("BackBtn");
+                tap("MapsBackBtn");
+                tap("MapsBackBtn");
+                tap("FContinueBtn");
+                break;
+            default:
+                report.route = "map button, maps continue, next";
+                tap("MapBtn");
+                tap("ContinueBtn");
+                tap("NextBtn");
+                break;
+        }
+    }
+    const game::UiManager* ui = game::UiManager::instance;
+    if (!WaitFor(
+            p,
+            [&] {
+                const game::GameManager* gm = game::GameManager::instance;
+                return gm && gm->IsGameEnable && gm->MapNum == map && gm->LevelNum == level && ui &&
+                       !ui->FirstBg->ActiveInHierarchy() && !ui->MapsBg->ActiveInHierarchy();
+            },
+            2))
+        throw Failure{"\"" + report.route + "\" did not open the level on the game screen"};
+}
+
 void PlayTutorial(const Options& options, Summary& summary) {
     BoardReport report;
     report.map = -1;
@@ -327,24 +436,29 @@ void PlayMaps(const Options& options, Summary& summary) {
     // both would be modal covers, and the autoplayer plays boards, not covers.
     ao.sets = {{"hasSeenTutorial", 1}, {"starNum", 6}};
     ao.adFill = "never";
-    ao.map = options.firstMap;
-    ao.level = 0;
+    if (!options.throughMenus) {
+        ao.map = options.firstMap;
+        ao.level = 0;
+    }
     app::App app(ao);
     BoardReport setup;
     Player boot(app, setup, false);
-    if (!app.ok() || !WaitFor(
-                         boot,
-                         [&] {
-                             return game::GameManager::instance &&
-                                    !game::GameManager::instance->BoardItemList.empty() &&
-                                    game::GameManager::instance->MapNum == options.firstMap;
-                         },
-                         5)) {
+    // Through the menus the run starts on the first screen of a returning player.
+    auto ready = [&] {
+        if (options.throughMenus) return app.engine().FindShownMember("FNewGameBtn") != nullptr;
+        return game::GameManager::instance && !game::GameManager::instance->BoardItemList.empty() &&
+               game::GameManager::instance->MapNum == options.firstMap;
+    };
+    if (!app.ok() || !WaitFor(boot, ready, 5)) {
         setup.map = options.firstMap;
-        setup.error = app.ok() ? "the requested board did not open" : app.error();
+        setup.error = app.ok() ? (options.throughMenus ? "the first screen did not open"
+                                                       : "the requested board did not open")
+                               : app.error();
         summary.boards.push_back(setup);
         return;
     }
+    bool enter = options.throughMenus;  // the next board still has to be opened
+    bool fresh = true;                  // ... from the first screen
     for (int map = options.firstMap; map <= options.lastMap; ++map) {
         for (int level = 0; level < 20; ++level) {
             BoardReport report;
@@ -352,6 +466,10 @@ void PlayMaps(const Options& options, Summary& summary) {
             report.level = level;
             Player p(app, report, options.checkEveryEvent);
             try {
+                // The way in turns with the level and shifts with the map, so that each
+                // way also crosses from one map into the next.
+                if (enter) EnterThroughMenus(p, app, map, level, fresh, map + level, report);
+                enter = fresh = false;
                 game::GameManager& gm = p.Gm();
                 if (gm.MapNum != map || gm.LevelNum != level || !gm.IsGameEnable)
                     throw Failure{"the board open is map " + std::to_string(gm.MapNum) + " level " +
@@ -401,14 +519,19 @@ void PlayMaps(const Options& options, Summary& summary) {
                         ev.params[1].second == std::to_string(times + 1) + "_")
                         sent = true;
                 if (!sent) throw Failure{"no GameFinish event naming the level"};
-                // On to the next board through the Next button, as a player would.
-                if (!WaitFor(
-                        p, [&] { return app.engine().FindShownMember("NextBtn") != nullptr; }, 6))
-                    throw Failure{"the Next button never showed"};
-                p.Line("tap NextBtn");
-                if (!WaitFor(
-                        p, [&] { return p.Gm().IsGameEnable; }, 2))
-                    throw Failure{"the Next button loaded no board"};
+                if (options.throughMenus) {
+                    enter = true;  // the next board comes through the menus
+                } else {
+                    // On to the next board through the Next button, as a player would.
+                    if (!WaitFor(
+                            p, [&] { return app.engine().FindShownMember("NextBtn") != nullptr; },
+                            6))
+                        throw Failure{"the Next button never showed"};
+                    p.Line("tap NextBtn");
+                    if (!WaitFor(
+                            p, [&] { return p.Gm().IsGameEnable; }, 2))
+                        throw Failure{"the Next button loaded no board"};
+                }
                 report.ok = true;
             } catch (const Failure& f) {
                 report.error = f.what;
@@ -419,8 +542,14 @@ void PlayMaps(const Options& options, Summary& summary) {
                     gm->SetMapNum(nextMap);
                     gm->SetLevelNum(nextLevel);
                     gm->LoadTheGame(-1);
+                    if (auto* ui = game::UiManager::instance) {
+                        ui->TempMapNum = nextMap;
+                        for (engine::Node* cover : {ui->FirstBg, ui->MapsBg})
+                            if (cover) cover->SetActive(false);
+                    }
                     boot.Wait(0.05);
                 }
+                enter = false;  // that board is open already
             }
             summary.boards.push_back(report);
         }
@@ -436,7 +565,10 @@ std::string Summary::Text() const {
         ok += b.ok;
         diagonals += b.diagonals;
         undos += b.undos;
-        if (!b.ok) out << "FAIL " << Where(b.map, b.level) << ": " << b.error << "\n";
+        if (!b.ok)
+            out << "FAIL " << Where(b.map, b.level)
+                << (b.route.empty() ? "" : " (entered by " + b.route + ")") << ": " << b.error
+                << "\n";
     }
     char buf[200];
     std::snprintf(buf, sizeof buf,

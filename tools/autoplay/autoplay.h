@@ -19,6 +19,7 @@ struct Options {
     uint32_t seed = 1;
     int chaosGestures = 12;       // random gestures per board in chaos mode
     bool checkEveryEvent = true;  // invariants after every touch event
+    bool throughMenus = false;    // enter each level through the menus instead of Next
     std::string dataDir;          // empty: a fresh temporary folder per run
 };
 
@@ -30,6 +31,7 @@ struct BoardReport {
     int events = 0;     // touch events sent
     int diagonals = 0;  // diagonal drags among them
     int undos = 0;
+    std::string route;  // menus mode: how the level was entered
 };
 
 struct Summary {

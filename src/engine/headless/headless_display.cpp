@@ -14,8 +14,10 @@ HeadlessDisplay::HeadlessDisplay(int width, int height, const std::string& asset
         log_.Write("display: headless size " + std::to_string(width) + "x" +
                    std::to_string(height) + " raised to " + std::to_string(width_) + "x" +
                    std::to_string(height_));
-    // RGBA32 names the byte order, so the surface's rows are PNG rows as they stand.
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+    // The window's own pixel format (XRGB8888), for which SDL has fast blitters: the
+    // headless frame is drawn by the same blitter as the window's, and converted to RGBA
+    // bytes only when it is read.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGB888);
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) {
         error_ = std::string("cannot make the headless renderer: ") + SDL_GetError();
@@ -37,10 +39,11 @@ DisplayEvents HeadlessDisplay::Pump(Engine& engine) {
     return DisplayEvents{};
 }
 
-void HeadlessDisplay::Present(const DrawList& list) {
-    if (!render_) return;
-    render_->Draw(list);
+bool HeadlessDisplay::Present(const DrawList& list) {
+    if (!render_) return false;
+    bool drawn = render_->Draw(list);
     SDL_RenderFlush(renderer_);
+    return drawn;
 }
 
 bool HeadlessDisplay::Screenshot(const DrawList& list, const std::string& pngPath) {
@@ -57,11 +60,8 @@ std::vector<uint8_t> HeadlessDisplay::Pixels() const {
     std::vector<uint8_t> out(static_cast<size_t>(width_) * height_ * 4, 0);
     if (!surface_) return out;
     SDL_LockSurface(surface_);
-    const auto* src = static_cast<const uint8_t*>(surface_->pixels);
-    for (int y = 0; y < height_; ++y)
-        std::memcpy(&out[static_cast<size_t>(y) * width_ * 4],
-                    src + static_cast<size_t>(y) * surface_->pitch,
-                    static_cast<size_t>(width_) * 4);
+    SDL_ConvertPixels(width_, height_, surface_->format->format, surface_->pixels, surface_->pitch,
+                      SDL_PIXELFORMAT_RGBA32, out.data(), width_ * 4);
     SDL_UnlockSurface(surface_);
     return out;
 }
@@ -69,9 +69,13 @@ std::vector<uint8_t> HeadlessDisplay::Pixels() const {
 Color HeadlessDisplay::PixelAt(int x, int y) const {
     if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return Color{0, 0, 0, 0};
     SDL_LockSurface(surface_);
-    const auto* p = static_cast<const uint8_t*>(surface_->pixels) +
-                    static_cast<size_t>(y) * surface_->pitch + static_cast<size_t>(x) * 4;
-    Color c{p[0], p[1], p[2], p[3]};
+    Uint32 px;
+    std::memcpy(&px,
+                static_cast<const uint8_t*>(surface_->pixels) +
+                    static_cast<size_t>(y) * surface_->pitch + static_cast<size_t>(x) * 4,
+                sizeof px);
+    Color c;
+    SDL_GetRGBA(px, surface_->format, &c.r, &c.g, &c.b, &c.a);
     SDL_UnlockSurface(surface_);
     return c;
 }

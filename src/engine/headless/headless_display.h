@@ -29,7 +29,7 @@ class HeadlessDisplay final : public Display {
 
     // Reports no events; keeps the engine's screen size equal to the surface's.
     DisplayEvents Pump(Engine& engine) override;
-    void Present(const DrawList& list) override;
+    bool Present(const DrawList& list) override;
     bool Screenshot(const DrawList& list, const std::string& pngPath) override;
     int PixelWidth() const override { return width_; }
     int PixelHeight() const override { return height_; }

@@ -122,6 +122,17 @@ float Bulb(P p) {
     return d;
 }
 
+// The same bulb with its glass filled in, the screw base kept apart by a clear gap.
+float LitBulb(P p) {
+    P c{12, 11.0f};
+    const float r = 5.3f + kStroke;
+    P l{c.x + r * std::cos(130 * kDeg), c.y + r * std::sin(130 * kDeg)};
+    P rr{c.x + r * std::cos(50 * kDeg), c.y + r * std::sin(50 * kDeg)};
+    std::array<P, 4> neck = {l, rr, P{14.5f + kStroke, 18.7f}, P{9.5f - kStroke, 18.7f}};
+    float glass = std::min(Circle(p, c, r), Polygon(p, neck) - 0.3f);
+    return std::min(glass, Segment(p, {10.3f, 20.9f}, {13.7f, 20.9f}, kStroke));
+}
+
 float BulbRays(P p) {
     P c{12, 11.0f};
     float d = 1e9f;
@@ -180,6 +191,55 @@ float Hand(P p) {
     return std::min(d, Segment(p, {8.6f, 16.4f}, {5.6f, 12.6f}, 1.9f));  // the thumb
 }
 
+// The colour-blind aid's symbols, one per path colour: five silhouettes that differ in
+// outline (point, edge, cross, hole, spikes), so that each reads on its own at a dozen
+// pixels. Each has a halo twin, a little larger, drawn beneath in a contrasting ink.
+constexpr float kHalo = 1.7f;
+float SymTriangle(P p) {
+    return Polygon(p, std::array<P, 3>{P{12, 5.0f}, P{19.2f, 17.6f}, P{4.8f, 17.6f}}) - 0.6f;
+}
+float SymSquare(P p) {
+    return RoundBox(p - P{12, 12}, 6.0f, 6.0f, 0.9f);
+}
+float SymPlus(P p) {
+    return std::min(RoundBox(p - P{12, 12}, 7.2f, 2.3f, 0.6f),
+                    RoundBox(p - P{12, 12}, 2.3f, 7.2f, 0.6f));
+}
+float SymRing(P p) {
+    return std::abs(Circle(p, {12, 12}, 5.0f)) - 2.1f;
+}
+float SymStar(P p) {
+    return Polygon(p, StarPoints<5>({12, 12.6f}, 8.2f, 3.7f)) - 0.5f;
+}
+// The settings panels' extra switches.
+float Moon(P p) {
+    return std::max(Circle(p, {12, 12}, 7.6f), -Circle(p, {15.6f, 9.4f}, 6.2f));
+}
+float Phone(P p) {
+    return std::abs(RoundBox(p - P{12, 12}, 4.4f, 7.6f, 1.6f)) - kStroke;
+}
+float Buzz(P p) {
+    float d = Segment(p, {4.0f, 8.6f}, {4.0f, 15.4f}, kStroke);
+    return std::min(d, Segment(p, {20.0f, 8.6f}, {20.0f, 15.4f}, kStroke));
+}
+// Motion: a ball with speed lines behind it.
+float Moving(P p) {
+    float d = Circle(p, {15.4f, 12}, 4.2f);
+    d = std::min(d, Segment(p, {3.6f, 8.6f}, {8.4f, 8.6f}, kStroke));
+    d = std::min(d, Segment(p, {2.6f, 12.0f}, {8.4f, 12.0f}, kStroke));
+    return std::min(d, Segment(p, {3.6f, 15.4f}, {8.4f, 15.4f}, kStroke));
+}
+// The aid's switch: three of its symbols, small.
+float AidShapes(P p) {
+    constexpr float k = 1.75f;
+    P q = (p - P{6.9f, 7.4f}) * k + P{12, 12};
+    float d = SymTriangle(q) / k;
+    q = (p - P{17.1f, 7.4f}) * k + P{12, 12};
+    d = std::min(d, SymRing(q) / k);
+    q = (p - P{12.0f, 17.0f}) * k + P{12, 12};
+    return std::min(d, SymSquare(q) / k);
+}
+
 struct IconDef {
     const char* name;
     float (*sdf)(P);
@@ -202,8 +262,9 @@ const IconDef kIcons[] = {
          P at = c + P{std::cos(end), std::sin(end)} * r;
          return std::min(d, Arrowhead(p, at, {-std::sin(end), std::cos(end)}, 3.6f, 3.5f));
      }},
-    {"hint_on", [](P p) { return std::min(Bulb(p), BulbRays(p)); }},
-    {"hint_off", [](P p) { return Slashed(p, Bulb(p)); }},
+    // Resting: an unlit bulb that offers a hint. Shown: the bulb lit, filled and shining.
+    {"hint_on", [](P p) { return std::min(LitBulb(p), BulbRays(p)); }},
+    {"hint_off", Bulb},
     {"back",
      [](P p) {
          return std::min(Segment(p, {15.2f, 5.0f}, {8.2f, 12.0f}, kBold),
@@ -268,6 +329,27 @@ const IconDef kIcons[] = {
          d = std::min(d, Segment(p, end, {12, 14.2f}, kStroke));
          return std::min(d, Circle(p, {12, 17.4f}, 1.35f));
      }},
+    {"sym1", SymTriangle},
+    {"sym2", SymSquare},
+    {"sym3", SymPlus},
+    {"sym4", SymRing},
+    {"sym5", SymStar},
+    {"sym1_halo", [](P p) { return SymTriangle(p) - kHalo; }},
+    {"sym2_halo", [](P p) { return SymSquare(p) - kHalo; }},
+    {"sym3_halo", [](P p) { return SymPlus(p) - kHalo; }},
+    {"sym4_halo",
+     [](P p) {
+         return Circle(p, {12, 12}, 7.1f) - kHalo;
+     }},
+    {"sym5_halo", [](P p) { return SymStar(p) - kHalo; }},
+    {"aid_on", AidShapes},
+    {"aid_off", [](P p) { return Slashed(p, AidShapes(p)); }},
+    {"dark_on", Moon},
+    {"dark_off", [](P p) { return Slashed(p, Moon(p)); }},
+    {"vibrate_on", [](P p) { return std::min(Phone(p), Buzz(p)); }},
+    {"vibrate_off", [](P p) { return Slashed(p, Phone(p)); }},
+    {"motion_on", Moving},
+    {"motion_off", [](P p) { return Slashed(p, Moving(p)); }},
     // More games: four tiles.
     {"more",
      [](P p) {

@@ -376,13 +376,139 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
 namespace {
 // Transparent border around shape bitmaps so the anti-aliased rim is never cut.
 constexpr int kPad = 1;
+// Textures are made in the window's own channel order, so that SDL's plain alpha blend
+// into the window (XRGB8888) and into the headless surface takes its fast path.
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+// A frame whose changes cover more of the screen than this is repainted whole.
+constexpr double kMaxPartialShare = 0.6;
+constexpr size_t kMaxDamageRects = 12;
 
 bool Finite(const Vec2 c[4]) {
     for (int i = 0; i < 4; ++i)
         if (!std::isfinite(c[i].x) || !std::isfinite(c[i].y)) return false;
     return true;
 }
+
+uint32_t Pack(Color c) {
+    return (static_cast<uint32_t>(c.r) << 24) | (static_cast<uint32_t>(c.g) << 16) |
+           (static_cast<uint32_t>(c.b) << 8) | c.a;
+}
+
+bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+    return SDL_IntersectRect(&a, &b, &out) == SDL_TRUE;
+}
+
+int64_t Area(const SDL_Rect& r) {
+    return static_cast<int64_t>(r.w) * r.h;
+}
+
+// Collects changed rectangles, merging those that touch, and past a few into their hull.
+void AddDamage(std::vector<SDL_Rect>& rects, SDL_Rect r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            SDL_Rect grown{rects[i].x - 1, rects[i].y - 1, rects[i].w + 2, rects[i].h + 2};
+            SDL_Rect unused;
+            if (SDL_IntersectRect(&grown, &r, &unused)) {
+                SDL_UnionRect(&rects[i], &r, &r);
+                rects.erase(rects.begin() + static_cast<long>(i));
+                merged = true;
+                break;
+            }
+        }
+    }
+    rects.push_back(r);
+    if (rects.size() > kMaxDamageRects) {
+        SDL_Rect hull = rects[0];
+        for (const SDL_Rect& x : rects) SDL_UnionRect(&hull, &x, &hull);
+        rects.assign(1, hull);
+    }
+}
 }  // namespace
+
+size_t Render2D::PlacedHash::operator()(const Placed& p) const {
+    uint64_t h = p.id * 0x9E3779B97F4A7C15ull;
+    for (int v : {p.dst.x, p.dst.y, p.dst.w, p.dst.h, p.clip.x, p.clip.y, p.clip.w, p.clip.h})
+        h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+    return static_cast<size_t>(h);
+}
+
+bool BitmapKey::operator==(const BitmapKey& o) const {
+    return type == o.type && kind == o.kind && font == o.font && align == o.align &&
+           radius == o.radius && thickness == o.thickness && softness == o.softness &&
+           lineSpacing == o.lineSpacing && width == o.width && height == o.height &&
+           std::equal(std::begin(geometry), std::end(geometry), std::begin(o.geometry)) &&
+           rgba == o.rgba && text == o.text;
+}
+
+size_t BitmapKeyHash::operator()(const BitmapKey& k) const {
+    // FNV-1a over the fields, then the text.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    const uint8_t small[4] = {static_cast<uint8_t>(k.type), k.kind, k.font, k.align};
+    mix(small, sizeof small);
+    mix(&k.radius, sizeof k.radius);
+    mix(&k.thickness, sizeof k.thickness);
+    mix(&k.softness, sizeof k.softness);
+    mix(&k.lineSpacing, sizeof k.lineSpacing);
+    mix(&k.width, sizeof k.width);
+    mix(&k.height, sizeof k.height);
+    mix(k.geometry, sizeof k.geometry);
+    mix(&k.rgba, sizeof k.rgba);
+    mix(k.text.data(), k.text.size());
+    return static_cast<size_t>(h);
+}
+
+template <class V>
+V* Render2D::Cache<V>::Find(const BitmapKey& key, uint64_t frame) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    lru_.splice(lru_.begin(), lru_, it->second);
+    it->second->lastFrame = frame;
+    return &it->second->value;
+}
+
+template <class V>
+V* Render2D::Cache<V>::Insert(const BitmapKey& key, V value, size_t bytes, uint64_t frame) {
+    lru_.emplace_front();
+    Entry& e = lru_.front();
+    e.text = std::string(key.text);
+    e.key = key;
+    e.key.text = e.text;  // the stored key views the entry's own copy
+    e.value = std::move(value);
+    e.bytes = bytes;
+    e.lastFrame = frame;
+    index_[e.key] = lru_.begin();
+    bytes_ += bytes;
+    return &e.value;
+}
+
+template <class V>
+template <class Release>
+void Render2D::Cache<V>::Evict(size_t maxEntries, size_t maxBytes, uint64_t frame,
+                               Release release) {
+    while ((lru_.size() > maxEntries || bytes_ > maxBytes) && !lru_.empty() &&
+           lru_.back().lastFrame != frame) {
+        Entry& back = lru_.back();
+        release(back.value);
+        bytes_ -= back.bytes;
+        index_.erase(back.key);
+        lru_.pop_back();
+    }
+}
+
+template <class V>
+template <class Release>
+void Render2D::Cache<V>::Clear(Release release) {
+    for (Entry& e : lru_) release(e.value);
+    lru_.clear();
+    index_.clear();
+    bytes_ = 0;
+}
 
 Render2D::Render2D(SDL_Renderer* renderer, const std::string& assetDir, Log& log)
     : renderer_(renderer), log_(log), fonts_(assetDir, log) {
@@ -390,6 +516,10 @@ Render2D::Render2D(SDL_Renderer* renderer, const std::string& assetDir, Log& log
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
         int limit = std::min(info.max_texture_width, info.max_texture_height);
         if (limit > 0) maxTexture_ = std::min(maxTexture_, limit);
+        // Only the software renderer draws into memory that stays as it was left; a GPU's
+        // back buffer is undefined after a present, so there every changed frame is whole.
+        retained_ = (info.flags & SDL_RENDERER_SOFTWARE) ||
+                    (info.name && std::string(info.name) == "software");
     }
 }
 
@@ -398,11 +528,12 @@ Render2D::~Render2D() {
 }
 
 void Render2D::ClearCaches() {
-    for (auto& [key, entry] : lru_)
-        if (entry.texture) SDL_DestroyTexture(entry.texture);
-    lru_.clear();
-    index_.clear();
-    bytes_ = 0;
+    textures_.Clear([](Texture& t) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    });
+    bitmaps_.Clear([](Bitmap&) {});
+    textureBytes_ = 0;
+    Invalidate();
 }
 
 void Render2D::LogOnce(const std::string& line) {
@@ -419,109 +550,187 @@ int Render2D::BucketSize(float pixels) const {
     return std::min(n, maxTexture_ - 2 * kPad);
 }
 
-Render2D::Entry* Render2D::Find(const std::string& key) {
-    auto it = index_.find(key);
-    if (it == index_.end()) return nullptr;
-    lru_.splice(lru_.begin(), lru_, it->second);
-    it->second->second.lastFrame = frame_;
-    return &it->second->second;
-}
-
-Render2D::Entry* Render2D::Insert(const std::string& key, const Coverage& cov) {
+const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bitmap) {
+    const Coverage& cov = bitmap.coverage;
     if (cov.width <= 0 || cov.height <= 0) return nullptr;
     int w = std::min(cov.width, maxTexture_), h = std::min(cov.height, maxTexture_);
-    SDL_Texture* tex =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!tex) {
         LogOnce(std::string("render: cannot make a texture: ") + SDL_GetError());
         return nullptr;
     }
-    upload_.resize(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            uint8_t* px = &upload_[(static_cast<size_t>(y) * w + x) * 4];
-            px[0] = px[1] = px[2] = 255;
-            px[3] = cov.At(x, y);
-        }
-    }
-    SDL_UpdateTexture(tex, nullptr, upload_.data(), w * 4);
+    // The tint is baked in: RGB is the colour, alpha the coverage scaled by the colour's
+    // alpha, rounded as a per-draw alpha modulation would round it.
+    const uint32_t r = (key.rgba >> 24) & 0xFF, g = (key.rgba >> 16) & 0xFF,
+                   b = (key.rgba >> 8) & 0xFF, a = key.rgba & 0xFF;
+    const uint32_t rgb = (r << 16) | (g << 8) | b;
+    // A scratch copy for the upload only: kept, it would hold the largest picture ever
+    // drawn (a full-screen panel) for the rest of the session.
+    std::vector<uint32_t> upload(static_cast<size_t>(w) * h);
+    uint32_t* px = upload.data();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[static_cast<size_t>(y) * w + x] = ((cov.At(x, y) * a / 255) << 24) | rgb;
+    SDL_UpdateTexture(tex, nullptr, upload.data(), w * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     // Every texture is drawn pixel for pixel, so nothing is ever filtered.
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-    Entry e;
-    e.texture = tex;
-    e.width = w;
-    e.height = h;
-    e.bytes = static_cast<size_t>(w) * h * 4;
-    e.lastFrame = frame_;
-    lru_.emplace_front(key, e);
-    index_[key] = lru_.begin();
-    bytes_ += e.bytes;
+    Texture t;
+    t.texture = tex;
+    t.width = w;
+    t.height = h;
+    t.id = nextId_++;
+    t.place = bitmap.place;
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    textureBytes_ += bytes;
     ++made_;
-    return &lru_.front().second;
+    return textures_.Insert(key, t, bytes, frame_);
 }
 
-void Render2D::Evict() {
-    while ((lru_.size() > kMaxEntries || bytes_ > kMaxBytes) && !lru_.empty() &&
-           lru_.back().second.lastFrame != frame_) {
-        auto& back = lru_.back();
-        SDL_DestroyTexture(back.second.texture);
-        bytes_ -= back.second.bytes;
-        index_.erase(back.first);
-        lru_.pop_back();
+template <class Make>
+const Render2D::Texture* Render2D::Tinted(const BitmapKey& key, Make make) {
+    if (const Texture* t = textures_.Find(key, frame_)) return t;
+    // A new tint of a known shape reuses its rasterised bitmap.
+    BitmapKey plain = key;
+    plain.rgba = 0;
+    const Bitmap* bitmap = bitmaps_.Find(plain, frame_);
+    if (!bitmap) {
+        Bitmap fresh;
+        if (!make(fresh)) return nullptr;
+        const size_t bytes = fresh.coverage.alpha.size();
+        bitmap = bitmaps_.Insert(plain, std::move(fresh), bytes, frame_);
     }
+    return Upload(key, *bitmap);
 }
 
-void Render2D::Blit(const Entry& e, float x, float y, Color color) {
-    // Every bitmap is already rasterised at its drawn size and turn, so drawing is a
-    // plain tinted copy onto whole pixels: the fast path of every renderer, software
-    // included, and nothing is ever filtered.
-    SDL_SetTextureColorMod(e.texture, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(e.texture, color.a);
-    SDL_Rect dst{static_cast<int>(x), static_cast<int>(y), e.width, e.height};
-    SDL_RenderCopy(renderer_, e.texture, nullptr, &dst);
+void Render2D::Place(const Texture& t, float x, float y) {
+    Placed p;
+    p.id = t.id;
+    p.texture = t.texture;
+    p.dst = SDL_Rect{static_cast<int>(x), static_cast<int>(y), t.width, t.height};
+    if (!Intersect(p.dst, itemClip_, p.clip)) return;  // nothing of it on screen
+    placing_.push_back(p);
 }
 
-void Render2D::ApplyClip(const DrawItem& item) {
-    if (!item.clip) {
-        if (clipOn_) SDL_RenderSetClipRect(renderer_, nullptr);
-        clipOn_ = false;
-        return;
-    }
-    SDL_Rect r;
-    r.x = static_cast<int>(std::floor(item.clipMin.x));
-    r.y = static_cast<int>(std::floor(item.clipMin.y));
-    r.w = static_cast<int>(std::ceil(item.clipMax.x)) - r.x;
-    r.h = static_cast<int>(std::ceil(item.clipMax.y)) - r.y;
-    if (!clipOn_ || r.x != clip_.x || r.y != clip_.y || r.w != clip_.w || r.h != clip_.h) {
-        SDL_RenderSetClipRect(renderer_, &r);
-        clip_ = r;
-        clipOn_ = true;
-    }
-}
-
-void Render2D::Draw(const DrawList& list) {
-    ++frame_;
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    clipOn_ = false;
-    SDL_GetRendererOutputSize(renderer_, &screenW_, &screenH_);
+void Render2D::Repaint(const SDL_Rect& area) {
+    SDL_RenderSetClipRect(renderer_, &area);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
-    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_, drawnClear_.r, drawnClear_.g, drawnClear_.b, drawnClear_.a);
+    SDL_RenderFillRect(renderer_, &area);
+    SDL_Rect current = area;
+    for (const Placed& p : drawn_) {
+        SDL_Rect cut;
+        if (!Intersect(p.clip, area, cut)) continue;
+        if (cut.x != current.x || cut.y != current.y || cut.w != current.w || cut.h != current.h) {
+            SDL_RenderSetClipRect(renderer_, &cut);
+            current = cut;
+        }
+        SDL_RenderCopy(renderer_, p.texture, nullptr, &p.dst);
+    }
+    repainted_ += static_cast<uint64_t>(Area(area));
+}
+
+bool Render2D::Draw(const DrawList& list) {
+    ++frame_;
+    repainted_ = 0;
+    SDL_GetRendererOutputSize(renderer_, &screenW_, &screenH_);
+    const SDL_Rect screen{0, 0, screenW_, screenH_};
+    placing_.clear();
     for (const DrawItem& item : list.items) {
         if (item.color.a == 0 || !Finite(item.corners)) continue;
+        itemClip_ = screen;
         if (item.clip) {
             if (!(item.clipMax.x > item.clipMin.x && item.clipMax.y > item.clipMin.y)) continue;
+            SDL_Rect r;
+            r.x = static_cast<int>(std::floor(item.clipMin.x));
+            r.y = static_cast<int>(std::floor(item.clipMin.y));
+            r.w = static_cast<int>(std::ceil(item.clipMax.x)) - r.x;
+            r.h = static_cast<int>(std::ceil(item.clipMax.y)) - r.y;
+            if (!Intersect(r, screen, itemClip_)) continue;
         }
-        ApplyClip(item);
         if (item.label)
-            DrawLabel(item);
+            PlaceLabel(item);
         else if (item.picture)
-            DrawPicture(item);
+            PlacePicture(item);
     }
-    if (clipOn_) SDL_RenderSetClipRect(renderer_, nullptr);
-    clipOn_ = false;
-    Evict();
+    textures_.Evict(kMaxEntries, kMaxBytes, frame_, [this](Texture& t) {
+        SDL_DestroyTexture(t.texture);
+        textureBytes_ -= static_cast<size_t>(t.width) * t.height * 4;
+    });
+    bitmaps_.Evict(kMaxEntries, kMaxCoverageBytes, frame_, [](Bitmap&) {});
+
+    const bool whole = full_ || !retained_ || screenW_ != drawnW_ || screenH_ != drawnH_ ||
+                       Pack(list.clear) != Pack(drawnClear_);
+    std::vector<SDL_Rect> damage;
+    if (!whole) {
+        // What changed: the placements that differ, before and after, as rectangles.
+        const size_t n = placing_.size(), m = drawn_.size();
+        size_t head = 0, tail = 0;
+        while (head < n && head < m && placing_[head] == drawn_[head]) ++head;
+        while (tail < n - head && tail < m - head && placing_[n - 1 - tail] == drawn_[m - 1 - tail])
+            ++tail;
+        if (n == m) {
+            for (size_t i = head; i < n - tail; ++i)
+                if (!(placing_[i] == drawn_[i])) {
+                    AddDamage(damage, placing_[i].clip);
+                    AddDamage(damage, drawn_[i].clip);
+                }
+        } else {
+            // Something came or went (a laid cell adds its link bars): what is in only one
+            // of the frames is damage. Outside it every pixel is covered by placements
+            // common to both, which is the same pixel as long as their order is the same.
+            std::unordered_map<Placed, int, PlacedHash> left;
+            for (size_t i = head; i < m - tail; ++i) ++left[drawn_[i]];
+            std::vector<const Placed*> keptNew, keptOld;
+            std::unordered_map<Placed, int, PlacedHash> matched;
+            for (size_t i = head; i < n - tail; ++i) {
+                auto it = left.find(placing_[i]);
+                if (it != left.end() && it->second > 0) {
+                    --it->second;
+                    ++matched[placing_[i]];
+                    keptNew.push_back(&placing_[i]);
+                } else {
+                    AddDamage(damage, placing_[i].clip);
+                }
+            }
+            for (size_t i = head; i < m - tail; ++i) {
+                auto it = matched.find(drawn_[i]);
+                if (it != matched.end() && it->second > 0) {
+                    --it->second;
+                    keptOld.push_back(&drawn_[i]);
+                } else {
+                    AddDamage(damage, drawn_[i].clip);
+                }
+            }
+            bool sameOrder = true;
+            for (size_t i = 0; i < keptNew.size() && sameOrder; ++i)
+                sameOrder = *keptNew[i] == *keptOld[i];
+            if (!sameOrder) {
+                for (const Placed* p : keptNew) AddDamage(damage, p->clip);
+                for (const Placed* p : keptOld) AddDamage(damage, p->clip);
+            }
+        }
+        if (damage.empty()) return false;  // the frame on the target is this one
+    } else if (!full_ && screenW_ == drawnW_ && screenH_ == drawnH_ &&
+               Pack(list.clear) == Pack(drawnClear_) && placing_ == drawn_) {
+        return false;
+    }
+    drawn_.swap(placing_);
+    drawnClear_ = list.clear;
+    drawnW_ = screenW_;
+    drawnH_ = screenH_;
+    full_ = false;
+    int64_t area = 0;
+    for (const SDL_Rect& r : damage) area += Area(r);
+    if (whole || static_cast<double>(area) > kMaxPartialShare * static_cast<double>(Area(screen))) {
+        damage.assign(1, screen);
+    }
+    for (const SDL_Rect& r : damage) {
+        SDL_Rect cut;
+        if (Intersect(r, screen, cut)) Repaint(cut);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return true;
 }
 
 bool Render2D::RasteriseUpright(const Picture& pic, int bw, int bh, Coverage& cov) {
@@ -557,9 +766,13 @@ float Sample(const Coverage& c, float x, float y) {
     float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * ax;
     return top + (bottom - top) * ay;
 }
+
+int32_t Eighths(float v) {
+    return static_cast<int32_t>(std::lround(v * 8.0f));
+}
 }  // namespace
 
-void Render2D::DrawPicture(const DrawItem& item) {
+void Render2D::PlacePicture(const DrawItem& item) {
     const Picture& pic = *item.picture;
     const Vec2* c = item.corners;
     float w = item.pixelWidth > 0 ? item.pixelWidth : (c[1] - c[0]).Length();
@@ -574,21 +787,27 @@ void Render2D::DrawPicture(const DrawItem& item) {
         minY > static_cast<float>(screenH_) + 2)
         return;  // off screen: never rasterise what nobody sees
     const int bw = BucketSize(w), bh = BucketSize(h);
-    const std::string shapeKey = pic.Key() + "@" + std::to_string(bw) + "x" + std::to_string(bh);
+    BitmapKey key;
+    key.kind = static_cast<uint8_t>(pic.kind);
+    key.font = static_cast<uint8_t>(pic.font);
+    key.radius = pic.radius;
+    key.thickness = pic.thickness;
+    key.softness = pic.softness;
+    key.width = bw;
+    key.height = bh;
+    key.rgba = Pack(item.color);
+    key.text = pic.text;
     const bool upright = std::abs(c[0].y - c[1].y) < 1e-3f && std::abs(c[0].x - c[3].x) < 1e-3f &&
                          c[1].x > c[0].x && c[3].y > c[0].y;
     if (upright) {
         // Pixel for pixel: the bitmap lands on whole pixels, as crisp as it was drawn.
-        Entry* e = Find("P" + shapeKey);
-        if (!e) {
-            Coverage cov;
-            if (!RasteriseUpright(pic, bw, bh, cov)) return;
-            e = Insert("P" + shapeKey, cov);
-            if (!e) return;
-        }
+        key.type = 'P';
+        const Texture* t =
+            Tinted(key, [&](Bitmap& out) { return RasteriseUpright(pic, bw, bh, out.coverage); });
+        if (!t) return;
         float x0 = std::round((c[0].x + c[2].x) * 0.5f - static_cast<float>(bw) * 0.5f) - kPad;
         float y0 = std::round((c[0].y + c[2].y) * 0.5f - static_cast<float>(bh) * 0.5f) - kPad;
-        Blit(*e, x0, y0, item.color);
+        Place(*t, x0, y0);
         return;
     }
     // Turned or mirrored: the upright bitmap is resampled into a screen-aligned one, so
@@ -600,9 +819,9 @@ void Render2D::DrawPicture(const DrawItem& item) {
     const Vec2 e3{Quantise(c[3].x - c[0].x), Quantise(c[3].y - c[0].y)};
     const float det = e1.x * e3.y - e1.y * e3.x;
     if (std::abs(det) < 1e-4f) return;
-    const std::string key = "R" + shapeKey + "|" + std::to_string(f.x) + "," + std::to_string(f.y) +
-                            "|" + std::to_string(e1.x) + "," + std::to_string(e1.y) + "|" +
-                            std::to_string(e3.x) + "," + std::to_string(e3.y);
+    key.type = 'R';
+    const float quad[6] = {f.x, f.y, e1.x, e1.y, e3.x, e3.y};
+    for (int i = 0; i < 6; ++i) key.geometry[i] = Eighths(quad[i]);
     // Local frame: origin at (baseX, baseY); the quad's corners, padded by a pixel.
     const float pu = static_cast<float>(kPad) / static_cast<float>(bw);
     const float pv = static_cast<float>(kPad) / static_cast<float>(bh);
@@ -617,11 +836,10 @@ void Render2D::DrawPicture(const DrawItem& item) {
     const int tw = std::min(static_cast<int>(std::ceil(lx1)) - ox, maxTexture_);
     const int th = std::min(static_cast<int>(std::ceil(ly1)) - oy, maxTexture_);
     if (tw <= 0 || th <= 0) return;
-    Entry* e = Find(key);
-    if (!e) {
+    const Texture* t = Tinted(key, [&](Bitmap& out) {
         Coverage up;
-        if (!RasteriseUpright(pic, bw, bh, up)) return;
-        Coverage rot;
+        if (!RasteriseUpright(pic, bw, bh, up)) return false;
+        Coverage& rot = out.coverage;
         rot.width = tw;
         rot.height = th;
         rot.alpha.assign(static_cast<size_t>(tw) * th, 0);
@@ -639,53 +857,55 @@ void Render2D::DrawPicture(const DrawItem& item) {
                     static_cast<uint8_t>(std::lround(std::clamp(Sample(up, tx, ty), 0.0f, 255.0f)));
             }
         }
-        e = Insert(key, rot);
-        if (!e) return;
-    }
-    Blit(*e, baseX + static_cast<float>(ox), baseY + static_cast<float>(oy), item.color);
+        return true;
+    });
+    if (!t) return;
+    Place(*t, baseX + static_cast<float>(ox), baseY + static_cast<float>(oy));
 }
 
-void Render2D::DrawLabel(const DrawItem& item) {
+void Render2D::PlaceLabel(const DrawItem& item) {
     const Label& label = *item.label;
     float px = item.labelPixelSize;
     if (!(px >= 1.0f) || !std::isfinite(px)) return;
     px = std::min(std::round(px * 4.0f) / 4.0f, 1024.0f);  // quarter-pixel steps
-    const std::string key = "L" + std::to_string(static_cast<int>(label.font)) + "|" +
-                            std::to_string(px) + "|" +
-                            std::to_string(static_cast<int>(label.align)) + "|" +
-                            std::to_string(label.lineSpacing) + "|" + label.text;
-    Entry* e = Find(key);
-    if (!e) {
+    BitmapKey key;
+    key.type = 'L';
+    key.font = static_cast<uint8_t>(label.font);
+    key.align = static_cast<uint8_t>(label.align);
+    key.lineSpacing = label.lineSpacing;
+    key.width = static_cast<int32_t>(px * 4.0f);
+    key.rgba = Pack(item.color);
+    key.text = label.text;
+    const Texture* t = Tinted(key, [&](Bitmap& out) {
         TextBitmap bmp;
         if (!fonts_.RenderBlock(label.text, label.font, px, label.align, label.lineSpacing, bmp)) {
             if (!fonts_.Has(label.font)) LogOnce("render: labels in a missing font are not drawn");
-            return;
+            return false;
         }
-        e = Insert(key, bmp.coverage);
-        if (!e) return;
-        e->originX = bmp.originX;
-        e->originY = bmp.originY;
-        e->blockWidth = bmp.blockWidth;
-        e->blockHeight = bmp.blockHeight;
-    }
+        out.coverage = std::move(bmp.coverage);
+        out.place = {bmp.originX, bmp.originY, bmp.blockWidth, bmp.blockHeight};
+        return true;
+    });
+    if (!t) return;
+    const Placement& at = t->place;
     const Vec2* c = item.corners;
     const float boxW = c[1].x - c[0].x, boxH = c[3].y - c[0].y;
     float bx, by;
     if (boxW < 0.5f && boxH < 0.5f) {
         // A point: the block is centred on it.
-        bx = c[0].x - e->blockWidth * 0.5f;
-        by = c[0].y - e->blockHeight * 0.5f;
+        bx = c[0].x - at.blockWidth * 0.5f;
+        by = c[0].y - at.blockHeight * 0.5f;
     } else {
         bx = label.align == Align::Left     ? c[0].x
-             : label.align == Align::Center ? c[0].x + (boxW - e->blockWidth) * 0.5f
-                                            : c[1].x - e->blockWidth;
-        by = c[0].y + (boxH - e->blockHeight) * 0.5f;
+             : label.align == Align::Center ? c[0].x + (boxW - at.blockWidth) * 0.5f
+                                            : c[1].x - at.blockWidth;
+        by = c[0].y + (boxH - at.blockHeight) * 0.5f;
     }
-    const float x0 = std::round(bx + e->originX), y0 = std::round(by + e->originY);
-    const float x1 = x0 + static_cast<float>(e->width), y1 = y0 + static_cast<float>(e->height);
+    const float x0 = std::round(bx + at.originX), y0 = std::round(by + at.originY);
+    const float x1 = x0 + static_cast<float>(t->width), y1 = y0 + static_cast<float>(t->height);
     if (x1 < 0 || y1 < 0 || x0 > static_cast<float>(screenW_) || y0 > static_cast<float>(screenH_))
         return;
-    Blit(*e, x0, y0, item.color);
+    Place(*t, x0, y0);
 }
 
 bool Render2D::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +13,86 @@
 #include <utility>
 
 #include "engine/mp3_gapless.h"
+#include "engine/sdl/ima_adpcm.h"
 
 namespace engine {
 
 namespace {
+
+// SDL_mixer is opened when the first window audio starts, not linked into the program:
+// its decoders pull in a dozen libraries (a MIDI synthesiser with its toolkit among them),
+// megabytes of memory and milliseconds of start-up that a headless run never needs.
+struct Mixer {
+    bool loaded = false;
+    std::string error;
+    // clang-format off
+#define TD_MIX_FUNCTIONS(X)                                                                 \
+    X(AllocateChannels) X(CloseAudio) X(FreeChunk) X(GroupAvailable) X(GroupChannels)       \
+    X(GroupOldest) X(HaltChannel) X(HookMusic) X(Init) X(LoadWAV) X(OpenAudioDevice)        \
+    X(Pause) X(Paused) X(PlayChannel) X(Playing) X(Quit) X(ReserveChannels) X(Resume)       \
+    X(QuerySpec) X(SetPanning) X(Volume)
+    // clang-format on
+#define TD_MIX_POINTER(name) decltype(&::Mix_##name) name = nullptr;
+    TD_MIX_FUNCTIONS(TD_MIX_POINTER)
+#undef TD_MIX_POINTER
+};
+
+Mixer& LoadMixer() {
+    static Mixer mixer = [] {
+        Mixer m;
+#ifdef __EMSCRIPTEN__
+        // The browser build links its static mixer: there is no library to open.
+#define TD_MIX_LINKED(name) m.name = &::Mix_##name;
+        TD_MIX_FUNCTIONS(TD_MIX_LINKED)
+#undef TD_MIX_LINKED
+        m.loaded = true;
+        return m;
+#else
+        void* lib = nullptr;
+        for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"})
+            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+        if (!lib) {
+            const char* why = dlerror();
+            m.error = why ? why : "cannot open libSDL2_mixer";
+            return m;
+        }
+#define TD_MIX_RESOLVE(name)                                               \
+    m.name = reinterpret_cast<decltype(m.name)>(dlsym(lib, "Mix_" #name)); \
+    if (!m.name) {                                                         \
+        m.error = "libSDL2_mixer has no Mix_" #name;                       \
+        return m;                                                          \
+    }
+        TD_MIX_FUNCTIONS(TD_MIX_RESOLVE)
+#undef TD_MIX_RESOLVE
+        m.loaded = true;
+        return m;  // the library stays open for the life of the program
+#endif
+    }();
+    return mixer;
+}
+
+// The calls below go through the opened library.
+#define Mix_AllocateChannels LoadMixer().AllocateChannels
+#define Mix_CloseAudio LoadMixer().CloseAudio
+#define Mix_FreeChunk LoadMixer().FreeChunk
+#define Mix_GroupAvailable LoadMixer().GroupAvailable
+#define Mix_GroupChannels LoadMixer().GroupChannels
+#define Mix_GroupOldest LoadMixer().GroupOldest
+#define Mix_HaltChannel LoadMixer().HaltChannel
+#define Mix_HookMusic LoadMixer().HookMusic
+#define Mix_Init LoadMixer().Init
+#define Mix_LoadWAV LoadMixer().LoadWAV
+#define Mix_OpenAudioDevice LoadMixer().OpenAudioDevice
+#define Mix_Pause LoadMixer().Pause
+#define Mix_Paused LoadMixer().Paused
+#define Mix_PlayChannel LoadMixer().PlayChannel
+#define Mix_Playing LoadMixer().Playing
+#define Mix_Quit LoadMixer().Quit
+#define Mix_ReserveChannels LoadMixer().ReserveChannels
+#define Mix_Resume LoadMixer().Resume
+#define Mix_QuerySpec LoadMixer().QuerySpec
+#define Mix_SetPanning LoadMixer().SetPanning
+#define Mix_Volume LoadMixer().Volume
 
 constexpr int kMusicChannel = 0;
 constexpr int kEffectGroup = 1;
@@ -28,9 +105,63 @@ int ToMixVolume(float v) {
 
 }  // namespace
 
+struct SdlAudio::Stream {
+    ImaAdpcmWav wav;
+    std::vector<int16_t> block;  // the block being played, decoded
+    size_t blockIndex = 0;
+    size_t inBlock = 0;  // next frame of `block`
+    bool playing = false, paused = false, looping = false;
+
+    void Rewind() {
+        blockIndex = 0;
+        inBlock = 0;
+        wav.DecodeBlock(0, block);
+    }
+};
+
+void SdlAudio::MixStream(void* self, uint8_t* out, int len) {
+    auto* audio = static_cast<SdlAudio*>(self);
+    std::lock_guard<std::mutex> lock(audio->streamLock_);
+    Stream* s = audio->sounding_;
+    if (!s || !s->playing || s->paused) return;  // the mixer has laid silence already
+    const size_t ch = static_cast<size_t>(s->wav.channels());
+    auto* o = reinterpret_cast<int16_t*>(out);
+    const int frames = len / 4;  // the device: 16-bit stereo
+    for (int f = 0; f < frames; ++f) {
+        while (s->inBlock * ch >= s->block.size()) {
+            if (++s->blockIndex >= s->wav.blocks()) {
+                if (!s->looping) {
+                    s->playing = false;
+                    return;
+                }
+                s->blockIndex = 0;
+            }
+            s->inBlock = 0;
+            if (s->wav.DecodeBlock(s->blockIndex, s->block) == 0 && s->blockIndex == 0) {
+                s->playing = false;
+                return;
+            }
+        }
+        const int16_t* frame = &s->block[s->inBlock * ch];
+        o[2 * f] = frame[0];
+        o[2 * f + 1] = frame[ch - 1];
+        ++s->inBlock;
+    }
+}
+
+void SdlAudio::StopStream() {
+    std::lock_guard<std::mutex> lock(streamLock_);
+    if (sounding_) sounding_->playing = false;
+    sounding_ = nullptr;
+}
+
 SdlAudio::SdlAudio(std::string assetRoot, Diagnostic diagnostic)
     : assetRoot_(std::move(assetRoot)), diagnostic_(std::move(diagnostic)) {
     if (!diagnostic_) diagnostic_ = [](std::string_view) {};
+    if (!LoadMixer().loaded) {
+        diagnostic_("audio: no SDL_mixer (" + LoadMixer().error + "); sounds will not load");
+        return;
+    }
     open_ = OpenDevice();
     if (!open_) {
         diagnostic_(std::string("audio: no sound device (") + SDL_GetError() +
@@ -68,9 +199,11 @@ bool SdlAudio::OpenDevice() {
 
 SdlAudio::~SdlAudio() {
     if (open_) {
+        if (hooked_) Mix_HookMusic(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (auto& [id, chunk] : effects_) Mix_FreeChunk(chunk);
-        for (auto& [id, track] : tracks_) Mix_FreeChunk(track.chunk);
+        for (auto& [id, track] : tracks_)
+            if (track.chunk) Mix_FreeChunk(track.chunk);
         Mix_CloseAudio();
         if (mixInitFlags_ != 0) Mix_Quit();
     }
@@ -212,10 +345,26 @@ void SdlAudio::ReleasePool() {
 }
 
 int32_t SdlAudio::LoadMusic(const std::string& assetPath) {
-    Mix_Chunk* chunk = Load(assetPath, "music");
-    if (!chunk) return 0;
+    if (!open_) return 0;
+    Track track;
+    std::ifstream in(std::filesystem::path(assetRoot_) / assetPath, std::ios::binary);
+    if (in) {
+        auto stream = std::make_unique<Stream>();
+        std::string why;
+        if (stream->wav.Parse(
+                {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, why) &&
+            stream->wav.rate() == kDeviceRate)
+            track.stream = std::move(stream);
+    }
+    if (track.stream) {
+        if (!hooked_) Mix_HookMusic(&SdlAudio::MixStream, this);
+        hooked_ = true;
+    } else {
+        track.chunk = Load(assetPath, "music");
+        if (!track.chunk) return 0;
+    }
     const int32_t id = nextMusicId_++;
-    tracks_[id] = Track{chunk, false};
+    tracks_[id] = std::move(track);
     return id;
 }
 
@@ -228,6 +377,7 @@ void SdlAudio::PlayMusic(int32_t musicId) {
     if (tracks_.find(musicId) == tracks_.end()) return;
     if (currentTrack_ != musicId) {
         Mix_HaltChannel(kMusicChannel);
+        StopStream();
         currentTrack_ = musicId;
     }
     musicWanted_ = true;
@@ -245,10 +395,11 @@ void SdlAudio::ReleaseMusic(int32_t musicId) {
     if (it == tracks_.end()) return;
     if (currentTrack_ == musicId) {
         Mix_HaltChannel(kMusicChannel);
+        StopStream();
         currentTrack_ = 0;
         musicWanted_ = false;
     }
-    Mix_FreeChunk(it->second.chunk);
+    if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
     tracks_.erase(it);
 }
 
@@ -258,7 +409,13 @@ void SdlAudio::SetFocused(bool focused) {
 }
 
 bool SdlAudio::MusicSounding() const {
-    return currentTrack_ != 0 && Mix_Playing(kMusicChannel) && !Mix_Paused(kMusicChannel);
+    const auto it = tracks_.find(currentTrack_);
+    if (it == tracks_.end()) return false;
+    if (it->second.stream) {
+        std::lock_guard<std::mutex> lock(streamLock_);
+        return sounding_ == it->second.stream.get() && sounding_->playing && !sounding_->paused;
+    }
+    return Mix_Playing(kMusicChannel) && !Mix_Paused(kMusicChannel);
 }
 
 // Brings the music channel in line with what was asked for: sounding when the game
@@ -266,6 +423,23 @@ bool SdlAudio::MusicSounding() const {
 void SdlAudio::ApplyMusicState() {
     const auto it = tracks_.find(currentTrack_);
     if (it == tracks_.end()) return;
+    if (Stream* s = it->second.stream.get()) {
+        std::lock_guard<std::mutex> lock(streamLock_);
+        if (musicWanted_ && focused_) {
+            if (sounding_ != s || !s->playing) {  // never played, or ran out: from the start
+                s->Rewind();
+                s->looping = it->second.looping;
+                s->playing = true;
+                s->paused = false;
+                sounding_ = s;
+            } else {
+                s->paused = false;
+            }
+        } else if (sounding_ == s && s->playing) {
+            s->paused = true;
+        }
+        return;
+    }
     const bool onChannel = Mix_Playing(kMusicChannel) != 0;  // paused counts as playing
     if (musicWanted_ && focused_) {
         if (!onChannel) {

@@ -2,9 +2,11 @@
 // The sound-effect pool and music player on SDL_mixer.
 //
 // Mixer channels: channel 0 is kept for the music, channels 1..N form the effect pool
-// (N from CreatePool). The music plays as a looping chunk on its channel rather than
-// through Mix_LoadMUS, because SDL_mixer's music decoder refuses IMA ADPCM WAV, the
-// encoding that keeps the track small.
+// (N from CreatePool). SDL_mixer's music decoder refuses IMA ADPCM WAV, the encoding that
+// keeps the track small, and as a chunk the track would be held decoded whole (a 30 s
+// track: 2.8 MB). So an IMA ADPCM track at the device's rate is streamed instead: kept
+// compressed and decoded a block at a time in the mixer's music hook, looping straight
+// from its last block to its first. Any other music file plays as a chunk on channel 0.
 //
 // The device runs at 22.05 kHz stereo, the rate of every packaged sound, and SDL converts
 // the mixed stream to whatever the hardware wants. Converting each chunk at load time
@@ -19,6 +21,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,10 +78,15 @@ class SdlAudio : public AudioService {
     bool MusicSounding() const;  // playing and not paused
 
   private:
+    struct Stream;
     struct Track {
-        Mix_Chunk* chunk = nullptr;
+        Mix_Chunk* chunk = nullptr;      // a track played as a chunk on the music channel
+        std::unique_ptr<Stream> stream;  // or one streamed through the music hook
         bool looping = false;
     };
+    // The mixer's music hook (its audio thread): the sounding stream's next frames.
+    static void MixStream(void* self, uint8_t* out, int len);
+    void StopStream();
 
     bool OpenDevice();
     Mix_Chunk* Load(const std::string& assetPath, const char* what);
@@ -102,6 +111,10 @@ class SdlAudio : public AudioService {
     int32_t currentTrack_ = 0;  // the track on the music channel, 0 for none
     bool musicWanted_ = false;
     bool focused_ = true;
+    bool hooked_ = false;
+    // Guards the streams against the mixer's thread; `sounding_` is the one it plays.
+    mutable std::mutex streamLock_;
+    Stream* sounding_ = nullptr;
 };
 
 }  // namespace engine

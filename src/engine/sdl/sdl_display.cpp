@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "engine/sdl/app_icon.h"
 #include "engine/sdl/render2d.h"
 
 namespace engine {
@@ -51,6 +52,7 @@ SdlDisplay::SdlDisplay(int width, int height, const std::string& assetDir, Log& 
         return;
     }
     SDL_SetWindowMinimumSize(window_, 240, 400);
+    SetAppIcon(window_);
     renderer_ =
         SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     bool fallback = false;
@@ -195,6 +197,13 @@ DisplayEvents SdlDisplay::Pump(Engine& engine) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED:
                         UpdateSize(engine);
+                        if (render_) render_->Invalidate();
+                        engine.dirty = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        // The desktop lost what the window showed: draw and present again.
+                        if (render_) render_->Invalidate();
+                        engine.dirty = true;
                         break;
                     default:
                         break;
@@ -223,10 +232,12 @@ DisplayEvents SdlDisplay::Pump(Engine& engine) {
     return out;
 }
 
-void SdlDisplay::Present(const DrawList& list) {
-    if (!render_) return;
-    render_->Draw(list);
+bool SdlDisplay::Present(const DrawList& list) {
+    if (!render_) return false;
+    // A frame equal to the one on screen is not presented again.
+    if (!render_->Draw(list)) return false;
     SDL_RenderPresent(renderer_);
+    return true;
 }
 
 bool SdlDisplay::Screenshot(const DrawList& list, const std::string& pngPath) {
@@ -234,6 +245,8 @@ bool SdlDisplay::Screenshot(const DrawList& list, const std::string& pngPath) {
         log_.Write("screenshot: no window: " + error_);
         return false;
     }
+    // A GPU's back buffer holds nothing after a present: draw the whole frame to read it.
+    render_->Invalidate();
     render_->Draw(list);
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;

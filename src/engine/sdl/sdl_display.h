@@ -32,7 +32,7 @@ class SdlDisplay final : public Display {
     const std::string& rendererName() const { return rendererName_; }
 
     DisplayEvents Pump(Engine& engine) override;
-    void Present(const DrawList& list) override;
+    bool Present(const DrawList& list) override;
     // Draws `list`, reads the pixels back before presenting, writes the PNG, presents.
     bool Screenshot(const DrawList& list, const std::string& pngPath) override;
     int PixelWidth() const override { return pixelW_; }

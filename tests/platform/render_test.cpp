@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -220,6 +221,59 @@ TEST_F(Headless, AnUnchangedFrameMakesNoNewTexturesAndTheCacheStaysBounded) {
     EXPECT_GE(r->texturesMade(), made + 600);
     EXPECT_LE(r->cachedTextures(), Render2D::kMaxEntries);
     EXPECT_LE(r->cachedBytes(), Render2D::kMaxBytes);
+}
+
+// Frames are drawn over the previous one, repainting only where something changed: every
+// step of a scene that moves, recolours, fades, turns, scrolls, adds and removes things
+// must leave exactly the pixels of the same frame drawn from scratch.
+TEST_F(Headless, RepaintingOnlyWhatChangedLeavesTheFrameAsDrawnWhole) {
+    Node* dot = engine.CreateWorld("dot", {0, 0, 0});
+    dot->AddSprite(Picture::MakeCircle(), {1, 1}, kTeal, 0);
+    Node* ring = engine.CreateWorld("ring", {1, -1, 0});
+    ring->AddSprite(Picture::MakeRing(0.2f), {1.2f, 1.2f}, {200, 60, 90, 255}, 1);
+    Node* bar = engine.CreateWorld("bar", {-1, 1, 0});
+    bar->AddSprite(Picture::MakeRoundRect(0.5f), {2, 0.3f}, {90, 90, 200, 255}, 2);
+    Node* label = CanvasLabel("Level 1", 20, Align::Center, {0, 60}, {200, 30});
+    Node* extra = nullptr;
+    auto steps = std::vector<std::function<void()>>{
+        [] {},  // an unchanged frame
+        [&] {
+            dot->position = {0.5f, 0.25f, 0};
+        },
+        [&] {
+            ring->sprite->color = {20, 160, 60, 255};
+        },
+        [&] { bar->anim.alpha = 0.4f; },
+        [&] { bar->rotation = 30; },
+        [&] { label->label->text = "Level 12"; },
+        [&] {
+            extra = engine.CreateWorld("extra", {-2, -2, 0});
+            extra->AddSprite(Picture::MakeCircle(), {0.6f, 0.6f}, {250, 180, 40, 255}, 3);
+        },
+        [&] { dot->SetActive(false); },
+        [&] {
+            extra->position = {2, 2, 0}, ring->position = {-1, -2, 0};
+        },
+        [&] {
+            engine.camera.position = {0.3f, 0};
+        },  // everything moves at once
+    };
+    Draw();
+    Render2D* r = display.renderer2d();
+    const uint64_t whole = 360u * 640u;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i]();
+        DrawList list = engine.BuildDrawList();
+        display.Present(list);
+        if (i == 0) {
+            EXPECT_EQ(r->lastRepaintedPixels(), 0u) << "nothing changed, nothing drawn";
+        } else if (i + 1 < steps.size()) {
+            EXPECT_LT(r->lastRepaintedPixels(), whole / 4) << "step " << i << " repaints a part";
+        }
+        HeadlessDisplay fresh(360, 640, TESSADOT_ASSET_DIR, log);
+        fresh.Present(list);
+        EXPECT_EQ(display.Pixels(), fresh.Pixels()) << "step " << i;
+    }
 }
 
 TEST_F(Headless, TwoRunsDrawTheSamePixels) {

@@ -1,0 +1,35 @@
+#pragma once
+// The four extra switches of both settings panels (colour-blind aid, vibration, dark
+// theme, reduced motion), laid out in the panels' two-column grid under sound and music.
+#include <string>
+
+#include "engine/node.h"
+
+namespace game {
+
+class UiManager;
+
+namespace scene {
+
+// The settings panels' card: one row of six round switches, each with a caption under it
+// (sound, music, vibration, symbols, dark theme, motion). A strip across the column just
+// below the top bar, so that the open panel leaves the board free to see and press.
+inline constexpr int kSwitchCount = 6;
+inline constexpr float kSwitchPitch = 57;
+inline constexpr engine::Vec2 kSwitchPanel{kSwitchCount * kSwitchPitch + 8, 80};
+inline constexpr float kSwitchRise = -9;         // the switch's centre above the card's
+inline constexpr float kSwitchCaptionDrop = 33;  // caption centre below the switch's
+// Where switch `column` (0..5) sits on the card, from its centre.
+inline constexpr engine::Vec2 SwitchAt(int column) {
+    return {(static_cast<float>(column) - 0.5f * (kSwitchCount - 1)) * kSwitchPitch, kSwitchRise};
+}
+
+// A caption under switch `column`.
+engine::Node* SwitchCaption(engine::Node* card, const std::string& name, int column,
+                            const std::string& text);
+
+// Adds the four switches to `card`; `prefix` is "F" on the first screen's panel.
+void AddAccessSwitches(UiManager* ui, engine::Node* card, bool firstScreen);
+
+}  // namespace scene
+}  // namespace game

@@ -1,0 +1,185 @@
+// Every text and every shape that tells the player something stands out from what lies
+// under it: the colours in use, reckoned as they land on the screen (outlines and rims at
+// the pixel width they get in the smallest window, translucent parts over their ground),
+// and then the pixels of real frames, where anti-aliasing has its say. The figures are
+// printed so a change of look can be judged by them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "board/board_templates.h"
+#include "contrast.h"
+#include "screens/level_btn.h"
+#include "screens/scene_widgets.h"
+#include "screens/ui_helpers.h"
+#include "scripted_game.h"
+
+namespace {
+
+using engine::Color;
+namespace fs = std::filesystem;
+using scripted::ScriptedGame;
+namespace sc = game::scene;
+
+// Design units to pixels in a 540 x 960 window, the smallest the game is judged at.
+constexpr double kPxPerUnit = 540.0 / 360.0;
+
+struct Pair {
+    std::string what;
+    Color fg, bg;
+    double need;
+};
+
+void Check(const std::vector<Pair>& pairs) {
+    for (const Pair& p : pairs) {
+        const double r = contrast::Ratio(p.fg, p.bg);
+        std::printf("  %-58s %5.2f:1 (needs %.1f)\n", p.what.c_str(), r, p.need);
+        EXPECT_GE(r, p.need) << p.what;
+    }
+}
+
+class Legibility : public ScriptedGame {
+  protected:
+    // A pixel of the frame just shot.
+    Color At(const golden::Image& img, double x, double y) const {
+        const int ix = std::clamp(static_cast<int>(x), 0, img.w - 1);
+        const int iy = std::clamp(static_cast<int>(y), 0, img.h - 1);
+        const unsigned char* p = img.px.get() + (static_cast<size_t>(iy) * img.w + ix) * 3;
+        return {p[0], p[1], p[2], 255};
+    }
+    // The darkest and the lightest pixel in a box of screen pixels.
+    std::pair<Color, Color> Extremes(const golden::Image& img, double l, double t, double r,
+                                     double b) const {
+        Color dark{255, 255, 255, 255}, light{0, 0, 0, 255};
+        for (int y = static_cast<int>(t); y <= static_cast<int>(b); ++y)
+            for (int x = static_cast<int>(l); x <= static_cast<int>(r); ++x) {
+                const Color c = At(img, x, y);
+                if (contrast::Luminance(c) < contrast::Luminance(dark)) dark = c;
+                if (contrast::Luminance(c) > contrast::Luminance(light)) light = c;
+            }
+        return {dark, light};
+    }
+    golden::Image Shot(const std::string& name) {
+        const fs::path file = fs::path(TESSADOT_BINARY_DIR) / (name + ".legibility.png");
+        Run("shot " + file.string());
+        return golden::Load(file);
+    }
+    // The canvas rect of `n` in screen pixels: left, top, right, bottom.
+    Box PixelBox(const engine::Node& n) const {
+        engine::Vec2 c, s;
+        eng().CanvasRect(n, c, s);
+        return {c.x - s.x * 0.5f, c.y - s.y * 0.5f, c.x + s.x * 0.5f, c.y + s.y * 0.5f};
+    }
+};
+
+TEST_F(Legibility, TheColoursInUseMeetTheirContrastAsTheyLandOnTheScreen) {
+    Start({{{"hasSeenTutorial", 1}}, 540, 960, 0, 0});
+    ASSERT_GT(WaitUntil([&] { return game::GameManager::instance && Shown("UndoBtn"); }), 0);
+    const Color bg = sc::kBackground, white = sc::kPanel;
+    const Color freeDot = gm().ColorList.at(0);
+
+    std::vector<Pair> pairs = {
+        {"text on the background", sc::kText, bg, contrast::kText},
+        {"caption on the background", sc::kCaption, bg, contrast::kText},
+        {"caption on a white card", sc::kCaption, white, contrast::kText},
+        {"error message on the background", sc::kErrorRed, bg, contrast::kText},
+        {"white on the dark pill", sc::kOnChrome, sc::kChromePill, contrast::kText},
+        {"working icon on its white disc", game::UiManager::kIconWorking, white, contrast::kShape},
+        {"white disc's hairline on the background",
+         contrast::Line(sc::kSurfaceEdge, bg, sc::kSurfaceEdgeWidth * kPxPerUnit), bg,
+         contrast::kShape},
+        {"free dot's rim on the background", contrast::Over(game::look::kFreeEdgeColor, freeDot),
+         bg, contrast::kShape},
+        {"level number, dark grey on white", game::LevelBtn::kDarkGrey, game::LevelBtn::kWhite,
+         contrast::kText},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const Color map = game::UiManager::kInterfaceColors[i];
+        const std::string tag = " (map colour " + std::to_string(i) + ")";
+        const Color deep = contrast::Shade(map, sc::kLevelWhiteGroundShade);
+        const Color nameEdge = contrast::Shade(map, sc::kColorTextEdgeShade);
+        const double edgePx = sc::kColorTextEdge * kPxPerUnit;
+        pairs.push_back({"passed level's white number on its rim" + tag, game::LevelBtn::kWhite,
+                         contrast::Line(deep, map, sc::kLevelNumEdge * kPxPerUnit),
+                         contrast::kLarge});
+        pairs.push_back(
+            {"\"PLAY\" on its chip" + tag, game::LevelBtn::kWhite, deep, contrast::kText});
+        // The names are 19 and 22 units bold on the white cards, 15 bold on the background.
+        pairs.push_back({"map name's outline on a white card" + tag,
+                         contrast::Line(nameEdge, white, edgePx), white, contrast::kLarge});
+        pairs.push_back({"game screen's map name outline on the background" + tag,
+                         contrast::Line(nameEdge, bg, edgePx), bg, contrast::kText});
+        pairs.push_back(
+            {"next button's text" + tag, game::ui::ReadableOn(map), map, contrast::kLarge});
+    }
+    Check(pairs);
+}
+
+// The same pairs read back from frames: the darkest pixel of a rim or an outline against
+// what lies just outside it, and a text's lightest pixel against its chip.
+TEST_F(Legibility, FramesShowTheRimsOutlinesAndChipsAtTheirContrast) {
+    // Map 1 has the lightest colour; three of its levels passed.
+    Start({{{"hasSeenTutorial", 1}, {"mapNum", 1}, {"levelPass10", 1}, {"levelPass11", 1}},
+           540,
+           960,
+           1,
+           0});
+    ASSERT_GT(WaitUntil([&] { return game::GameManager::instance && Shown("UndoBtn"); }), 0);
+    Wait(0.5);
+    golden::Image game = Shot("game");
+    ASSERT_TRUE(game.px);
+    const double px = eng().CanvasScale();
+
+    // A white bar button: along a ray from its centre across its rim.
+    const Box back = PixelBox(*ui().BackBtn);
+    const double cx = (back.l + back.r) / 2, cy = (back.t + back.b) / 2;
+    const double rim = sc::kBarButton / 2 * px;
+    const auto [discEdge, _] = Extremes(game, cx + rim - 3 * px, cy, cx + rim + px, cy);
+    const Color outside = At(game, cx + rim + 3 * px, cy);
+    (void)_;
+
+    // A free dot: the cell above the bottom-right corner is free on this board.
+    const game::BoardItem* cell = nullptr;
+    for (auto& column : gm().BoardItemList)
+        for (game::BoardItem* item : column)
+            if (!cell && item && item->mNum == 0 && item->mColorType == 0) cell = item;
+    ASSERT_NE(cell, nullptr);
+    const engine::Vec2 dot = eng().WorldToScreen(gm().GetAbsPos(cell->Pos));
+    const double dotR = game::look::kDotSize * 0.44 / 2 * eng().PixelsPerWorldUnit();
+    const auto [dotRim, dotFill] = Extremes(game, dot.x + dotR * 0.6, dot.y, dot.x + dotR, dot.y);
+    (void)dotFill;
+    const Color besideDot = At(game, dot.x + dotR * 1.15, dot.y);
+
+    // The map name under the level number, outlined on the background.
+    const Box name = PixelBox(*ui().GameMapNameTxt);
+    const auto [gameNameDark, gameNameLight] = Extremes(game, name.l, name.t, name.r, name.b);
+    (void)gameNameLight;
+
+    Lines({"tap BackBtn", "wait 0.5"});
+    golden::Image levels = Shot("levels");
+    ASSERT_TRUE(levels.px);
+    const Box info = PixelBox(*ui().MapNameTxt);
+    const auto [infoNameDark, infoNameLight] = Extremes(levels, info.l, info.t, info.r, info.b);
+    (void)infoNameLight;
+    engine::Node* chip = ui().LevelBtnList.at(0)->node->Find("CaptionChip");
+    ASSERT_NE(chip, nullptr);
+    ASSERT_TRUE(chip->ActiveInHierarchy());
+    const Box c = PixelBox(*chip);
+    const Color chipGround = At(levels, c.l + 3 * px, (c.t + c.b) / 2);
+    const auto [chipDark, playText] = Extremes(levels, c.l, c.t, c.r, c.b);
+    (void)chipDark;
+
+    Check({
+        {"frame: white disc's rim beside the background", discEdge, outside, contrast::kShape},
+        {"frame: free dot's rim beside its surround", dotRim, besideDot, contrast::kShape},
+        {"frame: game screen's map name outline on the background", gameNameDark, sc::kBackground,
+         contrast::kText},
+        {"frame: level list's map name outline on its card", infoNameDark, sc::kPanel,
+         contrast::kLarge},
+        {"frame: \"PLAY\" on its chip", playText, chipGround, contrast::kText},
+    });
+}
+
+}  // namespace

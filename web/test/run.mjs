@@ -1,0 +1,17 @@
+// npm test: builds the web version (scripts/web-build does only what is missing), then
+// runs the browser tests against it.
+import { execFileSync, spawnSync } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '..', '..');
+const build = process.env.TESSADOT_WEB_BUILD || path.join(repo, 'build-web');
+if (!process.env.TESSADOT_WEB_NO_BUILD) {
+  execFileSync(path.join(repo, 'scripts', 'web-build'), [build], { stdio: 'inherit' });
+}
+const r = spawnSync(process.execPath, ['--test', path.join(here, 'web.test.mjs')], {
+  stdio: 'inherit',
+  env: { ...process.env, TESSADOT_WEB_SITE: path.join(build, 'site') },
+});
+process.exit(r.status ?? 1);
