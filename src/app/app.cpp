@@ -147,7 +147,9 @@ void App::StartBackend() {
         url_ = std::make_unique<RecordingUrl>(std::make_unique<engine::SdlUrl>(*log_), *recorder_,
                                               recording_);
         localAnalytics_ = std::make_unique<LocalAnalytics>(
-            dataDir_, options_.analytics, *log_, kAnalyticsAnswerSeconds,
+            dataDir_, options_.analytics, *log_,
+            options_.analyticsAnswerSeconds >= 0 ? options_.analyticsAnswerSeconds
+                                                 : kAnalyticsAnswerSeconds,
             recording_ ? recorder_.get() : nullptr, clock_.get());
     }
 

@@ -25,6 +25,10 @@ struct Options {
     int map = -1;
     int level = -1;
     engine::LocalAnalytics::Mode analytics = engine::LocalAnalytics::Mode::Ready;
+    // Window runs: seconds until the readiness check answers on its thread (-1: the
+    // usual App::kAnalyticsAnswerSeconds). Not on the command line; the thread tests
+    // move the answer into the middle of a session.
+    double analyticsAnswerSeconds = -1;
     // The house adverts: fill ("always", "never" or a fraction 0..1), the seed of the
     // fraction's draws and the loading time. Empty / negative: the settings decide.
     std::string adFill;

@@ -314,6 +314,7 @@ void Engine::DispatchInput(const InputEvent& e) {
         gesture_.active = true;
         gesture_.fingerId = e.fingerId;
         gesture_.downAt = e.screen;
+        if (touchObserver) touchObserver(TouchRoute{TouchRoute::Kind::Press, hit, e.screen});
         if (!hit) return;
         gesture_.owner = hit->Weak();
         gesture_.receiver = hit->button   ? static_cast<TouchReceiver*>(hit->button.get())

@@ -144,6 +144,22 @@ class Engine {
     // Dispatches a single event now (the script driver and tests use this).
     void DispatchInput(const InputEvent& e);
 
+    // ---- touch audit (harnesses, tests) --------------------------------------------------
+    // Told, as it happens, which node took each press (null: nobody, or a blocker) and
+    // which button each click went to, so a harness can check who takes touches.
+    struct TouchRoute {
+        enum class Kind { Press, Click } kind;
+        const Node* node;
+        Vec2 screen;
+    };
+    std::function<void(const TouchRoute&)> touchObserver;
+    // The topmost shown canvas node that takes touches and fills the whole screen (a
+    // cover: a menu panel, a dialog's backdrop, an advert); null when none is shown.
+    const Node* TopCover() const;
+    // Whether `node` lies beneath `cover`: a world node, or a canvas node drawn before the
+    // cover that is not inside it.
+    bool IsBeneath(const Node& node, const Node& cover) const;
+
     // ---- camera and canvas -------------------------------------------------------------
     // The game is a portrait game: in a window wider than 3:4 (square, landscape) it plays
     // in a centred column of that shape, the full height of the window, and the rest is

@@ -175,7 +175,18 @@ void Button::OnPointerUp(const TouchEvent& e) {
     pressed = false;
     if (HasEngine()) Get().dirty = true;
     if (!wasPressed || !interactable || !node) return;
-    if (Under(e.screen) && node->ActiveInHierarchy() && onClick) onClick();
+    // A cover (an advert, a prompt) that came up over the button while the finger was
+    // down takes the release: nothing beneath a cover is clicked.
+    if (HasEngine()) {
+        const Node* cover = Get().TopCover();
+        if (cover && Get().IsBeneath(*node, *cover)) return;
+    }
+    if (Under(e.screen) && node->ActiveInHierarchy() && onClick) {
+        if (HasEngine() && Get().touchObserver)
+            Get().touchObserver(
+                Engine::TouchRoute{Engine::TouchRoute::Kind::Click, node, e.screen});
+        onClick();
+    }
 }
 
 // ---- ScrollList --------------------------------------------------------------------

@@ -1,9 +1,12 @@
 #include "engine/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 
 #include "engine/log.h"
 #include "engine/store.h"
@@ -32,22 +35,38 @@ bool PrintableText(std::string_view s) {
 }  // namespace
 
 Settings::Settings(const std::filesystem::path& file, Log& log) {
+    const std::string name = "settings " + file.filename().string();
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(file, ec)) in.open(file, std::ios::binary);
-    if (!in.is_open()) {
-        log.Write("settings " + file.filename().string() + ": cannot be read; using defaults");
+    // The link itself, not what it names: a missing file is quiet, a dangling link is not.
+    const auto status = std::filesystem::symlink_status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return;
+    // Never through a link (the settings must not lead the game to a file outside its
+    // data folder), never waiting on a pipe, only a plain file.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const char* why = status.type() == std::filesystem::file_type::symlink
+                              ? " (it is a symbolic link, never followed)"
+                              : "";
+        if (fd >= 0) ::close(fd);
+        log.Write(name + ": cannot be read; using defaults" + why);
         return;
     }
     std::string text(kMaxFileBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
     const bool tooLong = text.size() > kMaxFileBytes;
     if (tooLong) text.resize(kMaxFileBytes);
 
-    size_t bad = 0, lineNo = 0;
-    std::string firstBad;
+    size_t bad = 0, dup = 0, lineNo = 0;
+    std::string firstBad, firstDup;
     std::string_view rest(text);
     while (!rest.empty()) {
         size_t end = rest.find('\n');
@@ -65,12 +84,18 @@ Settings::Settings(const std::filesystem::path& file, Log& log) {
                 firstBad += (firstBad.empty() ? "" : ", ") + std::to_string(lineNo);
             continue;
         }
+        if (values_.count(key) && dup++ < kReportedLines)
+            firstDup += (firstDup.empty() ? "" : ", ") + std::to_string(lineNo);
         values_[std::string(key)] = std::string(value);
     }
     if (bad > 0)
         log.Write("settings " + file.filename().string() + ": skipped " + std::to_string(bad) +
                   " bad line" + (bad == 1 ? "" : "s") + " (line " + firstBad +
                   (bad > kReportedLines ? ", ..." : "") + ")");
+    if (dup > 0)
+        log.Write(name + ": " + std::to_string(dup) + (dup == 1 ? " key is" : " keys are") +
+                  " given again (line " + firstDup + (dup > kReportedLines ? ", ..." : "") +
+                  "); the last value counts");
     if (tooLong)
         log.Write("settings " + file.filename().string() + ": longer than " +
                   std::to_string(kMaxFileBytes) + " bytes; the rest is ignored");

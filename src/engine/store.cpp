@@ -524,8 +524,12 @@ bool Store::SetUnreadableAside() {
 bool Store::WriteFile(const Map& values) {
     const std::string text = Serialise(values);
     auto fail = [this](const std::string& what, int err) {
-        log_.Write("store: cannot write " + file_.string() + ": " + what + ": " + ErrnoText(err) +
-                   " (the value is kept for this run)");
+        // Once until a write succeeds again: a full disk or a read-only folder would
+        // otherwise be reported at every move of the game.
+        if (!writeFailReported_)
+            log_.Write("store: cannot write " + file_.string() + ": " + what + ": " +
+                       ErrnoText(err) + " (the value is kept for this run)");
+        writeFailReported_ = true;
         return false;
     };
 
@@ -595,6 +599,7 @@ bool Store::WriteFile(const Map& values) {
         ::close(dir);
     }
     Step(WriteStep::Durable);
+    writeFailReported_ = false;  // a later failure is news again
     return true;
 }
 

@@ -76,7 +76,8 @@ class Store {
 
     int32_t GetInt(std::string_view key, int32_t def) const;
     // Refuses (with a diagnostic line) keys that IsValidKey rejects. A failed disk write
-    // is reported and the value is still kept for this run; the next write retries.
+    // is reported (once until a write succeeds again) and the value is still kept for
+    // this run; the next write retries.
     // Inside a batch of this thread the value waits for the batch's end.
     void SetInt(std::string_view key, int32_t value);
     bool HasKey(std::string_view key) const;
@@ -145,6 +146,7 @@ class Store {
     bool setAside_ = false;
     uint64_t tempCounter_ = 0;
     bool backupFailReported_ = false;
+    bool writeFailReported_ = false;  // since the last write that reached the disk
 
     std::function<void(WriteStep)> hook_;
     std::function<void()> onWritten_;

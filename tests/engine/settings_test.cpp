@@ -66,4 +66,28 @@ TEST(Settings, MissingFileIsQuietAndAFolderIsReported) {
     EXPECT_NE(lines[0].find("cannot be read; using defaults"), std::string::npos);
 }
 
+TEST(Settings, ALinkIsNeverFollowedAndKeysGivenAgainAreReported) {
+    engine::Recorder rec;
+    engine::Log log(false, &rec);
+    const fs::path outside =
+        WriteFile("settings_outside", "moreGamesUrl=https://elsewhere.example/\n");
+    const fs::path link = fs::path(::testing::TempDir()) / "settings_link";
+    fs::remove(link);
+    fs::create_symlink(outside, link);
+    engine::Settings linked(link, log);
+    EXPECT_EQ(linked.GetString("moreGamesUrl", "d"), "d");
+    auto lines = rec.TakeLog();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("symbolic link"), std::string::npos) << lines[0];
+    fs::remove(link);
+
+    engine::Settings twice(WriteFile("settings_twice", "a=1\nb=2\na=3\nb=4\na=5\n"), log);
+    EXPECT_EQ(twice.GetString("a", ""), "5");
+    lines = rec.TakeLog();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("3 keys are given again (line 3, 4, 5); the last value counts"),
+              std::string::npos)
+        << lines[0];
+}
+
 }  // namespace

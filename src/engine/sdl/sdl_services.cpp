@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/url.h"
 
 namespace engine {
 
@@ -45,6 +46,12 @@ void SdlVibration::Vibrate(int milliseconds) {
 }
 
 void SdlUrl::Open(const std::string& url) {
+    // The one call that hands an address to the system: checked here too, so that no
+    // caller that skips engine::OpenUrl can launch a local file or another app's scheme.
+    if (!IsAllowedUrl(url)) {
+        log_.Write("url: refused \"" + Printable(url) + "\" (only http and https addresses open)");
+        return;
+    }
     log_.Write("url: opening " + Printable(url));
     if (SDL_OpenURL(url.c_str()) != 0) {
         log_.Write(std::string("url: cannot open: ") + SDL_GetError());
