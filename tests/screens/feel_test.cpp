@@ -25,17 +25,6 @@ namespace fs = std::filesystem;
 
 class Feel : public ScriptedGame {
   protected:
-    void Open(int map, int level, std::vector<std::pair<std::string, int32_t>> keys = {},
-              int w = 540, int h = 960) {
-        keys.insert(keys.begin(), {"hasSeenTutorial", 1});
-        Start({keys, w, h, map, level});
-        const std::string label = "Level " + std::to_string(level + 1);
-        ASSERT_GT(WaitUntil([&] {
-                      return game::GameManager::instance && Shown("UndoBtn") &&
-                             Text(ui().GameLevelNumTxt) == label && !Shown("FirstBg");
-                  }),
-                  0);
-    }
     golden::Image Shot(const std::string& name) {
         const fs::path file = fs::path(TESSADOT_BINARY_DIR) / ("feel_" + name + ".png");
         Run("shot " + file.string());

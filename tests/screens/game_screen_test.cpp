@@ -20,18 +20,6 @@ constexpr double kSlack = 2.5 / 60;
 
 class GameScreen : public ScriptedGame {
   protected:
-    // A returning player opening map `map` level `level` from the command line.
-    void Open(int map, int level, std::vector<std::pair<std::string, int32_t>> keys = {},
-              int w = 540, int h = 960) {
-        keys.insert(keys.begin(), {"hasSeenTutorial", 1});
-        Start({keys, w, h, map, level});
-        const std::string label = "Level " + std::to_string(level + 1);
-        ASSERT_GT(WaitUntil([&] {
-                      return game::GameManager::instance && Shown("UndoBtn") &&
-                             Text(ui().GameLevelNumTxt) == label && !Shown("FirstBg");
-                  }),
-                  0);
-    }
     // Map 0 level 2 by its one solution; returns the time of the move that solves it.
     double SolveMapZeroLevelTwo() {
         PlaySolution();

@@ -59,6 +59,20 @@ class ScriptedGame : public ::testing::Test {
         events_.clear();
     }
 
+    // A returning player opening map `map` level `level` from the command line, once its
+    // board and game screen are up.
+    void Open(int map, int level, std::vector<std::pair<std::string, int32_t>> keys = {},
+              int w = 540, int h = 960) {
+        keys.insert(keys.begin(), {"hasSeenTutorial", 1});
+        Start({keys, w, h, map, level});
+        const std::string label = "Level " + std::to_string(level + 1);
+        ASSERT_GT(WaitUntil([&] {
+                      return game::GameManager::instance && Shown("UndoBtn") &&
+                             Text(ui().GameLevelNumTxt) == label && !Shown("FirstBg");
+                  }),
+                  0);
+    }
+
     // One script line, which must succeed.
     void Run(const std::string& line) {
         ASSERT_EQ(driver_->RunLine(line), app::ScriptDriver::kOk) << driver_->lastError();
