@@ -175,7 +175,7 @@ void App::StartBackend() {
     p.analytics = timedAnalytics_ ? static_cast<engine::AnalyticsService*>(timedAnalytics_.get())
                                   : localAnalytics_.get();
     p.ads = ads_.get();
-    p.recorder = recording_ ? recorder_.get() : nullptr;
+    if (recording_) engine_->animationObserver = engine::RecordAnimations(*recorder_);
     engine_->SetScreenSize(display_->PixelWidth(), display_->PixelHeight());
 
     // Given progress goes in before the start-up scene runs; the scene then resets
@@ -301,7 +301,7 @@ void App::StopRecording() {
     recording_ = false;
     log_->SetRecorder(nullptr);
     if (localAnalytics_) localAnalytics_->SetRecorder(nullptr);
-    if (engine_) engine_->platform.recorder = nullptr;
+    if (engine_) engine_->animationObserver = nullptr;
     recorder_->TakeLog();
     recorder_->sounds.Take();
     recorder_->music.Take();
@@ -326,8 +326,8 @@ void App::PressKey(Key key) {
         engine_->dirty = true;
         return;
     }
-    if (auto* ui = game::UiManager::instance; ui && ui->FSettingView &&
-                                              ui->FSettingView->ActiveInHierarchy()) {
+    if (auto* ui = game::UiManager::instance;
+        ui && ui->FSettingView && ui->FSettingView->ActiveInHierarchy()) {
         ui->FSettingView->SetActive(false);
         engine_->dirty = true;
         return;

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "engine/animator.h"
-#include "engine/recorder.h"
 
 namespace engine {
 
@@ -57,6 +56,8 @@ Engine::Engine() {
     gEngine = this;
     worldRoot_ = std::make_shared<Node>("World", Space::World);
     canvasRoot_ = std::make_shared<Node>("Canvas", Space::Canvas);
+    worldRoot_->BindAsRootOf(this);
+    canvasRoot_->BindAsRootOf(this);
 }
 
 Engine::~Engine() {
@@ -706,10 +707,7 @@ std::vector<Node*> Engine::AllBehaviourNodes() const {
 }
 
 void Engine::OnAnimationPlayed(const Node& node, const std::string& state) {
-    if (platform.recorder) {
-        std::string who = !node.member.empty() ? node.MemberPath() : node.name;
-        platform.recorder->anims.Add(AnimRecord{who, state});
-    }
+    if (animationObserver) animationObserver(node, state);
 }
 
 }  // namespace engine

@@ -17,7 +17,6 @@ namespace engine {
 class Log;
 class Store;
 class LocalClock;
-class Recorder;
 class Settings;
 
 // Platform services of the running backend. Not owned.
@@ -31,7 +30,6 @@ struct Platform {
     AnalyticsService* analytics = nullptr;
     AdService* ads = nullptr;            // none until a backend provides one
     const Settings* settings = nullptr;  // settings.txt of the data folder
-    Recorder* recorder = nullptr;        // headless runs only
     // The system's own preferences where the platform tells them: 1 yes, 0 no, -1 unknown
     // (a desktop window has no such query; a browser answers from its media queries).
     int prefersDarkTheme = -1;
@@ -153,6 +151,8 @@ class Engine {
         Vec2 screen;
     };
     std::function<void(const TouchRoute&)> touchObserver;
+    // Told each animation state as it starts playing (the script driver records them).
+    std::function<void(const Node&, const std::string& state)> animationObserver;
     // The topmost shown canvas node that takes touches and fills the whole screen (a
     // cover: a menu panel, a dialog's backdrop, an advert); null when none is shown.
     const Node* TopCover() const;

@@ -26,6 +26,16 @@ std::string Node::MemberPath() const {
     return path;
 }
 
+Engine* Node::engine() const {
+    const Node* root = this;
+    while (root->parent_) root = root->parent_;
+    return root->owner_;
+}
+
+Engine* Behaviour::engine() const {
+    return node ? node->engine() : nullptr;
+}
+
 void Node::SetActive(bool on) {
     if (active_ != on && HasEngine()) Get().dirty = true;
     active_ = on;

@@ -129,6 +129,10 @@ class Behaviour {
     // cancels it; it is dropped if this behaviour's node is destroyed first.
     void Invoke(const std::string& name, float delaySeconds);
 
+    // The engine whose tree holds this behaviour's node; null while the node is outside
+    // any engine's tree (being built, or already taken out of it).
+    Engine* engine() const;
+
   private:
     std::unordered_map<std::string, std::function<void()>> methods_;
 };
@@ -191,6 +195,9 @@ class Node : public std::enable_shared_from_this<Node> {
     bool destroyed() const { return destroyed_; }
 
     Node* parent() const { return parent_; }
+    // The engine whose tree this node is in (found through its root); null while the
+    // node is outside any engine's tree.
+    Engine* engine() const;
     const std::vector<std::shared_ptr<Node>>& children() const { return children_; }
     Node* AddChild(std::shared_ptr<Node> child);
     Node* NewChild(const std::string& childName);
@@ -230,6 +237,8 @@ class Node : public std::enable_shared_from_this<Node> {
     void DetachChild(Node* child);
     std::vector<std::shared_ptr<Node>>& mutableChildren() { return children_; }
     std::weak_ptr<Node> Weak() { return weak_from_this(); }
+    // Makes this node the root of `owner`'s tree (the engine's world and canvas roots).
+    void BindAsRootOf(Engine* owner) { owner_ = owner; }
 
   private:
     void OnBehaviourAdded(Behaviour* b);
@@ -237,6 +246,7 @@ class Node : public std::enable_shared_from_this<Node> {
     bool active_ = true;
     bool destroyed_ = false;
     Node* parent_ = nullptr;
+    Engine* owner_ = nullptr;  // set on a tree's root only
     std::vector<std::shared_ptr<Node>> children_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
 };

@@ -1,10 +1,13 @@
 #pragma once
 // What the headless backend's platform services record, so the script driver can
 // report it in `dump`. Each list holds what happened since the previous Take*.
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/node.h"
 
 namespace engine {
 
@@ -50,5 +53,13 @@ class Recorder {
     std::mutex logMutex_;
     std::vector<std::string> log_;
 };
+
+// An engine animation observer that records each state played, under the node's member
+// path (or its name when the game gave it none).
+inline std::function<void(const Node&, const std::string&)> RecordAnimations(Recorder& rec) {
+    return [&rec](const Node& node, const std::string& state) {
+        rec.anims.Add(AnimRecord{!node.member.empty() ? node.MemberPath() : node.name, state});
+    };
+}
 
 }  // namespace engine

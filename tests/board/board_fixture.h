@@ -88,7 +88,7 @@ class BoardWorld {
         eng_->platform.audio = audio_.get();
         eng_->platform.vibration = &vibration_;
         eng_->platform.analytics = &analytics_;
-        eng_->platform.recorder = &rec;
+        eng_->animationObserver = engine::RecordAnimations(rec);
         eng_->SetScreenSize(options.width, options.height);
         for (auto& [k, v] : options.keys) store_->SetInt(k, v);
         game::LogManager::ResetForTests();

@@ -89,7 +89,7 @@ class GameScreenTest : public ::testing::Test {
         p.store = store_.get();
         p.audio = &audio_;
         p.analytics = &analytics_;
-        p.recorder = &rec_;
+        engine_->animationObserver = engine::RecordAnimations(rec_);
         engine_->SetScreenSize(w, h);
         engine_->RegisterScene(1, game::BuildGameScene);
         engine_->LoadScene(1);
