@@ -23,6 +23,7 @@ const char* Bool(bool b) {
 std::string DumpBoardJson() {
     const GameManager* gm = GameManager::instance;
     if (!gm || gm->BoardItemList.empty()) return "null";
+    const engine::Engine* eng = gm->engine();
     std::string out = "{\"width\":" + std::to_string(gm->BoardWidth) +
                       ",\"height\":" + std::to_string(gm->BoardHeight) + ",\"cells\":[";
     bool first = true;
@@ -41,7 +42,7 @@ std::string DumpBoardJson() {
                    ",\"seniority\":" + std::to_string(c->Seniority) + ",\"hint\":" + Bool(hint);
             // Where a finger would press it: the cell's centre in screen pixels.
             engine::Vec2 px{0, 0};
-            if (engine::HasEngine()) px = engine::Get().WorldToScreen(gm->GetAbsPos(c->Pos));
+            if (eng) px = eng->WorldToScreen(gm->GetAbsPos(c->Pos));
             out += ",\"screen\":[" + std::to_string(std::lround(px.x)) + "," +
                    std::to_string(std::lround(px.y)) + "]}";
         }
@@ -52,10 +53,11 @@ std::string DumpBoardJson() {
 
 bool CellScreenCentre(int cx, int cy, engine::Vec2& outPx) {
     const GameManager* gm = GameManager::instance;
-    if (!gm || gm->BoardItemList.empty() || !engine::HasEngine()) return false;
+    const engine::Engine* eng = gm ? gm->engine() : nullptr;
+    if (!gm || gm->BoardItemList.empty() || !eng) return false;
     engine::Vec2 pos{static_cast<float>(cx), static_cast<float>(cy)};
     if (!gm->IsOnBoard(pos)) return false;
-    outPx = engine::Get().WorldToScreen(gm->GetAbsPos(pos));
+    outPx = eng->WorldToScreen(gm->GetAbsPos(pos));
     return true;
 }
 

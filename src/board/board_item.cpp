@@ -27,7 +27,7 @@ engine::Color PaletteEntry(int32_t index) {
     // Only a level grid with a colour the board does not have gets here: draw it as a
     // free cell rather than read past the palette.
     if (gm && !gm->ColorList.empty())
-        BoardLog("no palette colour for the colour type " + std::to_string(index));
+        BoardLog(gm->engine(), "no palette colour for the colour type " + std::to_string(index));
     return engine::Color{226, 226, 226, 255};
 }
 
@@ -50,7 +50,7 @@ BoardItem::BoardItem() {
 
 void BoardItem::Start() {
     // One finger draws one path: a second finger would fight over the head.
-    engine::Get().multiTouchEnabled = false;
+    if (engine::Engine* e = engine()) e->multiTouchEnabled = false;
     mAnimator = node ? node->animator.get() : nullptr;
 }
 
@@ -58,9 +58,10 @@ void BoardItem::Start() {
 
 void BoardItem::OnPointerDown(const engine::TouchEvent& e) {
     GameManager* gm = GameManager::instance;
-    if (!gm || !gm->IsGameEnable) return;
+    const engine::Engine* eng = engine();
+    if (!gm || !gm->IsGameEnable || !eng) return;
     if (UiManager::instance) UiManager::instance->SetSettingView(false);
-    LastTouchPos = engine::Get().ScreenToWorld(e.screen);
+    LastTouchPos = eng->ScreenToWorld(e.screen);
     IsUselessMove = MasterPos == NoneVec2;
     if (!IsUselessMove) gm->SetNowPosData(MasterPos, Pos, mColorType);
     if (mNum == 1) gm->FoldBack(Pos);
@@ -70,8 +71,9 @@ void BoardItem::OnPointerDown(const engine::TouchEvent& e) {
 
 void BoardItem::OnDrag(const engine::TouchEvent& e) {
     GameManager* gm = GameManager::instance;
-    if (!gm || !gm->IsGameEnable || IsUselessMove) return;
-    TouchPos = engine::Get().ScreenToWorld(e.screen);
+    const engine::Engine* eng = engine();
+    if (!gm || !gm->IsGameEnable || IsUselessMove || !eng) return;
+    TouchPos = eng->ScreenToWorld(e.screen);
     gm->FingerMove(TouchPos, TouchPos);
     LastTouchPos = TouchPos;
     if (gm->IsGameEnable) gm->MarkPress(false);  // the ring goes with the head
@@ -97,7 +99,7 @@ void BoardItem::SetNum(int32_t n, bool WithAnim) {
         if (static_cast<size_t>(n - 1) < gm->NumSpriteList.size())
             picture = gm->NumSpriteList[static_cast<size_t>(n - 1)];
         else
-            BoardLog("no number picture for the count " + std::to_string(n));
+            BoardLog(engine(), "no number picture for the count " + std::to_string(n));
         BoardNum->sprite->picture = picture;
         // The number's shadow shows the same picture.
         for (auto& child : BoardNum->children())
@@ -166,7 +168,7 @@ void BoardItem::RefreshLinkBars() {
 
 void BoardItem::SetIsValid(bool _isValid, bool _validUp, bool _validDown, bool _validLeft,
                            bool _validRight) {
-    if (!_isValid) BoardLog("SetIsValidFalse");
+    if (!_isValid) BoardLog(engine(), "SetIsValidFalse");
     IsValid = _isValid;
     ValidUp = _validUp;
     ValidDown = _validDown;

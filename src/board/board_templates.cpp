@@ -118,7 +118,7 @@ class FreeDotEdge : public engine::Behaviour {
         const bool free = item_->mNum == 0 && item_->mColorType == 0;
         if (edge_->active() == free) return;
         edge_->SetActive(free);
-        engine::Get().dirty = true;
+        if (engine::Engine* e = engine()) e->dirty = true;
     }
     BoardItem* item_;
     Node* edge_;
@@ -171,9 +171,9 @@ Node* MakeBoardItem(Node& parent) {
                                 Color{226, 226, 226, 0}, look::kHintArrowOrder);
     item->BoardHintArrow->SetActive(false);
     static const auto hintRing = Picture::MakeRing(look::kHintRingThickness);
-    item->BoardHintRing =
-        Part(*item->BoardHint, "BoardHintRing", hintRing, {look::kHintRingSize, look::kHintRingSize},
-             Color{226, 226, 226, 0}, look::kHintRingOrder);
+    item->BoardHintRing = Part(*item->BoardHint, "BoardHintRing", hintRing,
+                               {look::kHintRingSize, look::kHintRingSize}, Color{226, 226, 226, 0},
+                               look::kHintRingOrder);
 
     // Link bars run from the centre to a little past the edge, so that the bars of two
     // linked cells overlap into one unbroken band.

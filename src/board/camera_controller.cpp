@@ -20,14 +20,15 @@ void CameraController::OnDestroy() {
 }
 
 void CameraController::Start() {
-    camera = &engine::Get().camera;
-    MapNum = keys::ReadMapNum();
+    if (engine::Engine* e = engine()) camera = &e->camera;
+    MapNum = keys::ReadMapNum(engine());
 }
 
 void CameraController::Update(float dt) {
     (void)dt;
-    if (!camera) return;
-    const engine::Engine& e = engine::Get();
+    const engine::Engine* eng = engine();
+    if (!camera || !eng) return;
+    const engine::Engine& e = *eng;
     // The width is the portrait column's: in a wide window the board is fitted to the
     // column the screens are laid out in, not to the whole window.
     camera->orthographicSize =
@@ -61,7 +62,7 @@ void CameraController::ResetSceneWidth() {
         sceneWidth = 7.8f;
         return;
     }
-    MapNum = keys::ReadMapNum();
+    MapNum = keys::ReadMapNum(engine());
     const auto& level0 = content::MapData::BoardInitNums3[MapNum][0];
     sceneWidth = SceneWidthForRows(level0.size(), sceneWidth);
 }

@@ -33,8 +33,8 @@ void PlaySound(const std::string& name) {
 
 }  // namespace
 
-void BoardLog(std::string_view line) {
-    if (engine::HasEngine() && engine::Get().platform.log) engine::Get().platform.log->Write(line);
+void BoardLog(const engine::Engine* engine, std::string_view line) {
+    if (auto* log = engine ? engine->platform.log : nullptr) log->Write(line);
 }
 
 GameManager::GameManager() {
@@ -67,13 +67,13 @@ void GameManager::Start() {
         engine::Color{197, 175, 72, 255},  engine::Color{46, 178, 79, 255},
         engine::Color{204, 63, 186, 255},  engine::Color{61, 109, 200, 255},
     };
-    IsSoundOn = keys::GetInt(keys::kIsSoundOn, 1) == 1;
-    IsMusicOn = keys::GetInt(keys::kIsMusicOn, 0) == 1;
+    IsSoundOn = keys::GetInt(engine(), keys::kIsSoundOn, 1) == 1;
+    IsMusicOn = keys::GetInt(engine(), keys::kIsMusicOn, 0) == 1;
     ReadAccessSettings();
-    GameTimes = keys::GetInt(keys::kGameTimes, 0);
+    GameTimes = keys::GetInt(engine(), keys::kGameTimes, 0);
     UiManager* ui = UiManager::instance;
     if (ui) ui->ResetMenu();
-    if (keys::GetInt(keys::kHasSeenTutorial, 0) != 0) {
+    if (keys::GetInt(engine(), keys::kHasSeenTutorial, 0) != 0) {
         if (ui && ui->FirstBg) ui->FirstBg->SetActive(true);
     } else {
         LoadTheGame(0);
@@ -89,8 +89,8 @@ void GameManager::Start() {
 
 void GameManager::LoadTheGame(int32_t _tutorialNum) {
     TutorialNum = _tutorialNum;
-    LevelNum = keys::ReadLevelNum();
-    MapNum = keys::ReadMapNum();
+    LevelNum = keys::ReadLevelNum(engine());
+    MapNum = keys::ReadMapNum(engine());
     IsHintShow = false;
     IsGameEnable = true;
     NowPos = MasterPos = NoneVec2;
@@ -110,8 +110,8 @@ void GameManager::BuildTheBoard() {
         const auto& colours = content::MapData::TutorialBoardColorTypes;
         size_t t = static_cast<size_t>(TutorialNum);
         if (TutorialNum < 0 || t >= std::size(boards) || t >= std::size(colours)) {
-            BoardLog("tutorial board " + std::to_string(TutorialNum) +
-                     " does not exist; using board 0");
+            BoardLog(engine(), "tutorial board " + std::to_string(TutorialNum) +
+                                   " does not exist; using board 0");
             t = 0;
         }
         BoardInitNums = boards[t];
@@ -121,6 +121,7 @@ void GameManager::BuildTheBoard() {
 }
 
 void GameManager::BuildCells() {
+    engine::Engine* e = engine();
     BoardInvalidNum = 0;
     BoardHeight = static_cast<int32_t>(BoardInitNums.size());
     BoardWidth = BoardHeight > 0 ? static_cast<int32_t>(BoardInitNums[0].size()) : 0;
@@ -129,13 +130,13 @@ void GameManager::BuildCells() {
 
     for (auto& column : BoardItemList) {
         for (BoardItem* item : column)
-            if (item && item->node) engine::Get().Destroy(item->node);
+            if (item && item->node && e) e->Destroy(item->node);
         column.clear();
     }
     BoardItemList.clear();
 
     if (!pBoardItem) {
-        BoardLog("GameManager has no cell template; the board stays empty");
+        BoardLog(e, "GameManager has no cell template; the board stays empty");
         return;
     }
     for (int32_t x = 0; x < BoardWidth; ++x) {
@@ -144,10 +145,10 @@ void GameManager::BuildCells() {
             const size_t r = static_cast<size_t>(BoardHeight - 1 - y);
             const size_t cx = static_cast<size_t>(x);
             const engine::Vec2 pos{static_cast<float>(x), static_cast<float>(y)};
-            engine::Node* n = engine::Get().Instantiate(pBoardItem, GetAbsPos(pos));
+            engine::Node* n = e ? e->Instantiate(pBoardItem, GetAbsPos(pos)) : nullptr;
             BoardItem* item = n ? n->GetBehaviour<BoardItem>() : nullptr;
             if (!item) {
-                BoardLog("the cell template made no BoardItem");
+                BoardLog(engine(), "the cell template made no BoardItem");
                 column.push_back(nullptr);
                 continue;
             }
@@ -331,8 +332,8 @@ void GameManager::FoldBack(engine::Vec2 _pos) {
         BoardItem* prev = GetBoardItem(q);
         if (!prev) {
             // Only a broken chain of links gets here: keep what is left and say so.
-            BoardLog("FoldBack: the path from " + PosText(_pos) + " is broken at " +
-                     PosText(p->Pos));
+            BoardLog(engine(), "FoldBack: the path from " + PosText(_pos) + " is broken at " +
+                                   PosText(p->Pos));
             CheckBoard(false);
             return;
         }
@@ -392,7 +393,8 @@ bool GameManager::CheckBoard(bool WithSound) {
         }
     }
     if (invalid > BoardInvalidNum) {
-        if (auto* vibration = engine::Get().platform.vibration; vibration && IsVibrateOn)
+        if (auto* vibration = engine() ? engine()->platform.vibration : nullptr;
+            vibration && IsVibrateOn)
             vibration->Vibrate(40);
     }
     if (invalid > 0) IsBoardAllOne = false;
@@ -437,37 +439,38 @@ void GameManager::GameFinish() {
     if (TutorialNum == -1) {
         // Pass, score, count and next level are one save: a kill at any moment keeps all
         // of them or none, so a level can never count as passed without its score.
-        keys::Batch batch;
+        keys::Batch batch(engine());
         const std::string passKey = keys::LevelPass(MapNum, LevelNum);
-        if (keys::GetInt(passKey, 0) != 1) {
-            keys::SetInt(passKey, 1);
+        if (keys::GetInt(engine(), passKey, 0) != 1) {
+            keys::SetInt(engine(), passKey, 1);
             const std::string passedKey = keys::HasPassedNum(MapNum);
-            keys::SetInt(passedKey, keys::AddSaturated(keys::GetInt(passedKey, 0), 1));
+            keys::SetInt(engine(), passedKey,
+                         keys::AddSaturated(keys::GetInt(engine(), passedKey, 0), 1));
             if (ui && LevelNum >= 0 && static_cast<size_t>(LevelNum) < ui->LevelBtnList.size() &&
                 ui->LevelBtnList[static_cast<size_t>(LevelNum)])
                 ui->LevelBtnList[static_cast<size_t>(LevelNum)]->SetColor(MapNum);
-            total = keys::GetInt(keys::kTotalScore, 0);
+            total = keys::GetInt(engine(), keys::kTotalScore, 0);
             if (ui) ui->OldTotalScore = total;
-            MapNum = keys::ReadMapNum();
+            MapNum = keys::ReadMapNum(engine());
             if (ui && static_cast<size_t>(MapNum) < ui->MapScoreList.size()) {
                 total = keys::AddSaturated(total, ui->MapScoreList[static_cast<size_t>(MapNum)]);
             } else {
-                BoardLog("no map score for map " + std::to_string(MapNum));
+                BoardLog(engine(), "no map score for map " + std::to_string(MapNum));
             }
-            keys::SetInt(keys::kTotalScore, total);
+            keys::SetInt(engine(), keys::kTotalScore, total);
         }
-        const int32_t g = keys::AddSaturated(keys::GetInt(keys::kGameTimes, 0), 1);
+        const int32_t g = keys::AddSaturated(keys::GetInt(engine(), keys::kGameTimes, 0), 1);
         GameTimes = g;
-        keys::SetInt(keys::kGameTimes, g);
+        keys::SetInt(engine(), keys::kGameTimes, g);
         LogLevelEvent("GameFinish", "");
-        LevelNum = keys::ReadLevelNum() + 1;
+        LevelNum = keys::ReadLevelNum(engine()) + 1;
         if (LevelNum >= keys::kLevelsPerMap) {
             LevelNum = 0;
-            MapNum = keys::ReadMapNum() + 1;
+            MapNum = keys::ReadMapNum(engine()) + 1;
             if (MapNum >= keys::kMapCount) MapNum = 0;
-            keys::SetInt(keys::kMapNum, MapNum);
+            keys::SetInt(engine(), keys::kMapNum, MapNum);
         }
-        keys::SetInt(keys::kLevelNum, LevelNum);
+        keys::SetInt(engine(), keys::kLevelNum, LevelNum);
     }
     // The finish runs along every path from its root, all paths at once, and the longest
     // path sets the pace so that the whole board has settled before the next step.
@@ -497,26 +500,28 @@ void GameManager::NextLevel() {
 
 void GameManager::SetMapNum(int32_t n) {
     MapNum = n;
-    keys::SetInt(keys::kMapNum, n);
+    keys::SetInt(engine(), keys::kMapNum, n);
 }
 
 void GameManager::SetLevelNum(int32_t n) {
     LevelNum = n;
-    keys::SetInt(keys::kLevelNum, n);
+    keys::SetInt(engine(), keys::kLevelNum, n);
 }
 
 void GameManager::LogLevelEvent(const std::string& eventName, const std::string& moreStr) {
     (void)moreStr;
     LogManager::LogEvent(
-        eventName, LogManager::Dict{
-                       {"LevelNum", std::to_string(MapNum) + " - " + std::to_string(LevelNum)},
-                       {"GameTimes", std::to_string(GameTimes)},
-                   });
+        engine(), eventName,
+        LogManager::Dict{
+            {"LevelNum", std::to_string(MapNum) + " - " + std::to_string(LevelNum)},
+            {"GameTimes", std::to_string(GameTimes)},
+        });
 }
 
 void GameManager::LogEvent(const std::string& eventName, const std::string& moreStr) {
     (void)moreStr;
-    LogManager::LogEvent(eventName, LogManager::Dict{{"GameTimes", std::to_string(GameTimes)}});
+    LogManager::LogEvent(engine(), eventName,
+                         LogManager::Dict{{"GameTimes", std::to_string(GameTimes)}});
 }
 
 // ---- undo history ---------------------------------------------------------------------
@@ -553,7 +558,7 @@ void GameManager::Undo() {
     }
     for (const BoardItemData& d : OldDataLists.back()) {
         BoardItem* c = GetBoardItem(d.Pos);
-        BoardLog(PosText(d.Pos));
+        BoardLog(engine(), PosText(d.Pos));
         if (!c) continue;
         c->PrePos = d.PrePos;
         c->NextPos = d.NextPos;
@@ -572,20 +577,20 @@ void GameManager::Undo() {
 // ---- hints ----------------------------------------------------------------------------
 
 void GameManager::SwitchHint() {
-    BoardLog("ShowHint");
+    BoardLog(engine(), "ShowHint");
     IsHintShow = !IsHintShow;
     const auto& maps = content::HintData::Hints;
     if (MapNum < 0 || static_cast<size_t>(MapNum) >= maps.size() || LevelNum < 0 ||
         static_cast<size_t>(LevelNum) >= maps[static_cast<size_t>(MapNum)].size()) {
-        BoardLog("no hints for map " + std::to_string(MapNum) + " level " +
-                 std::to_string(LevelNum));
+        BoardLog(engine(), "no hints for map " + std::to_string(MapNum) + " level " +
+                               std::to_string(LevelNum));
         return;
     }
     // `next` is the direction code of the trail's step after this cell (0 at its end).
     auto handle = [this](engine::Vec2 p, int32_t colorType, int32_t next) {
         BoardItem* cell = GetBoardItem(p);
         if (!cell) {
-            BoardLog("hint trail leaves the board at " + PosText(p));
+            BoardLog(engine(), "hint trail leaves the board at " + PosText(p));
             return;
         }
         if (IsHintShow) {

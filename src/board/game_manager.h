@@ -20,8 +20,8 @@ class FingerLine;
 
 using BoardGrid = std::vector<std::vector<int32_t>>;
 
-// A diagnostic line in the developer log (dropped when the platform has none).
-void BoardLog(std::string_view line);
+// A diagnostic line in the developer log of `engine` (dropped when there is none).
+void BoardLog(const engine::Engine* engine, std::string_view line);
 
 // The whole number nearest to v; an exact half goes to the even neighbour.
 inline float RoundHalfEven(float v) {

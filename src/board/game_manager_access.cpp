@@ -9,12 +9,13 @@
 namespace game {
 
 void GameManager::ReadAccessSettings() {
-    IsColorAidOn = access::StoredColorAid();
-    IsDarkOn = access::StoredDark();
-    IsVibrateOn = access::StoredVibrate();
-    IsReducedMotionOn = access::StoredReducedMotion();
-    engine::Get().reducedMotion = IsReducedMotionOn;
-    theme::Apply(IsDarkOn);
+    engine::Engine* e = engine();
+    IsColorAidOn = access::StoredColorAid(e);
+    IsDarkOn = access::StoredDark(e);
+    IsVibrateOn = access::StoredVibrate(e);
+    IsReducedMotionOn = access::StoredReducedMotion(e);
+    if (e) e->reducedMotion = IsReducedMotionOn;
+    theme::Apply(e, IsDarkOn);
     if (UiManager* ui = UiManager::instance) ui->ShowAccessIcons();
 }
 
@@ -22,7 +23,7 @@ void GameManager::RefreshColorAid() {
     for (auto& column : BoardItemList)
         for (BoardItem* item : column)
             if (item) item->RefreshColorAid();
-    engine::Get().dirty = true;
+    if (engine::Engine* e = engine()) e->dirty = true;
 }
 
 }  // namespace game

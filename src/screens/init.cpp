@@ -17,17 +17,20 @@ Init::Init() {
 }
 
 void Init::Awake() {
-    engine::Platform& platform = engine::Get().platform;
+    engine::Engine* e = engine();
+    if (!e) return;
+    engine::Platform& platform = e->platform;
     // A value left by an earlier run must never open the analytics gate.
-    keys::SetInt(keys::kIsLogEnable, -1);
+    keys::SetInt(engine(), keys::kIsLogEnable, -1);
     StartAnalytics();
     // The advert manager asks for its adverts on its own: nothing waits for this.
     if (platform.ads) platform.ads->Initialize([] {});
 }
 
 void Init::StartAnalytics() {
-    engine::Platform& platform = engine::Get().platform;
-    if (!platform.analytics) return;
+    engine::Engine* e = engine();
+    if (!e || !e->platform.analytics) return;
+    engine::Platform& platform = e->platform;
     // The answer may come on the service's own thread, after this scene is gone: it
     // touches only the log and the store, which live as long as the app and take
     // writes from any thread.
@@ -50,7 +53,7 @@ void Init::StartAnalytics() {
 
 void Init::Start() {
     if (GameName && GameName->animator) GameName->animator->Play("GameNameShow");
-    if (keys::GetInt(keys::kHasSeenTutorial, 0) != 0) {
+    if (keys::GetInt(engine(), keys::kHasSeenTutorial, 0) != 0) {
         Invoke("StartApp", kReturningStartDelay);
     } else {
         Invoke("HideGameName", kFirstRunHideDelay);
@@ -63,8 +66,10 @@ void Init::HideGameName() {
 }
 
 void Init::StartApp() {
-    if (auto* log = engine::Get().platform.log) log->Write("StartApp");
-    engine::Get().LoadScene(kGameSceneIndex);
+    engine::Engine* e = engine();
+    if (!e) return;
+    if (auto* log = e->platform.log) log->Write("StartApp");
+    e->LoadScene(kGameSceneIndex);
 }
 
 }  // namespace game

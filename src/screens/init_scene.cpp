@@ -79,7 +79,7 @@ void BuildInitScene(engine::Engine& engine) {
     Init* init = root->AddBehaviour<Init>();
     init->GameName = title;
     // A dark-theme player sees the title dark from the first frame.
-    access::ApplyStoredLook();
+    access::ApplyStoredLook(engine);
     engine.AwakePending();
 }
 

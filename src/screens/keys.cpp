@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "board/game_manager.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/store.h"
@@ -20,16 +21,28 @@ std::string HintHasShow(int32_t map, int32_t level) {
     return "HintHasShow" + std::to_string(map) + "_" + std::to_string(level);
 }
 
-int32_t GetInt(const std::string& key, int32_t defaultValue) {
-    auto* store = engine::Get().platform.store;
+namespace {
+
+engine::Store* StoreOf(const engine::Engine* engine) {
+    return engine ? engine->platform.store : nullptr;
+}
+
+}  // namespace
+
+int32_t GetInt(const engine::Engine* engine, const std::string& key, int32_t defaultValue) {
+    auto* store = StoreOf(engine);
     return store ? store->GetInt(key, defaultValue) : defaultValue;
 }
 
-void SetInt(const std::string& key, int32_t value) {
-    if (auto* store = engine::Get().platform.store) store->SetInt(key, value);
+void SetInt(const engine::Engine* engine, const std::string& key, int32_t value) {
+    if (auto* store = StoreOf(engine)) store->SetInt(key, value);
 }
 
-Batch::Batch() : engine::Store::Batch(engine::Get().platform.store) {}
+void SetInt(const std::string& key, int32_t value) {
+    SetInt(GameManager::instance ? GameManager::instance->engine() : nullptr, key, value);
+}
+
+Batch::Batch(const engine::Engine* engine) : engine::Store::Batch(StoreOf(engine)) {}
 
 int32_t AddSaturated(int32_t a, int32_t b) {
     const int64_t sum = static_cast<int64_t>(a) + b;
@@ -38,20 +51,21 @@ int32_t AddSaturated(int32_t a, int32_t b) {
     return static_cast<int32_t>(sum);
 }
 
-int32_t ReadIndex(const std::string& key, int32_t count, int32_t def) {
-    int32_t v = GetInt(key, def);
+int32_t ReadIndex(const engine::Engine* engine, const std::string& key, int32_t count,
+                  int32_t def) {
+    int32_t v = GetInt(engine, key, def);
     if (v >= 0 && v < count) return v;
-    if (auto* log = engine::Get().platform.log)
+    if (auto* log = engine ? engine->platform.log : nullptr)
         log->Write("stored \"" + key + "\" = " + std::to_string(v) + " is out of range 0.." +
                    std::to_string(count - 1) + "; using " + std::to_string(def));
     return def;
 }
 
-int32_t ReadMapNum() {
-    return ReadIndex(kMapNum, kMapCount, 0);
+int32_t ReadMapNum(const engine::Engine* engine) {
+    return ReadIndex(engine, kMapNum, kMapCount, 0);
 }
-int32_t ReadLevelNum() {
-    return ReadIndex(kLevelNum, kLevelsPerMap, 0);
+int32_t ReadLevelNum(const engine::Engine* engine) {
+    return ReadIndex(engine, kLevelNum, kLevelsPerMap, 0);
 }
 
 }  // namespace game::keys

@@ -1,10 +1,16 @@
 #pragma once
 // Every key the game keeps in the persistent store, with its default. Reads and writes
-// go straight to the store of the 2D layer at the moment each caller needs them.
+// go straight to the store of the caller's engine (a behaviour passes `engine()`) at the
+// moment each caller needs them; with no engine or no store a read gives the default and
+// a write goes nowhere.
 #include <cstdint>
 #include <string>
 
 #include "engine/store.h"
+
+namespace engine {
+class Engine;
+}
 
 namespace game::keys {
 
@@ -35,7 +41,10 @@ std::string LevelPass(int32_t map, int32_t level);
 std::string HasPassedNum(int32_t map);
 std::string HintHasShow(int32_t map, int32_t level);
 
-int32_t GetInt(const std::string& key, int32_t defaultValue);
+int32_t GetInt(const engine::Engine* engine, const std::string& key, int32_t defaultValue);
+void SetInt(const engine::Engine* engine, const std::string& key, int32_t value);
+// For drivers of a whole running game (tools, app tests): the store of the board
+// controller's engine.
 void SetInt(const std::string& key, int32_t value);
 
 // One player action that changes several keys reaches the disk as one write: open a
@@ -44,12 +53,12 @@ void SetInt(const std::string& key, int32_t value);
 // inside see the batch's values; a batch opened inside another joins it.
 //
 //     {
-//         keys::Batch batch;
-//         keys::SetInt(keys::kMapNum, map);
-//         keys::SetInt(keys::kLevelNum, level);
+//         keys::Batch batch(engine());
+//         keys::SetInt(engine(), keys::kMapNum, map);
+//         keys::SetInt(engine(), keys::kLevelNum, level);
 //     }
 struct Batch : engine::Store::Batch {
-    Batch();
+    explicit Batch(const engine::Engine* engine);
 };
 
 // Counters kept in the store stop at the 32-bit limits instead of wrapping, whatever a
@@ -59,9 +68,9 @@ int32_t AddSaturated(int32_t a, int32_t b);
 // "mapNum" and "levelNum" index the catalogue: an edited or damaged file must not send
 // the game outside it, so a stored value out of range reads as the default (0), with a
 // diagnostic line.
-int32_t ReadMapNum();
-int32_t ReadLevelNum();
+int32_t ReadMapNum(const engine::Engine* engine);
+int32_t ReadLevelNum(const engine::Engine* engine);
 // Same care for any stored value used as an index: out of [0, count) reads as `def`.
-int32_t ReadIndex(const std::string& key, int32_t count, int32_t def);
+int32_t ReadIndex(const engine::Engine* engine, const std::string& key, int32_t count, int32_t def);
 
 }  // namespace game::keys

@@ -63,7 +63,7 @@ void LabelEdge::Mirror() {
         n->label->color = edge;
     }
     *core_->label = src;
-    engine::Get().dirty = true;
+    if (engine::Engine* e = engine()) e->dirty = true;
 }
 
 }  // namespace game

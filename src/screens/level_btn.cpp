@@ -30,12 +30,13 @@ void LevelBtn::SetColor(int32_t n) {
     engine::Color mapColor =
         UiManager::instance ? UiManager::instance->MapColor(n) : UiManager::kInterfaceColors[0];
     Tint(LevelBtnBorder, mapColor);
-    const bool passed = keys::GetInt(keys::LevelPass(n, BtnLevelNum), 0) != 0;
+    const bool passed = keys::GetInt(engine(), keys::LevelPass(n, BtnLevelNum), 0) != 0;
     Tint(BtnColor, passed ? mapColor : kWhite);
     if (NumTxt && NumTxt->label) NumTxt->label->color = passed ? kWhite : kDarkGrey;
     if (DescTxt && DescTxt->label) DescTxt->label->color = passed ? kWhite : kDarkGrey;
     if (CurrentMark) {
-        const bool current = keys::ReadMapNum() == n && keys::ReadLevelNum() == BtnLevelNum;
+        const bool current =
+            keys::ReadMapNum(engine()) == n && keys::ReadLevelNum(engine()) == BtnLevelNum;
         CurrentMark->SetActive(current);
         Tint(CurrentMark, engine::Color{mapColor.r, mapColor.g, mapColor.b, kCurrentMarkAlpha});
     }
@@ -47,7 +48,7 @@ void LevelBtn::ClickLevelBtn() {
     if (!gm || !ui) return;
     {
         // The map and the level are one choice: never stored one without the other.
-        keys::Batch batch;
+        keys::Batch batch(engine());
         gm->SetMapNum(ui->TempMapNum);
         gm->SetLevelNum(BtnLevelNum);
     }

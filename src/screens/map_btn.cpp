@@ -45,7 +45,7 @@ void MapBtn::ReloadPassedNum() {
     TotalLevelNum = MapBtnNum >= 0 && MapBtnNum < static_cast<int32_t>(catalogue.size())
                         ? static_cast<int32_t>(catalogue[MapBtnNum].size())
                         : 0;
-    HasPassedLevelNum = keys::GetInt(keys::HasPassedNum(MapBtnNum), 0);
+    HasPassedLevelNum = keys::GetInt(engine(), keys::HasPassedNum(MapBtnNum), 0);
     SetText(mLevelsNumTxt,
             std::to_string(HasPassedLevelNum) + " / " + std::to_string(TotalLevelNum));
     const bool done = HasPassedLevelNum == TotalLevelNum;
@@ -63,7 +63,7 @@ void MapBtn::ReloadPassedNum() {
         mProgressFill->rect.size.x = width;
         mProgressFill->rect.offset.x = (width - mProgressWidth) * 0.5f;
         Show(mProgressFill, share > 0);
-        engine::Get().dirty = true;
+        if (engine::Engine* e = engine()) e->dirty = true;
     }
 }
 

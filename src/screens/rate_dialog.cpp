@@ -17,10 +17,10 @@ using ui::Tint;
 
 namespace {
 
-void OpenStorePage(const char* key, const char* def) {
-    engine::Platform& p = engine::Get().platform;
-    if (!p.url || !p.log) return;
-    engine::OpenUrl(*p.url, *p.log, settings::Get(key, def));
+void OpenStorePage(const engine::Engine* engine, const char* key, const char* def) {
+    if (!engine || !engine->platform.url || !engine->platform.log) return;
+    const engine::Platform& p = engine->platform;
+    engine::OpenUrl(*p.url, *p.log, settings::Get(engine, key, def));
 }
 
 }  // namespace
@@ -38,11 +38,14 @@ void RateDialog::EnsureSetUp() {
         return;
     }
     // The positions are the pointer's units: a new window shape moves the stars.
-    if (!(engine::Get().CanvasSize() == takenAt_)) TakeStarPositions();
+    const engine::Engine* e = engine();
+    if (e && !(e->CanvasSize() == takenAt_)) TakeStarPositions();
 }
 
 void RateDialog::TakeStarPositions() {
-    engine::Engine& e = engine::Get();
+    const engine::Engine* eng = engine();
+    if (!eng) return;
+    const engine::Engine& e = *eng;
     takenAt_ = e.CanvasSize();
     const float scale = e.CanvasScale();
     float* pos[5] = {&posX1, &posX2, &posX3, &posX4, &posX5};
@@ -74,19 +77,19 @@ void RateDialog::SetFingerPos(float x) {
 }
 
 void RateDialog::SetStar(int32_t n) {
-    Diagnostic("SetStar");
+    Diagnostic(engine(), "SetStar");
     StarNum = n;
     for (size_t i = 0; i < StarList.size(); ++i)
         Tint(StarList[i], static_cast<int32_t>(i) < n ? kStarOn : kStarOff);
-    engine::Get().dirty = true;
+    if (engine::Engine* e = engine()) e->dirty = true;
 }
 
 void RateDialog::ConfirmSetStar() {
     if (StarNum == 0) return;
-    LogManager::LogEvent("StarRate", "StarNum", StarNum);
-    keys::SetInt(keys::kStarNum, StarNum);
+    LogManager::LogEvent(engine(), "StarRate", "StarNum", StarNum);
+    keys::SetInt(engine(), keys::kStarNum, StarNum);
     if (StarNum >= 4) {
-        OpenStorePage(settings::kStorePageUrl, settings::kStorePageUrlDefault);
+        OpenStorePage(engine(), settings::kStorePageUrl, settings::kStorePageUrlDefault);
         Show(RateDialogCover, false);
         return;
     }
@@ -98,15 +101,15 @@ void RateDialog::ConfirmSetStar() {
 }
 
 void RateDialog::ClickNoBtn() {
-    LogManager::LogEvent("GooglePlayRate", "IsTrue", 0);
+    LogManager::LogEvent(engine(), "GooglePlayRate", "IsTrue", 0);
     Show(RateDialogCover, false);
     ResetDialog();
 }
 
 void RateDialog::ClickYesBtn() {
-    LogManager::LogEvent("GooglePlayRate", "IsTrue", 1);
-    keys::SetInt(keys::kStarNum, 6);
-    OpenStorePage(settings::kMoreGamesUrl, settings::kMoreGamesUrlDefault);
+    LogManager::LogEvent(engine(), "GooglePlayRate", "IsTrue", 1);
+    keys::SetInt(engine(), keys::kStarNum, 6);
+    OpenStorePage(engine(), settings::kMoreGamesUrl, settings::kMoreGamesUrlDefault);
     Show(RateDialogCover, false);
     ResetDialog();
 }
@@ -115,8 +118,10 @@ void RateDialog::ClickYesBtn() {
 
 void StarImg::Follow(const engine::TouchEvent& e) {
     if (!mRateDialog) return;
+    const engine::Engine* eng = engine();
+    if (!eng) return;
     mRateDialog->EnsureSetUp();
-    mRateDialog->SetFingerPos(e.screen.x / engine::Get().CanvasScale());
+    mRateDialog->SetFingerPos(e.screen.x / eng->CanvasScale());
 }
 
 void StarImg::OnPointerDown(const engine::TouchEvent& e) {

@@ -14,6 +14,11 @@ Node* Child(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec
     return n;
 }
 
+Vec2 CanvasSizeOf(const Node* n) {
+    const engine::Engine* e = n ? n->engine() : nullptr;
+    return e ? e->CanvasSize() : Vec2{0, 0};
+}
+
 Node* Member(Node* n, const std::string& member) {
     n->member = member;
     return n;
@@ -27,7 +32,7 @@ Node* Text(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2
 }
 
 Node* FullScreen(Node* parent, const std::string& name, Color fill, std::vector<Node*>& panels) {
-    Node* n = Child(parent, name, {0.5f, 0.5f}, {0, 0}, engine::Get().CanvasSize());
+    Node* n = Child(parent, name, {0.5f, 0.5f}, {0, 0}, CanvasSizeOf(parent));
     n->AddSprite(Picture::MakeRoundRect(0), {1, 1}, fill, 0);
     n->blocksTouches = true;
     n->backdrop = true;  // in a wide window the fill reaches past the column

@@ -54,6 +54,8 @@ inline constexpr float kLevelWhiteGroundShade = 0.6f;
 inline constexpr float kLevelNumEdge = 1;
 
 Node* Child(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size);
+// The canvas size, in design units, of the engine whose tree holds `n` (none: zero).
+Vec2 CanvasSizeOf(const Node* n);
 Node* Member(Node* n, const std::string& member);
 Node* Text(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
            const std::string& text, float textSize, engine::FontStyle font, Color color);

@@ -111,7 +111,7 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
 
     // From the start-up title: the title glides from the middle of the screen, where the
     // start-up scene showed it, up into place; the score and the controls follow.
-    const float canvasHeight = engine::Get().CanvasSize().y;
+    const float canvasHeight = CanvasSizeOf(root).y;
     const float glide = canvasHeight * (0.5f - kTitleAnchor) + kStartupTitleRise;
     auto delayedFade = [](const std::string& target, float from, float to) {
         return engine::Track{target,

@@ -142,13 +142,13 @@ bool IsDark() {
     return dark;
 }
 
-void Apply(bool on) {
+void Apply(engine::Engine* engine, bool on) {
     if (on == dark) return;
     const Palette& from = Current();
     const Palette& to = on ? Dark() : Light();
     dark = on;
-    if (!engine::HasEngine()) return;
-    engine::Engine& eng = engine::Get();
+    if (!engine) return;
+    engine::Engine& eng = *engine;
     eng.clearColor = to.background;
     eng.ForEachNode([&](engine::Node& n) {
         for (const engine::Node* p = &n; p; p = p->parent())

@@ -8,6 +8,10 @@
 #include "engine/math.h"
 #include "engine/node.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace game::theme {
 
 struct Palette {
@@ -31,9 +35,10 @@ const Palette& Dark();
 const Palette& Current();
 bool IsDark();
 
-// Switches the theme: recolours every canvas object whose colour is a house colour of the
-// other theme, and the window's clear colour. Applying the theme in use does nothing.
-void Apply(bool dark);
+// Switches the theme: recolours every canvas object of `engine` whose colour is a house
+// colour of the other theme, and the window's clear colour. Applying the theme in use
+// does nothing; with no engine only the theme in use changes.
+void Apply(engine::Engine* engine, bool dark);
 // Forgets the theme in use (a new scene is built light).
 void Reset();
 

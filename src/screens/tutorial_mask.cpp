@@ -8,7 +8,7 @@
 namespace game {
 
 void TutorialMask::SetMaskState(int32_t n) {
-    ui::Diagnostic("SetMaskState " + std::to_string(n));
+    ui::Diagnostic(engine(), "SetMaskState " + std::to_string(n));
     const bool step = n >= 0 && n <= 2;
     auto show = [](std::initializer_list<engine::Node*> covers, bool on) {
         for (engine::Node* c : covers) ui::Show(c, on);
@@ -18,7 +18,7 @@ void TutorialMask::SetMaskState(int32_t n) {
     show({Mask00, Mask01}, step && n != 0);
     show({Mask02, Mask12, Mask11}, step && n != 1);
     show({Mask22, Mask21, Mask20, Mask10}, step && n != 2);
-    engine::Get().dirty = true;
+    if (engine::Engine* e = engine()) e->dirty = true;
 }
 
 void TutorialMask::HideAll() {

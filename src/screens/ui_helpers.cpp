@@ -19,8 +19,8 @@ float Luminance(engine::Color c) {
 
 }  // namespace
 
-void Diagnostic(std::string_view line) {
-    if (auto* log = engine::Get().platform.log) log->Write(line);
+void Diagnostic(const engine::Engine* engine, std::string_view line) {
+    if (auto* log = engine ? engine->platform.log : nullptr) log->Write(line);
 }
 
 void Show(engine::Node* n, bool on) {
@@ -30,7 +30,7 @@ void Show(engine::Node* n, bool on) {
 void SetText(engine::Node* n, const std::string& text) {
     if (n && n->label && n->label->text != text) {
         n->label->text = text;
-        engine::Get().dirty = true;
+        if (engine::Engine* e = n->engine()) e->dirty = true;
     }
 }
 

@@ -11,7 +11,8 @@
 
 namespace game::ui {
 
-void Diagnostic(std::string_view line);
+// A line in the developer log of `engine` (dropped when there is none).
+void Diagnostic(const engine::Engine* engine, std::string_view line);
 void Show(engine::Node* n, bool on);
 void SetText(engine::Node* n, const std::string& text);
 void Tint(engine::Node* n, engine::Color c);

@@ -62,7 +62,9 @@ void UiManager::Start() {
 }
 
 void UiManager::Update(float) {
-    engine::Vec2 size = engine::Get().CanvasSize();
+    const engine::Engine* e = engine();
+    if (!e) return;
+    engine::Vec2 size = e->CanvasSize();
     if (!(size == canvasSize_)) {
         canvasSize_ = size;
         for (engine::Node* panel : FullScreenPanels)
@@ -80,8 +82,9 @@ void UiManager::PlaceInGap(engine::Node* n) {
     // Between the board's lower edge and the bottom bar, never over the board: the board
     // is fitted to the camera, so its edge is only known on screen.
     GameManager* gm = GameManager::instance;
-    if (!n || !BottomBar || !gm || gm->BoardHeight <= 0) return;
-    engine::Engine& engine = engine::Get();
+    engine::Engine* e = this->engine();
+    if (!n || !BottomBar || !gm || gm->BoardHeight <= 0 || !e) return;
+    engine::Engine& engine = *e;
     const float scale = engine.CanvasScale();
     engine::Vec2 barCentre, barSize;
     engine.CanvasRect(*BottomBar, barCentre, barSize);

@@ -22,7 +22,7 @@ void UiManager::ShowAccessIcons() {
         SetPicture(icon, gm->IsVibrateOn ? spVibrateOn : spVibrateOff);
     for (engine::Node* icon : {ReducedMotionBtnIcon, FReducedMotionBtnIcon})
         SetPicture(icon, gm->IsReducedMotionOn ? spReducedMotionOn : spReducedMotionOff);
-    engine::Get().dirty = true;
+    if (engine::Engine* e = engine()) e->dirty = true;
 }
 
 void UiManager::ClickColorAidBtn() {
@@ -30,7 +30,7 @@ void UiManager::ClickColorAidBtn() {
     if (!gm) return;
     gm->IsColorAidOn = !gm->IsColorAidOn;
     ShowAccessIcons();
-    keys::SetInt(keys::kIsColorAidOn, gm->IsColorAidOn ? 1 : 0);
+    keys::SetInt(engine(), keys::kIsColorAidOn, gm->IsColorAidOn ? 1 : 0);
     gm->RefreshColorAid();
 }
 
@@ -39,8 +39,8 @@ void UiManager::ClickDarkBtn() {
     if (!gm) return;
     gm->IsDarkOn = !gm->IsDarkOn;
     ShowAccessIcons();
-    keys::SetInt(keys::kIsDarkOn, gm->IsDarkOn ? 1 : 0);
-    theme::Apply(gm->IsDarkOn);
+    keys::SetInt(engine(), keys::kIsDarkOn, gm->IsDarkOn ? 1 : 0);
+    theme::Apply(engine(), gm->IsDarkOn);
 }
 
 void UiManager::ClickVibrateBtn() {
@@ -48,7 +48,7 @@ void UiManager::ClickVibrateBtn() {
     if (!gm) return;
     gm->IsVibrateOn = !gm->IsVibrateOn;
     ShowAccessIcons();
-    keys::SetInt(keys::kIsVibrateOn, gm->IsVibrateOn ? 1 : 0);
+    keys::SetInt(engine(), keys::kIsVibrateOn, gm->IsVibrateOn ? 1 : 0);
 }
 
 void UiManager::ClickReducedMotionBtn() {
@@ -56,8 +56,8 @@ void UiManager::ClickReducedMotionBtn() {
     if (!gm) return;
     gm->IsReducedMotionOn = !gm->IsReducedMotionOn;
     ShowAccessIcons();
-    keys::SetInt(keys::kIsReducedMotionOn, gm->IsReducedMotionOn ? 1 : 0);
-    engine::Get().reducedMotion = gm->IsReducedMotionOn;
+    keys::SetInt(engine(), keys::kIsReducedMotionOn, gm->IsReducedMotionOn ? 1 : 0);
+    if (engine::Engine* e = engine()) e->reducedMotion = gm->IsReducedMotionOn;
 }
 
 }  // namespace game

@@ -17,8 +17,8 @@ using ui::Show;
 
 namespace {
 
-int64_t LocalNowMillis() {
-    const engine::LocalClock* clock = engine::Get().platform.clock;
+int64_t LocalNowMillis(const engine::Engine* engine) {
+    const engine::LocalClock* clock = engine ? engine->platform.clock : nullptr;
     static const engine::SystemClock system;
     return clock ? clock->NowMillis() : system.NowMillis();
 }
@@ -26,7 +26,7 @@ int64_t LocalNowMillis() {
 }  // namespace
 
 void UiManager::ResetLastInterstitialTime() {
-    LastInterstitialTime = LocalNowMillis();
+    LastInterstitialTime = LocalNowMillis(engine());
 }
 
 bool UiManager::ShouldShowInterstitial() {
@@ -35,8 +35,9 @@ bool UiManager::ShouldShowInterstitial() {
         ResetLastInterstitialTime();
         return false;
     }
-    const double seconds = static_cast<double>(LocalNowMillis() - LastInterstitialTime) / 1000.0;
-    Diagnostic(std::to_string(seconds));
+    const double seconds =
+        static_cast<double>(LocalNowMillis(engine()) - LastInterstitialTime) / 1000.0;
+    Diagnostic(engine(), std::to_string(seconds));
     return seconds > kInterstitialGapSeconds;
 }
 
@@ -61,8 +62,8 @@ void UiManager::ClickHintBtn() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
     const std::string key = keys::HintHasShow(gm->MapNum, gm->LevelNum);
-    if (keys::GetInt(key, 0) != 1) {
-        keys::SetInt(key, 1);
+    if (keys::GetInt(engine(), key, 0) != 1) {
+        keys::SetInt(engine(), key, 1);
         if (InterstitialAdsManager* ads = InterstitialAdsManager::instance) {
             Show(LoadingView, true);
             ads->CloseItstAction = InterstitialAdsManager::kHint;
@@ -77,7 +78,7 @@ void UiManager::ClickHintBtn() {
 
 void UiManager::ShowRateDialogIfDue() {
     GameManager* gm = GameManager::instance;
-    if (gm && gm->LevelNum == kRateLevelNum && keys::GetInt(keys::kStarNum, -1) <= 3)
+    if (gm && gm->LevelNum == kRateLevelNum && keys::GetInt(engine(), keys::kStarNum, -1) <= 3)
         Show(RateDialogCover, true);
 }
 

@@ -71,7 +71,7 @@ void UiManager::LoadTheGame() {
         SetText(GameLevelNumTxt, "");
         SetText(GameMapNameTxt, "");
         LayOutGameCaption(-1, -1);
-        Show(BackBtn, keys::GetInt(keys::kHasSeenTutorial, 0) > 0);
+        Show(BackBtn, keys::GetInt(engine(), keys::kHasSeenTutorial, 0) > 0);
         for (engine::Node* n : {UndoBtn, RestartBtn, HintBtn}) Show(n, false);
         Show(TutorialTxtBg, true);
         Show(FingerSprite, true);
@@ -109,11 +109,11 @@ void UiManager::SetRestartAndUndoBtn(bool _isEnable) {
     SetClickable(RestartBtn, on);
     SetClickable(HintBtn, gameEnable);
     Tint(HintBtnIcon, gameEnable ? kIconWorking : kIconNotWorking);
-    engine::Get().dirty = true;
+    if (engine::Engine* e = engine()) e->dirty = true;
 }
 
 void UiManager::GameFinish(int32_t _totalScore) {
-    Diagnostic("GameFinish");
+    Diagnostic(engine(), "GameFinish");
     for (engine::Node* n : {UndoBtn, RestartBtn, HintBtn}) Show(n, false);
     // A level (first pass or not) says so while the board plays its finish; the tutorial
     // has its own closing words.
@@ -140,7 +140,7 @@ void UiManager::ShowTotalScore() {
 }
 
 void UiManager::ResetScoreTxts(bool _withAnim) {
-    TotalScore = keys::GetInt(keys::kTotalScore, 0);
+    TotalScore = keys::GetInt(engine(), keys::kTotalScore, 0);
     SetText(FScoreTxt, ScoreText(TotalScore));
     SetText(MapScoreTxt, ScoreText(TotalScore));
     if (_withAnim) {
@@ -294,14 +294,14 @@ void UiManager::LayOutGameCaption(int32_t map, int32_t level) {
     GameLevelPosDot->rect.offset.x = left + name + kGap + dot * 0.5f;
     GameLevelPosTxt->rect.offset.x = left + name + kGap + dot + kGap + place * 0.5f;
     GameLevelPosTxt->rect.size.x = place + kSlack;
-    engine::Get().dirty = true;
+    if (engine::Engine* e = engine()) e->dirty = true;
 }
 
 void UiManager::SetSettingView(bool _isSettingViewShow) {
     if (IsSettingViewShow == _isSettingViewShow) return;
     IsSettingViewShow = _isSettingViewShow;
     if (_isSettingViewShow) {
-        Diagnostic("IsSettingViewShowTrue");
+        Diagnostic(engine(), "IsSettingViewShowTrue");
         Show(SettingView, true);
     }
     PlayAnim(SettingView, _isSettingViewShow ? "SettingViewShow" : "SettingViewHide");
@@ -351,7 +351,7 @@ void UiManager::ClickSoundBtn() {
     if (!gm) return;
     gm->IsSoundOn = !gm->IsSoundOn;
     ShowSoundIcons(gm->IsSoundOn);
-    keys::SetInt(keys::kIsSoundOn, gm->IsSoundOn ? 1 : 0);
+    keys::SetInt(engine(), keys::kIsSoundOn, gm->IsSoundOn ? 1 : 0);
 }
 
 void UiManager::ClickMusicBtn() {
@@ -360,7 +360,7 @@ void UiManager::ClickMusicBtn() {
     if (!gm) return;
     gm->IsMusicOn = !gm->IsMusicOn;
     ShowMusicIcons(gm->IsMusicOn);
-    keys::SetInt(keys::kIsMusicOn, gm->IsMusicOn ? 1 : 0);
+    keys::SetInt(engine(), keys::kIsMusicOn, gm->IsMusicOn ? 1 : 0);
     if (SoundManager* sound = SoundManager::instance) {
         if (gm->IsMusicOn)
             sound->BgmStart();

@@ -63,12 +63,12 @@ void UiManager::FillDotsImgList() {
 // ---- menus ------------------------------------------------------------------------------
 
 void UiManager::InitMapBtnsScrollView() {
-    if (!pMapBtn || !MapBtnsContent) {
-        Diagnostic("UiManager: no map button template; the map list stays empty");
+    if (!pMapBtn || !MapBtnsContent || !engine()) {
+        Diagnostic(engine(), "UiManager: no map button template; the map list stays empty");
         return;
     }
     for (int32_t i = 0; i < keys::kMapCount; ++i) {
-        engine::Node* n = engine::Get().Instantiate(pMapBtn, {0, 0, 0}, MapBtnsContent);
+        engine::Node* n = engine()->Instantiate(pMapBtn, {0, 0, 0}, MapBtnsContent);
         if (!n) continue;
         n->scale = {1, 1, 1};
         game::MapBtn* btn = n->GetBehaviour<game::MapBtn>();
@@ -79,12 +79,12 @@ void UiManager::InitMapBtnsScrollView() {
 }
 
 void UiManager::InitLevelBtnsScrollView() {
-    if (!pLevelBtn || !LevelBtnsContent) {
-        Diagnostic("UiManager: no level button template; the level list stays empty");
+    if (!pLevelBtn || !LevelBtnsContent || !engine()) {
+        Diagnostic(engine(), "UiManager: no level button template; the level list stays empty");
         return;
     }
     for (int32_t i = 0; i < kLevelButtons; ++i) {
-        engine::Node* n = engine::Get().Instantiate(pLevelBtn, {0, 0, 0}, LevelBtnsContent);
+        engine::Node* n = engine()->Instantiate(pLevelBtn, {0, 0, 0}, LevelBtnsContent);
         if (!n) continue;
         n->scale = {1, 1, 1};
         LevelBtn* btn = n->GetBehaviour<LevelBtn>();
@@ -99,7 +99,7 @@ void UiManager::InitLevelBtnsScrollView() {
 }
 
 void UiManager::ResetMenu() {
-    TempMapNum = keys::ReadMapNum();
+    TempMapNum = keys::ReadMapNum(engine());
     ResetLevelBtnsLooks();
 }
 
@@ -233,13 +233,13 @@ void UiManager::FClickSettingBtn() {
 void UiManager::FClickMoreGameBtn() {
     LogEvent("FClickMoreGameBtn", "");
     Show(FSettingView, false);
-    engine::Platform& platform = engine::Get().platform;
-    if (!platform.url || !platform.log) {
-        Diagnostic("UiManager: no way to open the store page here");
+    const engine::Engine* e = engine();
+    if (!e || !e->platform.url || !e->platform.log) {
+        Diagnostic(e, "UiManager: no way to open the store page here");
         return;
     }
-    engine::OpenUrl(*platform.url, *platform.log,
-                    settings::Get(settings::kMoreGamesUrl, settings::kMoreGamesUrlDefault));
+    engine::OpenUrl(*e->platform.url, *e->platform.log,
+                    settings::Get(e, settings::kMoreGamesUrl, settings::kMoreGamesUrlDefault));
 }
 
 }  // namespace game

@@ -75,8 +75,8 @@ void UiManager::SetTutorialNum() {
 void UiManager::ClickTutorialNextBtn() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    if (keys::GetInt(keys::kHasSeenTutorial, 0) == 0)
-        LogManager::LogEvent("ShowRule", "RuleImgNum", 0);
+    if (keys::GetInt(engine(), keys::kHasSeenTutorial, 0) == 0)
+        LogManager::LogEvent(engine(), "ShowRule", "RuleImgNum", 0);
     gm->TutorialNum = -1;
     gm->LoadTheGame(-1);
     ShowRulesBg();
@@ -104,16 +104,16 @@ void UiManager::RuleokBtnShow() {
 void UiManager::ClickRuleOkBtn() {
     if (RuleImgNum == kRulePages - 1) {
         Show(RuleBg, false);
-        const int32_t seen = keys::GetInt(keys::kHasSeenTutorial, 0);
+        const int32_t seen = keys::GetInt(engine(), keys::kHasSeenTutorial, 0);
         Show(FirstBg, seen > 0);
         if (seen <= 0) {
             LogEvent("TutorialFinished", "");
-            keys::SetInt(keys::kHasSeenTutorial, 1);
+            keys::SetInt(engine(), keys::kHasSeenTutorial, 1);
         }
     }
     RuleImgNum += 1;
     ResetRuleBg();
-    LogManager::LogEvent("ShowRule", "RuleImgNum", RuleImgNum);
+    LogManager::LogEvent(engine(), "ShowRule", "RuleImgNum", RuleImgNum);
 }
 
 }  // namespace game

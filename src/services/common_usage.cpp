@@ -4,8 +4,8 @@
 
 namespace game {
 
-bool CommonUsage::isDeveloper() {
-    if (isD == -1) isD = keys::GetInt(keys::kIsDeveloper, 0);
+bool CommonUsage::isDeveloper(const engine::Engine* engine) {
+    if (isD == -1) isD = keys::GetInt(engine, keys::kIsDeveloper, 0);
     return isD == 1;
 }
 

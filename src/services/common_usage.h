@@ -1,7 +1,11 @@
 #pragma once
 // The developer flag: a device whose "_IsDeveloper" key holds 1 sends no analytics and
-// shows no adverts. Read from the store once per run.
+// shows no adverts. Read once per run from the store of the asker's engine.
 #include <cstdint>
+
+namespace engine {
+class Engine;
+}
 
 namespace game {
 
@@ -13,7 +17,7 @@ class CommonUsage {
     // again only while it still holds -1).
     static inline int32_t isD = -1;
 
-    static bool isDeveloper();
+    static bool isDeveloper(const engine::Engine* engine);
 };
 
 }  // namespace game

@@ -5,8 +5,8 @@
 
 namespace game::settings {
 
-std::string Get(const char* key, const char* def) {
-    const engine::Settings* s = engine::HasEngine() ? engine::Get().platform.settings : nullptr;
+std::string Get(const engine::Engine* engine, const char* key, const char* def) {
+    const engine::Settings* s = engine ? engine->platform.settings : nullptr;
     return s ? s->GetString(key, def) : std::string(def);
 }
 

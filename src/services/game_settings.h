@@ -3,6 +3,10 @@
 // committed here. Values are text; a missing file or key yields the default.
 #include <string>
 
+namespace engine {
+class Engine;
+}
+
 namespace game::settings {
 
 // The maker's store page (the first screen's "more games", the rating prompt's Yes) and
@@ -32,7 +36,8 @@ inline constexpr const char* kHouseAdSeedDefault = "1";
 inline constexpr const char* kHouseAdLoadSeconds = "houseAdLoadSeconds";
 inline constexpr const char* kHouseAdLoadSecondsDefault = "1";
 
-// The setting under `key`, or `def` when there is none (or no settings at all).
-std::string Get(const char* key, const char* def);
+// The setting under `key` in the settings of `engine`'s platform, or `def` when there is
+// none (or no settings, or no engine, at all).
+std::string Get(const engine::Engine* engine, const char* key, const char* def);
 
 }  // namespace game::settings

@@ -151,14 +151,23 @@ HouseAdService::~HouseAdService() {
         if (auto* b = d->GetBehaviour<HouseAdsDriver>()) b->service = nullptr;
 }
 
+engine::Engine* HouseAdService::engine() const {
+    if (engine_) return engine_;
+    if (auto d = driver_.lock())
+        if (engine::Engine* e = d->engine()) return e;
+    return UiManager::instance ? UiManager::instance->engine() : nullptr;
+}
+
 double HouseAdService::Now() const {
-    return engine::HasEngine() ? engine::Get().time() : 0.0;
+    const engine::Engine* e = engine();
+    return e ? e->time() : 0.0;
 }
 
 void HouseAdService::EnsureDriver() {
-    if (!engine::HasEngine()) return;
     if (auto d = driver_.lock(); d && !d->destroyed()) return;
-    engine::Engine& e = engine::Get();
+    engine::Engine* eng = engine();
+    if (!eng) return;
+    engine::Engine& e = *eng;
     Node* n = e.CreateWorld("HouseAds", {0, 0, 0});
     n->AddBehaviour<HouseAdsDriver>()->service = this;
     e.KeepAcrossScenes(n);
@@ -202,8 +211,9 @@ void HouseAdService::Load(const std::shared_ptr<Slot>& slot) {
 }
 
 void HouseAdService::Show(const std::shared_ptr<Slot>& slot) {
-    if (slot->state != Slot::State::Loaded || showing() || !engine::HasEngine()) return;
-    engine::Engine& e = engine::Get();
+    engine::Engine* eng = engine();
+    if (slot->state != Slot::State::Loaded || showing() || !eng) return;
+    engine::Engine& e = *eng;
     slot->state = Slot::State::Showing;
     shownSlot_ = slot;
     shownAt_ = Now();
@@ -220,11 +230,12 @@ void HouseAdService::Show(const std::shared_ptr<Slot>& slot) {
 
 void HouseAdService::Close() {
     auto slot = shownSlot_.lock();
-    if (auto p = poster_.lock(); p && engine::HasEngine()) engine::Get().Destroy(p.get());
+    engine::Engine* e = engine();
+    if (auto p = poster_.lock(); p && e) e->Destroy(p.get());
     poster_.reset();
     closeBtn_ = nullptr;
     shownSlot_.reset();
-    if (engine::HasEngine()) engine::Get().dirty = true;
+    if (e) e->dirty = true;
     if (!slot) return;
     slot->state = Slot::State::Empty;
     if (slot->closed) slot->closed();
@@ -258,9 +269,9 @@ void HouseAdService::Tick() {
         banner.requested = false;
         if (DrawFill()) {
             banner.loaded = true;
-            if (engine::HasEngine() && banner.node.expired()) {
-                Node* n = BuildHouseBanner(engine::Get().canvasRoot(), bannerMap_, kBannerHeight);
-                engine::Get().KeepAcrossScenes(n);
+            if (engine::Engine* e = engine(); e && banner.node.expired()) {
+                Node* n = BuildHouseBanner(e->canvasRoot(), bannerMap_, kBannerHeight);
+                e->KeepAcrossScenes(n);
                 banner.node = n->Weak();
             }
             if (auto n = banner.node.lock()) n->SetActive(banner.visible);
@@ -269,8 +280,9 @@ void HouseAdService::Tick() {
             bannerEvents.failed(unit, kNoFill);
         }
     }
-    if (!engine::HasEngine()) return;
-    engine::Engine& e = engine::Get();
+    engine::Engine* eng = engine();
+    if (!eng) return;
+    engine::Engine& e = *eng;
     if (auto p = poster_.lock()) {
         if (!(p->rect.size == e.CanvasSize())) {
             p->rect.size = e.CanvasSize();
@@ -355,7 +367,7 @@ void HouseAdService::SetBannerVisible(const std::string& unit, bool visible) {
     if (it == banners_.end()) return;
     it->second.visible = visible;
     if (auto n = it->second.node.lock()) n->SetActive(visible && it->second.loaded);
-    if (engine::HasEngine()) engine::Get().dirty = true;
+    if (engine::Engine* e = engine()) e->dirty = true;
 }
 
 // ---- pictures ---------------------------------------------------------------------------
@@ -364,9 +376,8 @@ Node* BuildHouseAdPoster(Node& parent, int32_t map, std::function<void()> onClos
                          Node** closeBtn) {
     map = ((map % 10) + 10) % 10;
     const Color tint = MapTint(map);
-    engine::Engine& e = engine::Get();
-    Node* poster =
-        Member(Child(&parent, "HouseAdView", {0.5f, 0.5f}, {0, 0}, e.CanvasSize()), "HouseAdView");
+    Node* poster = Member(
+        Child(&parent, "HouseAdView", {0.5f, 0.5f}, {0, 0}, CanvasSizeOf(&parent)), "HouseAdView");
     poster->AddSprite(Picture::MakeRoundRect(0), {1, 1}, tint, 0);
     poster->blocksTouches = true;
 
@@ -406,13 +417,13 @@ Node* BuildHouseAdPoster(Node& parent, int32_t map, std::function<void()> onClos
 
 Node* BuildHouseBanner(Node& parent, int32_t map, float height) {
     map = ((map % 10) + 10) % 10;
-    engine::Engine& e = engine::Get();
-    Node* banner = Member(
-        Child(&parent, "HouseBanner", {0.5f, 0.0f}, {0, height * 0.5f}, {e.CanvasSize().x, height}),
-        "HouseBanner");
+    const float width = CanvasSizeOf(&parent).x;
+    Node* banner =
+        Member(Child(&parent, "HouseBanner", {0.5f, 0.0f}, {0, height * 0.5f}, {width, height}),
+               "HouseBanner");
     banner->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kPanel, 0);
     banner->blocksTouches = true;
-    Node* edge = Child(banner, "HouseBannerEdge", {0.5f, 1.0f}, {0, 0}, {e.CanvasSize().x, 1});
+    Node* edge = Child(banner, "HouseBannerEdge", {0.5f, 1.0f}, {0, 0}, {width, 1});
     edge->AddSprite(Picture::MakeRoundRect(0), {1, 1}, Color{0, 0, 0, 30}, 0);
     Node* chip = Child(banner, "HouseBannerMap", {0.0f, 0.5f}, {16 + 20, 0}, {40, 40});
     chip->AddSprite(Picture::MakeRoundRect(0.25f), {1, 1}, MapTint(map), 0);

@@ -17,8 +17,9 @@
 #include "engine/services.h"
 
 namespace engine {
+class Engine;
 class Settings;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -48,6 +49,11 @@ class HouseAdService final : public engine::AdService, public engine::MediationA
     HouseAdService& operator=(const HouseAdService&) = delete;
 
     const HouseAdConfig& config() const { return config_; }
+    // The engine whose tree runs the service and shows its adverts, for an owner that
+    // makes the service before the game's screens exist. Unattached, the service runs in
+    // the engine of the game's screen controller, from the first call made while there
+    // is one.
+    void Attach(engine::Engine& engine) { engine_ = &engine; }
 
     // ---- interstitial service --------------------------------------------------------
     void Initialize(std::function<void()> onComplete) override;
@@ -90,8 +96,11 @@ class HouseAdService final : public engine::AdService, public engine::MediationA
     void Close();
     bool DrawFill();
     double Now() const;
+    // The attached engine, else the one the driver runs in, else the screen controller's.
+    engine::Engine* engine() const;
 
     HouseAdConfig config_;
+    engine::Engine* engine_ = nullptr;
     std::mt19937 rng_;
     std::weak_ptr<engine::Node> driver_;
     std::vector<std::weak_ptr<Slot>> slots_;

@@ -13,9 +13,8 @@ namespace game {
 
 namespace {
 
-void Say(std::string_view line) {
-    if (engine::HasEngine())
-        if (auto* log = engine::Get().platform.log) log->Write(line);
+void Say(const engine::Engine* engine, std::string_view line) {
+    if (auto* log = engine ? engine->platform.log : nullptr) log->Write(line);
 }
 
 }  // namespace
@@ -33,22 +32,22 @@ void InterstitialAdsManager::OnDestroy() {
 }
 
 void InterstitialAdsManager::Awake() {
-    engine::Get().KeepAcrossScenes(node);
+    if (engine::Engine* e = engine()) e->KeepAcrossScenes(node);
     adInterstitialId =
-        settings::Get(settings::kAdInterstitialId, settings::kAdInterstitialIdDefault);
+        settings::Get(engine(), settings::kAdInterstitialId, settings::kAdInterstitialIdDefault);
     engine::ClaimInstance(instance, this, "InterstitialAdsManager");
 }
 
 void InterstitialAdsManager::Start() {
     if (instance != this) return;  // a second manager that is going away
-    Say("InterstitialAdsManager start");
+    Say(engine(), "InterstitialAdsManager start");
     InitInterstitial();
 }
 
 void InterstitialAdsManager::InitInterstitial() {
-    engine::AdService* ads = engine::Get().platform.ads;
+    engine::AdService* ads = engine() ? engine()->platform.ads : nullptr;
     if (!ads) {
-        Say("InterstitialAdsManager: no advertising service");
+        Say(engine(), "InterstitialAdsManager: no advertising service");
         return;
     }
     interstitial = ads->CreateInterstitial(adInterstitialId);
@@ -70,9 +69,9 @@ bool InterstitialAdsManager::IsInterstitialLoaded() const {
 }
 
 bool InterstitialAdsManager::TryToShowInterstitial() {
-    Say("interstitial try");
+    Say(engine(), "interstitial try");
     if (IsInterstitialLoaded()) {
-        if (!CommonUsage::isDeveloper())
+        if (!CommonUsage::isDeveloper(engine()))
             Invoke("ShowInterstitial", kShowDelay);
         else
             HandleCloseInterstitial();
@@ -80,13 +79,13 @@ bool InterstitialAdsManager::TryToShowInterstitial() {
     }
     LogLevelEvent("InterstitialNotLoaded", "");
     ++InterstitialNotLoadedTimes;
-    keys::SetInt(keys::kInterstitialNotLoadedTimes, InterstitialNotLoadedTimes);
+    keys::SetInt(engine(), keys::kInterstitialNotLoadedTimes, InterstitialNotLoadedTimes);
     HandleCloseInterstitial();
     return false;
 }
 
 void InterstitialAdsManager::ShowInterstitial() {
-    Say("interstitial is loaded");
+    Say(engine(), "interstitial is loaded");
     if (interstitial) interstitial->Show();
     LogLevelEvent("InterstitialShow", "");
 }
@@ -107,26 +106,26 @@ void InterstitialAdsManager::LogLevelEvent(const std::string& eventName,
 }
 
 void InterstitialAdsManager::HandleOnAdLoaded() {
-    Say("HandleAdLoaded event received");
+    Say(engine(), "HandleAdLoaded event received");
     LogLevelEvent("HandleOnAdLoaded", "");
 }
 
 void InterstitialAdsManager::HandleOnAdFailedToLoad(const std::string& message) {
-    Say("HandleFailedToReceiveAd event received with message: " + message);
+    Say(engine(), "HandleFailedToReceiveAd event received with message: " + message);
     LogLevelEvent("HandleOnAdFailedToLoad", "");
 }
 
 void InterstitialAdsManager::HandleOnAdOpened() {
-    Say("HandleAdOpened event received");
+    Say(engine(), "HandleAdOpened event received");
 }
 
 void InterstitialAdsManager::HandleOnAdClosed() {
-    Say("HandleAdClosed event received");
+    Say(engine(), "HandleAdClosed event received");
     HandleCloseInterstitial();
 }
 
 void InterstitialAdsManager::HandleOnAdLeavingApplication() {
-    Say("HandleAdLeavingApplication event received");
+    Say(engine(), "HandleAdLeavingApplication event received");
 }
 
 engine::Node* CreateInterstitialAdsManager(engine::Engine& engine) {

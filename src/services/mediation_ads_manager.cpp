@@ -13,9 +13,8 @@ namespace game {
 
 namespace {
 
-void Say(std::string_view line) {
-    if (engine::HasEngine())
-        if (auto* log = engine::Get().platform.log) log->Write(line);
+void Say(const engine::Engine* engine, std::string_view line) {
+    if (auto* log = engine ? engine->platform.log : nullptr) log->Write(line);
 }
 
 }  // namespace
@@ -38,17 +37,18 @@ void MediationAdsManager::OnDestroy() {
 }
 
 void MediationAdsManager::Awake() {
-    engine::Get().KeepAcrossScenes(node);
-    InterstitialUnitId = settings::Get(settings::kMediationInterstitialId,
+    if (engine::Engine* e = engine()) e->KeepAcrossScenes(node);
+    InterstitialUnitId = settings::Get(engine(), settings::kMediationInterstitialId,
                                        settings::kMediationInterstitialIdDefault);
     _interstitialAdUnits = {InterstitialUnitId};
-    BannerUnitId = settings::Get(settings::kMediationBannerId, settings::kMediationBannerIdDefault);
+    BannerUnitId =
+        settings::Get(engine(), settings::kMediationBannerId, settings::kMediationBannerIdDefault);
     _bannerAdUnits = {BannerUnitId};
     engine::ClaimInstance(instance, this, "MediationAdsManager");
 }
 
-engine::MediationAdService* MediationAdsManager::Service() {
-    engine::AdService* ads = engine::HasEngine() ? engine::Get().platform.ads : nullptr;
+engine::MediationAdService* MediationAdsManager::Service() const {
+    engine::AdService* ads = engine() ? engine()->platform.ads : nullptr;
     return ads ? ads->mediation() : nullptr;
 }
 
@@ -58,32 +58,32 @@ void MediationAdsManager::InitAllAds() {
 
 void MediationAdsManager::InitInterstitial() {
     engine::MediationAdService* s = Service();
-    Say("MediationAdsManager InitInterstitial");
+    Say(engine(), "MediationAdsManager InitInterstitial");
     if (!s) {
-        Say("MediationAdsManager: no mediation service");
+        Say(engine(), "MediationAdsManager: no mediation service");
         return;
     }
     subscribed_ = s;
     auto& ev = s->interstitialEvents;
     ev.loaded = [this](const std::string&) {
-        Say("HandleAdLoaded event received");
+        Say(engine(), "HandleAdLoaded event received");
         LogLevelEvent("HandleOnAdLoaded", "");
     };
     ev.failed = [this](const std::string&, const std::string& code) {
-        Say("HandleFailedToReceiveAd event received with message: " + code);
+        Say(engine(), "HandleFailedToReceiveAd event received with message: " + code);
         LogLevelEvent("HandleOnAdFailedToLoad", "");
     };
     ev.dismissed = [this](const std::string&) {
-        Say("OnInterstitialDismissedEvent");
+        Say(engine(), "OnInterstitialDismissedEvent");
         HandleCloseInterstitial();
     };
-    ev.expired = [](const std::string&) { Say("OnInterstitialExpiredEvent"); };
-    ev.shown = [](const std::string&) { Say("OnInterstitialShownEvent"); };
-    ev.clicked = [](const std::string&) { Say("OnInterstitialClickedEvent"); };
-    Say("MediationAdsManager loading the interstitial adapters");
+    ev.expired = [this](const std::string&) { Say(engine(), "OnInterstitialExpiredEvent"); };
+    ev.shown = [this](const std::string&) { Say(engine(), "OnInterstitialShownEvent"); };
+    ev.clicked = [this](const std::string&) { Say(engine(), "OnInterstitialClickedEvent"); };
+    Say(engine(), "MediationAdsManager loading the interstitial adapters");
     s->LoadInterstitialPlugins(_interstitialAdUnits);
     HasLoadInterstitialPlugins = true;
-    Say("MediationAdsManager requesting an interstitial");
+    Say(engine(), "MediationAdsManager requesting an interstitial");
     RequestInterstitial();
 }
 
@@ -99,25 +99,25 @@ bool MediationAdsManager::IsInterstitialLoaded() const {
 }
 
 bool MediationAdsManager::TryToShowInterstitial() {
-    Say("interstitial try");
+    Say(engine(), "interstitial try");
     if (IsInterstitialLoaded()) {
-        Say("interstitial try true");
-        if (!CommonUsage::isDeveloper())
+        Say(engine(), "interstitial try true");
+        if (!CommonUsage::isDeveloper(engine()))
             Invoke("ShowInterstitial", kShowDelay);
         else
             HandleCloseInterstitial();
         return true;
     }
-    Say("interstitial try false");
+    Say(engine(), "interstitial try false");
     LogLevelEvent("InterstitialNotLoaded", "");
     ++InterstitialNotLoadedTimes;
-    keys::SetInt(keys::kInterstitialNotLoadedTimes, InterstitialNotLoadedTimes);
+    keys::SetInt(engine(), keys::kInterstitialNotLoadedTimes, InterstitialNotLoadedTimes);
     HandleCloseInterstitial();
     return false;
 }
 
 void MediationAdsManager::ShowInterstitial() {
-    Say("interstitial is loaded");
+    Say(engine(), "interstitial is loaded");
     if (UiManager* ui = UiManager::instance)
         if (ui->LoadingView) ui->LoadingView->SetActive(false);
     if (engine::MediationAdService* s = Service()) s->ShowInterstitial(InterstitialUnitId);
@@ -137,25 +137,27 @@ void MediationAdsManager::HandleCloseInterstitial() {
 void MediationAdsManager::InitBanner() {
     engine::MediationAdService* s = Service();
     if (!s) {
-        Say("MediationAdsManager: no mediation service");
+        Say(engine(), "MediationAdsManager: no mediation service");
         return;
     }
     subscribed_ = s;
-    s->bannerEvents.loaded = [](const std::string&, float) { Say("OnAdLoadedEvent"); };
-    s->bannerEvents.failed = [](const std::string& unit, const std::string&) {
-        Say("OnAdFailedEvent" + unit);
+    s->bannerEvents.loaded = [this](const std::string&, float) {
+        Say(engine(), "OnAdLoadedEvent");
+    };
+    s->bannerEvents.failed = [this](const std::string& unit, const std::string&) {
+        Say(engine(), "OnAdFailedEvent" + unit);
     };
     s->LoadBannerPlugins(_bannerAdUnits);
 }
 
 void MediationAdsManager::RequestBanner() {
-    Say("RequestBanner");
+    Say(engine(), "RequestBanner");
     if (engine::MediationAdService* s = Service())
         s->RequestBanner(BannerUnitId, engine::BannerPosition::TopCenter, kBannerMaxHeight);
 }
 
 void MediationAdsManager::SetBannerActive(bool isActive) {
-    Say(std::string("SetBannerActive ") + (isActive ? "True" : "False"));
+    Say(engine(), std::string("SetBannerActive ") + (isActive ? "True" : "False"));
     if (engine::MediationAdService* s = Service()) s->SetBannerVisible(BannerUnitId, isActive);
 }
 

@@ -46,7 +46,7 @@ class MediationAdsManager : public engine::Behaviour {
   private:
     void ShowInterstitial();
     void HandleCloseInterstitial();
-    static engine::MediationAdService* Service();
+    engine::MediationAdService* Service() const;
     engine::MediationAdService* subscribed_ = nullptr;  // whose events hold our handlers
 };
 

@@ -11,12 +11,12 @@ namespace game {
 
 namespace {
 
-void Diagnostic(std::string_view line) {
-    if (auto* log = engine::Get().platform.log) log->Write(line);
+void Diagnostic(const engine::Engine* engine, std::string_view line) {
+    if (auto* log = engine ? engine->platform.log : nullptr) log->Write(line);
 }
 
-engine::AudioService* Audio() {
-    return engine::Get().platform.audio;
+engine::AudioService* Audio(const engine::Engine* engine) {
+    return engine ? engine->platform.audio : nullptr;
 }
 
 }  // namespace
@@ -26,17 +26,16 @@ SoundManager::~SoundManager() {
 }
 
 void SoundManager::Awake() {
-    engine::Engine& engine = engine::Get();
-    engine.KeepAcrossScenes(node);
+    if (engine::Engine* e = engine()) e->KeepAcrossScenes(node);
     // A second manager goes away; the first keeps playing, so nothing loads twice.
     engine::ClaimInstance(instance, this, "sound");
 }
 
 void SoundManager::Start() {
     if (instance != this || loaded_) return;
-    engine::AudioService* audio = Audio();
+    engine::AudioService* audio = Audio(engine());
     if (!audio) {
-        Diagnostic("sound: no audio service; effects and music stay silent");
+        Diagnostic(engine(), "sound: no audio service; effects and music stay silent");
         return;
     }
     const std::string folder = kFolder;
@@ -52,13 +51,13 @@ void SoundManager::Start() {
     AddScoreId = audio->LoadEffect(folder + "AddScore.mp3");
     BgmID = audio->LoadMusic(folder + "Bgm1.wav");
     loaded_ = true;
-    if (keys::GetInt(keys::kIsMusicOn, 0) == 1) BgmStart();
+    if (keys::GetInt(engine(), keys::kIsMusicOn, 0) == 1) BgmStart();
 }
 
 void SoundManager::OnAppQuit() {
     if (!loaded_) return;
     loaded_ = false;
-    engine::AudioService* audio = Audio();
+    engine::AudioService* audio = Audio(engine());
     if (!audio) return;
     for (int32_t id : {HasErrorSoundId, SetBoardItemSoundId, C3SoundId, E3SoundId, G3SoundId,
                        C4SoundId, E4SoundId, G4SoundId, AddScoreId})
@@ -85,21 +84,21 @@ int32_t SoundManager::IdOf(const std::string& type) const {
 }
 
 void SoundManager::Play(const std::string& type) {
-    if (engine::AudioService* audio = Audio())
+    if (engine::AudioService* audio = Audio(engine()))
         audio->PlayEffect(IdOf(type), 1.0f, -1.0f, 1, 0, 1.0f);
 }
 
 void SoundManager::BgmStart() {
-    Diagnostic("BgmStart");
-    if (engine::AudioService* audio = Audio()) {
+    Diagnostic(engine(), "BgmStart");
+    if (engine::AudioService* audio = Audio(engine())) {
         audio->SetLooping(BgmID, true);
         audio->PlayMusic(BgmID);
     }
 }
 
 void SoundManager::BgmPause() {
-    Diagnostic("BgmPause");
-    if (engine::AudioService* audio = Audio()) audio->PauseMusic(BgmID);
+    Diagnostic(engine(), "BgmPause");
+    if (engine::AudioService* audio = Audio(engine())) audio->PauseMusic(BgmID);
 }
 
 }  // namespace game

@@ -415,6 +415,7 @@ TEST(HouseAds, FillAndLoadingTimeFollowTheSettingsOnTheMainThread) {
         c.seed = seed;
         c.loadSeconds = 0.5;
         game::HouseAdService s(c);
+        s.Attach(e);
         auto ad = s.CreateInterstitial("unit");
         std::string outcomes;
         const auto main = std::this_thread::get_id();
@@ -473,6 +474,7 @@ TEST(HouseAds, SettingsChooseTheServiceAndBadValuesKeepTheDefaults) {
     // Start-up's completion action comes on the next step, never inside the call.
     engine::Engine e;
     game::HouseAdService service{game::HouseAdConfig{}};
+    service.Attach(e);
     int done = 0;
     service.Initialize([&] { ++done; });
     EXPECT_EQ(done, 0);

@@ -65,7 +65,7 @@ class LogManagerTest : public ::testing::Test {
     void Set(const char* key, int32_t v) { store_->SetInt(key, v); }
     size_t SendProbe() {
         size_t before = analytics_.events.size();
-        LogManager::LogEvent("Probe", "IsTrue", 1);
+        LogManager::LogEvent(engine_.get(), "Probe", "IsTrue", 1);
         return analytics_.events.size() - before;
     }
 
@@ -110,7 +110,7 @@ TEST_F(LogManagerTest, NotReadyIsKeptForTheRestOfTheRun) {
     EXPECT_EQ(SendProbe(), 0u);
     Set("isLogEnable", 1);
     EXPECT_EQ(SendProbe(), 0u);
-    LogManager::LogEvent("Probe", LogManager::Dict{{"GameTimes", "1"}});
+    LogManager::LogEvent(engine_.get(), "Probe", LogManager::Dict{{"GameTimes", "1"}});
     EXPECT_TRUE(analytics_.events.empty());
 }
 
@@ -122,7 +122,7 @@ TEST_F(LogManagerTest, DeveloperFlagIsReadOnceAndOnlyAfterReadiness) {
     EXPECT_EQ(SendProbe(), 0u);  // developer device
     EXPECT_EQ(CommonUsage::isD, 1);
     Set("_IsDeveloper", 0);
-    EXPECT_TRUE(CommonUsage::isDeveloper());  // cached for the run
+    EXPECT_TRUE(CommonUsage::isDeveloper(engine_.get()));  // cached for the run
     EXPECT_EQ(SendProbe(), 0u);
 
     NewRun();
@@ -145,7 +145,7 @@ TEST_F(LogManagerTest, IntegerValuesGoOutAsPlainDecimalWithTheMark) {
                  {INT32_MIN, "-2147483648_"}};
     for (const auto& c : cases) {
         analytics_.events.clear();
-        LogManager::LogEvent("StarRate", "StarNum", c.value);
+        LogManager::LogEvent(engine_.get(), "StarRate", "StarNum", c.value);
         ASSERT_EQ(analytics_.events.size(), 1u);
         EXPECT_EQ(analytics_.events[0],
                   (RecordingAnalytics::Event{"StarRate", {{"StarNum", c.text}}}));
@@ -154,10 +154,11 @@ TEST_F(LogManagerTest, IntegerValuesGoOutAsPlainDecimalWithTheMark) {
 
 TEST_F(LogManagerTest, MapValuesKeepTheirOrderAndEachGetsTheMark) {
     Set("isLogEnable", 1);
-    LogManager::LogEvent("Undo", LogManager::Dict{{"LevelNum", "0 - 6"}, {"GameTimes", "15"}});
+    LogManager::LogEvent(engine_.get(), "Undo",
+                         LogManager::Dict{{"LevelNum", "0 - 6"}, {"GameTimes", "15"}});
     // Order of adding, not of the alphabet.
-    LogManager::LogEvent("Zed", LogManager::Dict{{"b", "x"}, {"a", ""}});
-    LogManager::LogEvent("ClickSoundBtn", LogManager::Dict{});
+    LogManager::LogEvent(engine_.get(), "Zed", LogManager::Dict{{"b", "x"}, {"a", ""}});
+    LogManager::LogEvent(engine_.get(), "ClickSoundBtn", LogManager::Dict{});
     const std::vector<RecordingAnalytics::Event> expected = {
         {"Undo", {{"LevelNum", "0 - 6_"}, {"GameTimes", "15_"}}},
         {"Zed", {{"b", "x_"}, {"a", "_"}}},
@@ -169,12 +170,12 @@ TEST_F(LogManagerTest, MapValuesKeepTheirOrderAndEachGetsTheMark) {
 TEST_F(LogManagerTest, WithoutAServiceEventsAreDroppedNotKeptForLater) {
     Set("isLogEnable", 1);
     engine_->platform.analytics = nullptr;
-    LogManager::LogEvent("Probe", "IsTrue", 1);
-    LogManager::LogEvent("Probe", LogManager::Dict{{"GameTimes", "1"}});
+    LogManager::LogEvent(engine_.get(), "Probe", "IsTrue", 1);
+    LogManager::LogEvent(engine_.get(), "Probe", LogManager::Dict{{"GameTimes", "1"}});
     EXPECT_EQ(LogManager::hasInitNum, 1) << "the gate still ran";
     // The service comes back: only what is sent from now on reaches it.
     engine_->platform.analytics = &analytics_;
-    LogManager::LogEvent("After", "IsTrue", 1);
+    LogManager::LogEvent(engine_.get(), "After", "IsTrue", 1);
     EXPECT_EQ(analytics_.events,
               (std::vector<RecordingAnalytics::Event>{{"After", {{"IsTrue", "1_"}}}}));
 }

@@ -286,7 +286,8 @@ void TapWhenShown(Player& p, app::App& app, const std::string& name) {
 void CheckLevelListMark() {
     const game::UiManager* ui = game::UiManager::instance;
     if (!ui) throw Failure{"no UiManager"};
-    const int storedMap = game::keys::ReadMapNum(), storedLevel = game::keys::ReadLevelNum();
+    const int storedMap = game::keys::ReadMapNum(ui->engine()),
+              storedLevel = game::keys::ReadLevelNum(ui->engine());
     for (size_t i = 0; i < ui->LevelBtnList.size(); ++i) {
         const game::LevelBtn* b = ui->LevelBtnList[i];
         const bool want = ui->TempMapNum == storedMap && static_cast<int>(i) == storedLevel;
