@@ -21,7 +21,7 @@ void Init::Awake() {
     if (!e) return;
     engine::Platform& platform = e->platform;
     // A value left by an earlier run must never open the analytics gate.
-    keys::SetInt(engine(), keys::kIsLogEnable, -1);
+    keys::SetInt(e, keys::kIsLogEnable, -1);
     StartAnalytics();
     // The advert manager asks for its adverts on its own: nothing waits for this.
     if (platform.ads) platform.ads->Initialize([] {});
