@@ -4,10 +4,11 @@
 //
 // Every picture is rasterised on the CPU by the raster library (engine/raster: shapes by
 // analytic coverage, text with stb_truetype, icons by the theme's icon painter) at the
-// pixel size it is drawn at into a coverage bitmap, kept untinted; each tint it is drawn in becomes
-// a texture of its own whose RGB is the item's colour and whose alpha is coverage times the item's
-// alpha. Textures therefore carry straight alpha with constant RGB, which makes straight and
-// premultiplied blending identical at the edges: no dark fringes on the light background.
+// pixel size it is drawn at, into a coverage bitmap kept untinted; each tint it is drawn
+// in becomes a texture of its own whose RGB is the item's colour and whose alpha is
+// coverage times the item's alpha. Textures therefore carry straight alpha with constant
+// RGB, which makes straight and premultiplied blending identical at the edges: no dark
+// fringes on the light background.
 // And no texture is ever drawn with a colour or alpha modulation: the software renderer's
 // per-pixel modulate-and-blend is by far the most expensive thing it does, its plain
 // alpha blend into the window's pixel format is fast.
