@@ -11,6 +11,7 @@
 #include "app/game_time_analytics.h"
 #include "app/recording_services.h"
 #include "board/game_manager.h"
+#include "content/theme.h"
 #include "engine/analytics_local.h"
 #include "engine/clock.h"
 #include "engine/display.h"
@@ -116,8 +117,8 @@ void App::StartBackend() {
                                                            recorder_.get(), clock_.get());
         timedAnalytics_ = std::make_unique<GameTimeAnalytics>(*localAnalytics_, *log_,
                                                               kAnalyticsAnswerSeconds, answers);
-        auto surface = std::make_unique<engine::HeadlessDisplay>(options_.width, options_.height,
-                                                                 assetDir_, *log_);
+        auto surface = std::make_unique<engine::HeadlessDisplay>(
+            options_.width, options_.height, assetDir_, content::theme::Look(), *log_);
         if (!surface->ok()) {
             error_ = "cannot start the headless display: " + surface->error();
             return;
@@ -125,8 +126,8 @@ void App::StartBackend() {
         display_ = std::move(surface);
     } else {
         clock_ = std::make_unique<engine::SystemClock>();
-        auto window =
-            std::make_unique<engine::SdlDisplay>(options_.width, options_.height, assetDir_, *log_);
+        auto window = std::make_unique<engine::SdlDisplay>(
+            options_.width, options_.height, assetDir_, content::theme::Look(), *log_);
         if (!window->ok()) {
             error_ = "cannot open a window: " + window->error();
             return;

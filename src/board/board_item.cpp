@@ -28,7 +28,7 @@ engine::Color PaletteEntry(int32_t index) {
     // free cell rather than read past the palette.
     if (gm && !gm->ColorList.empty())
         BoardLog(gm->engine(), "no palette colour for the colour type " + std::to_string(index));
-    return engine::Color{226, 226, 226, 255};
+    return content::theme::kBoardColors[0];
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // goes through a setter that updates the looks in the same call, so the two never drift.
 #include <cstdint>
 
+#include "content/theme.h"
 #include "engine/animator.h"
 #include "engine/math.h"
 #include "engine/node.h"
@@ -18,7 +19,7 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     bool IsUselessMove = false;
     int32_t mNum = 0;
     int32_t mColorType = 0;
-    engine::Color DefaultColor{226, 226, 226, 255};
+    engine::Color DefaultColor = content::theme::kBoardColors[0];
     engine::Vec2 NoneVec2{-1, -1};
 
     // Parts, set in the cell template.

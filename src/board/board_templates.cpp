@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/board_item.h"
+#include "content/theme.h"
 #include "engine/animator.h"
 #include "engine/engine.h"
 
@@ -157,7 +158,7 @@ Node* MakeBoardItem(Node& parent) {
     auto* item = cell->AddBehaviour<BoardItem>();
     cell->touch = item;
 
-    const Color free{226, 226, 226, 255};
+    const Color free = content::theme::kBoardColors[0];
     // The hint overlay: a faint halo round the dot, with a chevron on the edge towards
     // the trail's next cell, so a trail reads as a way to go and never as a laid path
     // (solid dots joined by solid bars).
@@ -237,7 +238,7 @@ Node* MakeBoardItem(Node& parent) {
 
 Node* MakeFingerLineObject(Node& parent) {
     Node* line = parent.NewChild("FingerLine");
-    line->AddSprite(Picture::MakeRoundRect(0.5f), Vec2{2, 1}, Color{226, 226, 226, 255},
+    line->AddSprite(Picture::MakeRoundRect(0.5f), Vec2{2, 1}, content::theme::kBoardColors[0],
                     look::kFingerLineOrder);
     line->SetActive(false);
     return line;

@@ -10,6 +10,7 @@
 #include "board/finger_line.h"
 #include "content/hint_data.h"
 #include "content/map_data.h"
+#include "content/theme.h"
 #include "engine/log.h"
 #include "engine/services.h"
 #include "engine/single_instance.h"
@@ -62,11 +63,8 @@ void GameManager::Start() {
     if (instance != this) return;  // a second controller that is going away
     NumSpriteList = {NumSprite0, NumSprite1, NumSprite2, NumSprite3, NumSprite4,
                      NumSprite5, NumSprite6, NumSprite7, NumSprite8, NumSprite9};
-    ColorList = {
-        engine::Color{226, 226, 226, 255}, engine::Color{43, 177, 185, 255},
-        engine::Color{197, 175, 72, 255},  engine::Color{46, 178, 79, 255},
-        engine::Color{204, 63, 186, 255},  engine::Color{61, 109, 200, 255},
-    };
+    ColorList.assign(std::begin(content::theme::kBoardColors),
+                     std::end(content::theme::kBoardColors));
     IsSoundOn = keys::GetInt(engine(), keys::kIsSoundOn, 1) == 1;
     IsMusicOn = keys::GetInt(engine(), keys::kIsMusicOn, 0) == 1;
     ReadAccessSettings();

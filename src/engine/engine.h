@@ -62,7 +62,7 @@ struct DrawItem {
 };
 
 struct DrawList {
-    Color clear{246, 246, 244, 255};
+    Color clear{0, 0, 0, 255};
     std::vector<DrawItem> items;  // in drawing order
 };
 
@@ -190,7 +190,7 @@ class Engine {
 
     // ---- drawing -----------------------------------------------------------------------
     DrawList BuildDrawList() const;
-    Color clearColor{246, 246, 244, 255};
+    Color clearColor{0, 0, 0, 255};
 
     // Something changed since the app last cleared it (input, a delayed call run, an
     // animation, a setter, a scene change): the window steps and draws again. The app

@@ -19,7 +19,7 @@ struct Picture {
         SoftRect,    // blurred rounded rectangle, for panel shadows: `radius` as RoundRect,
                      // `softness` the fade width as a fraction of the shorter half-side
         Text,        // a short text (a number on a dot), centred and fitted to the rect height
-        Icon,        // a named vector icon drawn by the backend's icon painter
+        Icon,        // a named icon, drawn by the painter the display's theme registers
                      // (also "dotgrid:" pictures, see MakeDotGrid)
     };
     Kind kind = Kind::Circle;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/theme.h"
 #include "engine/animator.h"
 #include "engine/engine.h"
 #include "screens/access_prefs.h"
@@ -19,13 +20,8 @@ constexpr float kLogoGap = 44;     // from the title's centre down to the dots' 
 constexpr float kLogoDot = 14;
 constexpr float kLogoPitch = 24;
 
-constexpr engine::Color kBackground{246, 246, 244, 255};
+constexpr engine::Color kBackground = content::theme::kBackground;
 constexpr engine::Color kTitleColour{52, 54, 58, 255};
-// The five path colours of the board, as the game's small signature.
-constexpr engine::Color kLogoColours[5] = {
-    {43, 177, 185, 255}, {197, 175, 72, 255}, {46, 178, 79, 255},
-    {204, 63, 186, 255}, {61, 109, 200, 255},
-};
 
 std::shared_ptr<engine::Clip> Fade(float from, float to, float rise, float seconds,
                                    engine::Ease ease) {
@@ -53,11 +49,13 @@ void BuildInitScene(engine::Engine& engine) {
     title->rect.size = {320, kTitleSize * 1.4f};
     title->AddLabel("Tessadot", kTitleSize, engine::FontStyle::Bold, kTitleColour);
 
+    // The five path colours of the board, as the game's small signature.
     for (int i = 0; i < 5; ++i) {
         engine::Node* dot = title->NewChild("LogoDot" + std::to_string(i));
         dot->rect.offset = {(static_cast<float>(i) - 2.0f) * kLogoPitch, kLogoGap};
         dot->rect.size = {kLogoDot, kLogoDot};
-        dot->AddSprite(engine::Picture::MakeCircle(), {1, 1}, kLogoColours[i], 0);
+        dot->AddSprite(engine::Picture::MakeCircle(), {1, 1}, content::theme::kBoardColors[i + 1],
+                       0);
     }
 
     // Arrives soft and quick; leaves a little slower, lifting as it fades.

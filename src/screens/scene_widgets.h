@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/theme.h"
 #include "engine/animator.h"
 #include "engine/engine.h"
 #include "engine/node.h"
@@ -32,7 +33,7 @@ inline constexpr float kBarEdge = 16 + kBarTouch / 2;  // side buttons' centres 
 inline constexpr Vec2 kPill{176, 56};
 
 // ---- colours ----------------------------------------------------------------------------------
-inline constexpr Color kBackground{246, 246, 244, 255};
+inline constexpr Color kBackground = content::theme::kBackground;
 inline constexpr Color kPanel{255, 255, 255, 255};
 inline constexpr Color kShadow{0, 0, 0, 30};
 inline constexpr Color kText{52, 54, 58, 255};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/theme.h"
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
 #include "screens/ui_manager.h"
@@ -25,15 +26,9 @@ constexpr float kPitch = 44;  // one cell
 constexpr float kBigDot = 0.94f * 0.7f * kPitch;
 constexpr float kSmallDot = 0.94f * 0.44f * kPitch;
 constexpr float kLink = 0.18f * kPitch;
-constexpr Color kFree{226, 226, 226, 255};
 constexpr Color kErrorMark{224, 82, 74, 255};
 constexpr Color kTrail{84, 86, 90, 110};
-constexpr Color kPalette[6] = {kFree,
-                               {43, 177, 185, 255},
-                               {197, 175, 72, 255},
-                               {46, 178, 79, 255},
-                               {204, 63, 186, 255},
-                               {61, 109, 200, 255}};
+constexpr const Color (&kPalette)[6] = content::theme::kBoardColors;
 
 // A board picture of `cols` x `rows` cells; cells are (column, row) with row 0 on top.
 class BoardPicture {

@@ -45,7 +45,7 @@ std::shared_ptr<engine::Clip> FingerPath(const std::vector<Vec2>& cells) {
 // The mask veils what a step keeps closed with the background colour, so the open cells
 // stand out in full colour while the rest of the board stays faintly readable. It draws
 // over every part of a cell and under the finger.
-constexpr Color kMaskVeil{246, 246, 244, 200};
+constexpr Color kMaskVeil{kBackground.r, kBackground.g, kBackground.b, 200};
 constexpr int kMaskOrder = 20;
 constexpr float kMaskFar = 40;  // the outer covers reach well past any window's edge
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "content/map_data.h"
+#include "content/theme.h"
 #include "engine/engine.h"
 #include "engine/parse_number.h"
 #include "engine/settings.h"
@@ -32,9 +33,7 @@ constexpr const char* kMapNames[10] = {"Classic 12", "Classic 16", "Classic 25",
                                        "Classic 64", "Diamond 12", "Diamond 21", "Diamond 24",
                                        "Diamond 37", "Diamond 52"};
 constexpr int32_t kMapDots[10] = {12, 16, 25, 36, 64, 12, 21, 24, 37, 52};
-// The board palette: free dots, then the five path colours.
-constexpr Color kBoardColors[6] = {{226, 226, 226, 255}, {43, 177, 185, 255}, {197, 175, 72, 255},
-                                   {46, 178, 79, 255},   {204, 63, 186, 255}, {61, 109, 200, 255}};
+using content::theme::kBoardColors;
 
 Color MapTint(int32_t map) {
     return UiManager::kInterfaceColors[((map % 5) + 5) % 5];

@@ -8,6 +8,7 @@
 #include "board/board_item_data.h"
 #include "board/board_templates.h"
 #include "board_fixture.h"
+#include "content/theme.h"
 
 namespace board_test {
 namespace {
@@ -393,7 +394,7 @@ TEST(BoardHints, MarksStandOutOnEveryPathColour) {
     // trail, so they must stand out as shapes (3:1) on every colour a root can have.
     BoardWorld w;
     w.LoadLevel(4, 0);
-    const engine::Color background{246, 246, 244, 255};
+    const engine::Color background = content::theme::kBackground;
     BoardItem* cell = nullptr;
     for (auto& col : w.gm().BoardItemList)
         for (auto* c : col)

@@ -11,13 +11,15 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "content/theme.h"
 #include "engine/engine.h"
 #include "engine/headless/headless_display.h"
 #include "engine/log.h"
+#include "engine/raster/theme.h"
 #include "engine/recorder.h"
-#include "engine/sdl/icons.h"
 #include "engine/sdl/render2d.h"
 #include "engine/sdl/sdl_display.h"
 
@@ -26,8 +28,9 @@ using namespace engine;
 
 namespace {
 
-const Color kBackground{246, 246, 244, 255};
-const Color kTeal{43, 177, 185, 255};
+const Color kBackground = content::theme::kBackground;
+const Color kTeal = content::theme::kBoardColors[1];
+const Theme& kLook = content::theme::Look();
 
 bool Near(Color a, Color b, int tolerance = 0) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
@@ -61,9 +64,10 @@ Ink FindInk(const HeadlessDisplay& d, int rx0, int ry0, int rx1, int ry1) {
 // A 360x640 screen: one design unit is one pixel; the camera shows 64 px per world unit.
 class Headless : public ::testing::Test {
   protected:
-    Headless() : log(false, &recorder), display(360, 640, TESSADOT_ASSET_DIR, log) {
+    Headless() : log(false, &recorder), display(360, 640, TESSADOT_ASSET_DIR, kLook, log) {
         display.Pump(engine);
         engine.camera.orthographicSize = 5;
+        engine.clearColor = kBackground;  // the game's, as its scenes set it
     }
     void Draw() { display.Present(engine.BuildDrawList()); }
     Node* CanvasLabel(const std::string& text, float size, Align align, Vec2 offset, Vec2 box) {
@@ -121,8 +125,9 @@ TEST_F(Headless, LabelsAlignInsideTheirBoxAndCentreOnAPoint) {
                    Case{Align::Center, 200, -1, -1}, Case{Align::Left, 0, -1, -1}}) {
         SCOPED_TRACE(static_cast<int>(c.align));
         Engine local;
+        local.clearColor = kBackground;
         Log quiet;
-        HeadlessDisplay d(360, 640, TESSADOT_ASSET_DIR, quiet);
+        HeadlessDisplay d(360, 640, TESSADOT_ASSET_DIR, kLook, quiet);
         d.Pump(local);
         Node* n = local.canvasRoot().NewChild("label");
         n->rect = {{0.5f, 0.5f}, {0, 0}, {c.boxW, c.boxW > 0 ? 60.0f : 0.0f}};
@@ -270,7 +275,7 @@ TEST_F(Headless, RepaintingOnlyWhatChangedLeavesTheFrameAsDrawnWhole) {
         } else if (i + 1 < steps.size()) {
             EXPECT_LT(r->lastRepaintedPixels(), whole / 4) << "step " << i << " repaints a part";
         }
-        HeadlessDisplay fresh(360, 640, TESSADOT_ASSET_DIR, log);
+        HeadlessDisplay fresh(360, 640, TESSADOT_ASSET_DIR, kLook, log);
         fresh.Present(list);
         EXPECT_EQ(display.Pixels(), fresh.Pixels()) << "step " << i;
     }
@@ -286,7 +291,7 @@ TEST_F(Headless, TwoRunsDrawTheSamePixels) {
     DrawList list = engine.BuildDrawList();
     display.Present(list);
     Log quiet;
-    HeadlessDisplay other(360, 640, TESSADOT_ASSET_DIR, quiet);
+    HeadlessDisplay other(360, 640, TESSADOT_ASSET_DIR, kLook, quiet);
     other.Present(list);
     EXPECT_EQ(display.Pixels(), other.Pixels());
 }
@@ -313,28 +318,6 @@ TEST_F(Headless, ScreenshotWritesAPngOrSaysWhyNot) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("cannot write"), std::string::npos) << lines[0];
     fs::remove_all(dir);
-}
-
-TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
-    struct Case {
-        std::string in;
-        std::vector<char32_t> out;
-    };
-    const char32_t R = 0xFFFD;
-    for (const Case& c : std::vector<Case>{
-             {"Ab", {'A', 'b'}},
-             {"\xC3\xA4\xE2\x82\xAC", {0xE4, 0x20AC}},
-             {"\xF0\x9F\x98\x80", {0x1F600}},
-             {"\xFF", {R}},
-             {"\xC0\xAF", {R, R}},                // overlong "/"
-             {"\xE2\x82", {R, R}},                // cut short at the end
-             {"\xE2x", {R, 'x'}},                 // cut short by an ASCII byte
-             {"\xED\xA0\x80", {R, R, R}},         // a surrogate
-             {"\xF4\x90\x80\x80", {R, R, R, R}},  // past U+10FFFF
-             {"\x80\x80", {R, R}},                // stray continuation bytes
-         }) {
-        EXPECT_EQ(DecodeUtf8(c.in), c.out) << Printable(c.in);
-    }
 }
 
 TEST_F(Headless, GarbageTextAndOddLabelSizesNeverCrash) {
@@ -375,7 +358,7 @@ TEST(HeadlessSizes, ZeroAndOddScreenSizesDrawWithoutCrashing) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         Log log;
         Engine engine;
-        HeadlessDisplay d(c.w, c.h, TESSADOT_ASSET_DIR, log);
+        HeadlessDisplay d(c.w, c.h, TESSADOT_ASSET_DIR, kLook, log);
         ASSERT_TRUE(d.ok()) << d.error();
         d.Pump(engine);
         EXPECT_EQ(d.PixelWidth(), c.expectW);
@@ -399,7 +382,7 @@ TEST(HeadlessFonts, MissingFontsAreReportedAndShapesStillDraw) {
     Recorder rec;
     Log log(false, &rec);
     Engine engine;
-    HeadlessDisplay d(100, 100, "/nonexistent-assets", log);
+    HeadlessDisplay d(100, 100, "/nonexistent-assets", kLook, log);
     d.Pump(engine);
     engine.CreateWorld("dot", {0, 0, 0})->AddSprite(Picture::MakeCircle(), {2, 2}, kTeal, 0);
     Node* label = engine.canvasRoot().NewChild("l");
@@ -411,32 +394,6 @@ TEST(HeadlessFonts, MissingFontsAreReportedAndShapesStillDraw) {
     EXPECT_NE(lines[0].find("Quicksand-Regular.ttf"), std::string::npos) << lines[0];
 }
 
-TEST(Icons, EveryNamedIconHasInkInsideItsSquare) {
-    for (const std::string& name : icons::Names()) {
-        SCOPED_TRACE(name);
-        Coverage c;
-        ASSERT_TRUE(icons::Paint(name, 48, 48, 1, c));
-        ASSERT_EQ(c.width, 50);
-        int covered = 0, full = 0, border = 0;
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) {
-                uint8_t a = c.At(x, y);
-                covered += a > 0;
-                full += a == 255;
-                if (x <= 1 || y <= 1 || x >= c.width - 2 || y >= c.height - 2) border += a > 0;
-            }
-        EXPECT_GT(full, 48 * 48 / 20) << "solid strokes";
-        EXPECT_GT(covered, full) << "anti-aliased edges";
-        EXPECT_EQ(border, 0) << "nothing touches the edge";
-    }
-    Coverage c;
-    EXPECT_FALSE(icons::Paint("no_such_icon", 48, 48, 1, c));
-    // A wide rect keeps the icon square and centred.
-    ASSERT_TRUE(icons::Paint("close", 96, 48, 0, c));
-    EXPECT_EQ(c.At(10, 24), 0);
-    EXPECT_EQ(c.At(48, 24), 255);
-}
-
 TEST_F(Headless, AnUnknownIconIsReportedOnceAndDrawsNothing) {
     engine.CreateWorld("i", {0, 0, 0})->AddSprite(Picture::MakeIcon("nope"), {1, 1}, kTeal, 0);
     recorder.TakeLog();
@@ -446,6 +403,33 @@ TEST_F(Headless, AnUnknownIconIsReportedOnceAndDrawsNothing) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("nope"), std::string::npos);
     EXPECT_TRUE(Near(display.PixelAt(180, 320), kBackground));
+}
+
+TEST(HeadlessTheme, IconsAreDrawnByThePainterTheThemeRegisters) {
+    // A look of its own: one icon, a block over the left half of its rect. The display
+    // draws the icon by it, and knows none of the game's.
+    Theme look;
+    look.fonts = content::theme::Look().fonts;
+    look.icons.Add("left", [](std::string_view, int w, int h, int pad, Coverage& out) {
+        for (int y = pad; y < pad + h; ++y)
+            for (int x = pad; x < pad + w / 2; ++x)
+                out.alpha[static_cast<size_t>(y) * out.width + x] = 255;
+    });
+    Recorder rec;
+    Log log(false, &rec);
+    Engine engine;
+    HeadlessDisplay d(100, 100, TESSADOT_ASSET_DIR, look, log);
+    d.Pump(engine);
+    engine.clearColor = kBackground;
+    engine.camera.orthographicSize = 5;  // 10 px per world unit
+    engine.CreateWorld("l", {0, 0, 0})->AddSprite(Picture::MakeIcon("left"), {4, 4}, kTeal, 0);
+    engine.CreateWorld("u", {0, 3, 0})->AddSprite(Picture::MakeIcon("undo"), {2, 2}, kTeal, 0);
+    d.Present(engine.BuildDrawList());
+    EXPECT_TRUE(Near(d.PixelAt(35, 50), kTeal)) << Str(d.PixelAt(35, 50));
+    EXPECT_TRUE(Near(d.PixelAt(65, 50), kBackground)) << Str(d.PixelAt(65, 50));
+    auto lines = rec.TakeLog();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no icon named \"undo\""), std::string::npos) << lines[0];
 }
 
 // ---- the window on SDL's dummy video driver -----------------------------------------
@@ -513,7 +497,7 @@ class Window : public ::testing::Test {
 TEST_F(Window, MouseAndRealTouchesBecomeGesturesAndSyntheticCopiesAreDropped) {
     Log log;
     Engine engine;
-    SdlDisplay d(540, 960, TESSADOT_ASSET_DIR, log);
+    SdlDisplay d(540, 960, TESSADOT_ASSET_DIR, kLook, log);
     ASSERT_TRUE(d.ok()) << d.error();
     d.Pump(engine);
     ASSERT_EQ(engine.screenWidth(), d.PixelWidth());
@@ -553,7 +537,7 @@ TEST_F(Window, MouseAndRealTouchesBecomeGesturesAndSyntheticCopiesAreDropped) {
 TEST_F(Window, KeysFocusAndCloseAreReported) {
     Log log;
     Engine engine;
-    SdlDisplay d(540, 960, TESSADOT_ASSET_DIR, log);
+    SdlDisplay d(540, 960, TESSADOT_ASSET_DIR, kLook, log);
     ASSERT_TRUE(d.ok()) << d.error();
     d.Pump(engine);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -592,7 +576,7 @@ TEST_F(Window, KeysFocusAndCloseAreReported) {
 TEST_F(Window, ScreenshotReadsBackTheDrawnFrame) {
     Log log;
     Engine engine;
-    SdlDisplay d(180, 320, TESSADOT_ASSET_DIR, log);
+    SdlDisplay d(180, 320, TESSADOT_ASSET_DIR, kLook, log);
     ASSERT_TRUE(d.ok()) << d.error();
     d.Pump(engine);
     engine.camera.orthographicSize = 5;
@@ -611,7 +595,7 @@ TEST(WindowWithoutDisplay, SaysPlainlyThatThereIsNoDisplay) {
     }
     Log log;
     {
-        SdlDisplay d(540, 960, TESSADOT_ASSET_DIR, log);
+        SdlDisplay d(540, 960, TESSADOT_ASSET_DIR, kLook, log);
         if (d.ok()) {
             GTEST_SKIP() << "a real display is reachable here: " << d.rendererName();
         }

@@ -10,21 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-// stb is not written for our warning level.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
-
-#include "engine/sdl/app_icon.h"
+#include "content/theme.h"
+#include "engine/log.h"
+#include "engine/raster/png.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {
@@ -37,9 +25,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessadot-appicon: SIZE is 16 to 4096; the option is --full-bleed\n");
         return 2;
     }
-    const auto pixels = engine::PaintAppIcon(size, full);
-    stbi_write_png_compression_level = 9;
-    if (!stbi_write_png(argv[1], size, size, 4, pixels.data(), size * 4)) {
+    const auto pixels = content::theme::PaintAppIcon(size, full);
+    engine::Log log;
+    if (!engine::WritePng(argv[1], size, size, pixels.data(), log, 9)) {
         std::fprintf(stderr, "tessadot-appicon: cannot write %s\n", argv[1]);
         return 1;
     }

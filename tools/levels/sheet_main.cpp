@@ -3,150 +3,84 @@
 //   tessadot-sheet --map M [--hints] [--solutions] -o FILE.png
 //   tessadot-sheet --all DIR [--hints] [--solutions]     writes DIR/map0.png ... DIR/map9.png
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb_image_write.h>
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb_truetype.h>
-#pragma GCC diagnostic pop
-
 #include "content/hint_data.h"
 #include "content/map_data.h"
+#include "content/theme.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/raster/coverage.h"
+#include "engine/raster/fonts.h"
+#include "engine/raster/png.h"
+#include "engine/raster/shapes.h"
 #include "generator.h"
 #include "grader.h"
 #include "solver.h"
 
 namespace {
 
-struct Rgb {
-    uint8_t r, g, b;
-};
+using engine::Color;
+using engine::Image;
+using engine::Vec2;
 
-// The board palette: free dots, then the five path colours.
-constexpr std::array<Rgb, 6> kPalette = {{{226, 226, 226},
-                                          {43, 177, 185},
-                                          {197, 175, 72},
-                                          {46, 178, 79},
-                                          {204, 63, 186},
-                                          {61, 109, 200}}};
-constexpr Rgb kBackground{246, 246, 244};
-constexpr Rgb kPanel{255, 255, 255};
-constexpr Rgb kInk{90, 90, 90};
+constexpr Color kPanel{255, 255, 255, 255};
+constexpr Color kInk{90, 90, 90, 255};
+constexpr engine::FontStyle kFace = engine::FontStyle::Bold;
 
-class Canvas {
-  public:
-    Canvas(int w, int h, Rgb fill) : w_(w), h_(h), px_(static_cast<size_t>(w) * h * 3) {
-        for (int i = 0; i < w * h; ++i) {
-            px_[i * 3] = fill.r;
-            px_[i * 3 + 1] = fill.g;
-            px_[i * 3 + 2] = fill.b;
-        }
-    }
-    void Blend(int x, int y, Rgb c, float a) {
-        if (x < 0 || y < 0 || x >= w_ || y >= h_ || a <= 0) return;
-        a = std::min(a, 1.f);
-        uint8_t* p = &px_[(static_cast<size_t>(y) * w_ + x) * 3];
-        p[0] = static_cast<uint8_t>(p[0] + (c.r - p[0]) * a + 0.5f);
-        p[1] = static_cast<uint8_t>(p[1] + (c.g - p[1]) * a + 0.5f);
-        p[2] = static_cast<uint8_t>(p[2] + (c.b - p[2]) * a + 0.5f);
-    }
-    void Rect(int x0, int y0, int x1, int y1, Rgb c) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) Blend(x, y, c, 1);
-    }
-    // Anti-aliased disc.
-    void Disc(float cx, float cy, float r, Rgb c, float alpha = 1) {
-        for (int y = static_cast<int>(cy - r - 1); y <= cy + r + 1; ++y)
-            for (int x = static_cast<int>(cx - r - 1); x <= cx + r + 1; ++x) {
-                const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
-                Blend(x, y, c, std::clamp(r - d + 0.5f, 0.f, 1.f) * alpha);
-            }
-    }
-    // Anti-aliased thick segment with round ends.
-    void Line(float x0, float y0, float x1, float y1, float half, Rgb c, float alpha) {
-        const float dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
-        for (int y = static_cast<int>(std::min(y0, y1) - half - 1);
-             y <= std::max(y0, y1) + half + 1; ++y)
-            for (int x = static_cast<int>(std::min(x0, x1) - half - 1);
-                 x <= std::max(x0, x1) + half + 1; ++x) {
-                const float px = x + 0.5f, py = y + 0.5f;
-                float t = len2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / len2 : 0;
-                t = std::clamp(t, 0.f, 1.f);
-                const float d = std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
-                Blend(x, y, c, std::clamp(half - d + 0.5f, 0.f, 1.f) * alpha);
-            }
-    }
-    bool Save(const std::string& path) const {
-        return stbi_write_png(path.c_str(), w_, h_, 3, px_.data(), w_ * 3) != 0;
-    }
+Color WithAlpha(Color c, float alpha) {
+    c.a = static_cast<uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
+    return c;
+}
 
-  private:
-    int w_, h_;
-    std::vector<uint8_t> px_;
-};
+// Lays a shape given by its signed distance in pixels over the image, inside the box
+// (x0, y0)-(x1, y1) plus a pixel of rim.
+template <class Distance>
+void Shape(Image& img, float x0, float y0, float x1, float y1, Color c, Distance distance) {
+    const int ix = static_cast<int>(std::floor(x0)) - 1, iy = static_cast<int>(std::floor(y0)) - 1;
+    engine::Coverage cov;
+    cov.Reset(static_cast<int>(std::ceil(x1)) + 1 - ix, static_cast<int>(std::ceil(y1)) + 1 - iy);
+    engine::PaintDistance(cov, static_cast<float>(-ix), static_cast<float>(-iy), 1.0f, distance);
+    img.Composite(cov, ix, iy, c);
+}
 
-class Font {
-  public:
-    bool Load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        data_.assign(std::istreambuf_iterator<char>(in), {});
-        if (data_.empty()) return false;
-        return stbtt_InitFont(&info_, data_.data(), 0) != 0;
-    }
-    float Width(const std::string& s, float px) const {
-        const float scale = stbtt_ScaleForPixelHeight(&info_, px);
-        float w = 0;
-        for (char ch : s) {
-            int adv = 0, lsb = 0;
-            stbtt_GetCodepointHMetrics(&info_, ch, &adv, &lsb);
-            w += adv * scale;
-        }
-        return w;
-    }
-    // Draws text with its baseline at y; `centre` centres it on x and on the cap height.
-    void Draw(Canvas& c, const std::string& s, float x, float y, float px, Rgb col,
-              bool centre) const {
-        const float scale = stbtt_ScaleForPixelHeight(&info_, px);
-        if (centre) {
-            x -= Width(s, px) / 2;
-            int x0, y0, x1, y1;
-            stbtt_GetCodepointBox(&info_, '8', &x0, &y0, &x1, &y1);
-            y += (y1 - y0) * scale / 2;
-        }
-        for (char ch : s) {
-            int w = 0, h = 0, xo = 0, yo = 0;
-            unsigned char* bmp = stbtt_GetCodepointBitmapSubpixel(
-                &info_, scale, scale, x - std::floor(x), 0, ch, &w, &h, &xo, &yo);
-            for (int j = 0; j < h; ++j)
-                for (int i = 0; i < w; ++i)
-                    c.Blend(static_cast<int>(std::floor(x)) + xo + i, static_cast<int>(y) + yo + j,
-                            col, bmp[j * w + i] / 255.f);
-            stbtt_FreeBitmap(bmp, nullptr);
-            int adv = 0, lsb = 0;
-            stbtt_GetCodepointHMetrics(&info_, ch, &adv, &lsb);
-            x += adv * scale;
-        }
-    }
+void Rect(Image& img, int x0, int y0, int x1, int y1, Color c) {
+    engine::Coverage cov;
+    cov.Reset(x1 - x0, y1 - y0);
+    std::fill(cov.alpha.begin(), cov.alpha.end(), uint8_t{255});
+    img.Composite(cov, x0, y0, c);
+}
 
-  private:
-    std::vector<unsigned char> data_;
-    stbtt_fontinfo info_{};
-};
+void Disc(Image& img, float cx, float cy, float r, Color c) {
+    Shape(img, cx - r, cy - r, cx + r, cy + r, c, [&](Vec2 p) {
+        return engine::distance::Disc(p, {cx, cy}, r);
+    });
+}
+
+// A thick segment with round ends.
+void Line(Image& img, float x0, float y0, float x1, float y1, float half, Color c) {
+    Shape(img, std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half,
+          std::max(y0, y1) + half, c, [&](Vec2 p) {
+              return engine::distance::Segment(p, {x0, y0}, {x1, y1}, half);
+          });
+}
+
+// Text with its baseline at y; `centre` centres it on x and its capitals on y.
+void Text(Image& img, const engine::FontSet& fonts, const std::string& s, float x, float y,
+          float px, Color c, bool centre) {
+    engine::TextBitmap t;
+    if (!fonts.RenderBlock(s, kFace, px, engine::Align::Left, 1.0f, t)) return;
+    const float left = centre ? x - t.blockWidth * 0.5f : x;
+    const float baseline = centre ? y + fonts.CapHeight(kFace, px) * 0.5f : y;
+    const float top = baseline - fonts.Baseline(kFace, px);
+    img.Composite(t.coverage, static_cast<int>(std::lround(left + t.originX)),
+                  static_cast<int>(std::lround(top + t.originY)), c);
+}
 
 struct Options {
     bool hints = false;
@@ -156,7 +90,8 @@ struct Options {
 constexpr int kCols = 5, kRowsOfTiles = 4, kTile = 232, kBoardArea = 184, kMargin = 16, kTitle = 56,
               kCaption = 30;
 
-void DrawLevel(Canvas& c, const Font& f, int map, int level, int ox, int oy, const Options& o) {
+void DrawLevel(Image& c, const engine::FontSet& f, int map, int level, int ox, int oy,
+               const Options& o) {
     const auto& nums = content::MapData::BoardInitNums3[map][level];
     const auto& cols = content::MapData::BoardInitColorTypes3[map][level];
     const levels::Board b = levels::Board::FromGrids(nums, cols, nullptr);
@@ -167,28 +102,28 @@ void DrawLevel(Canvas& c, const Font& f, int map, int level, int ox, int oy, con
         *x = bx + (i % b.width + 0.5f) * cell;
         *y = by + (b.height - 1 - i / b.width + 0.5f) * cell;  // board y grows upwards
     };
-    c.Rect(ox + 4, oy + 4, ox + kTile - 4, oy + kTile + kCaption - 8, kPanel);
+    Rect(c, ox + 4, oy + 4, ox + kTile - 4, oy + kTile + kCaption - 8, kPanel);
     const levels::SolveResult r = levels::Solve(b);
     auto drawPath = [&](const levels::RootPath& p, float half, float alpha) {
         const std::vector<int> cells = levels::PathCells(b, p);
-        const Rgb col = kPalette[b.Color(p.x, p.y)];
+        const Color col = WithAlpha(content::theme::kBoardColors[b.Color(p.x, p.y)], alpha);
         for (size_t k = 1; k < cells.size(); ++k) {
             float x0, y0, x1, y1;
             centre(cells[k - 1], &x0, &y0);
             centre(cells[k], &x1, &y1);
-            c.Line(x0, y0, x1, y1, half, col, alpha);
+            Line(c, x0, y0, x1, y1, half, col);
         }
         for (int cellIndex : cells) {
             float x, y;
             centre(cellIndex, &x, &y);
-            c.Disc(x, y, cell * 0.2f, col, alpha);
+            Disc(c, x, y, cell * 0.2f, col);
         }
     };
     for (int i = 0; i < b.width * b.height; ++i) {
         if (b.IsOutside(i) || b.IsRoot(i)) continue;
         float x, y;
         centre(i, &x, &y);
-        c.Disc(x, y, cell * 0.16f, kPalette[0]);
+        Disc(c, x, y, cell * 0.16f, content::theme::kBoardColors[0]);
     }
     if (o.solutions)
         for (const auto& p : r.first) drawPath(p, cell * 0.07f, 0.35f);
@@ -200,30 +135,31 @@ void DrawLevel(Canvas& c, const Font& f, int map, int level, int ox, int oy, con
         if (!b.IsRoot(i)) continue;
         float x, y;
         centre(i, &x, &y);
-        c.Disc(x, y, cell * 0.4f, kPalette[b.colors[i]]);
-        f.Draw(c, std::to_string(b.nums[i]), x, y, cell * 0.5f, {255, 255, 255}, true);
+        Disc(c, x, y, cell * 0.4f, content::theme::kBoardColors[b.colors[i]]);
+        Text(c, f, std::to_string(b.nums[i]), x, y, cell * 0.5f, {255, 255, 255, 255}, true);
     }
     const levels::GradeResult g = levels::GradeBoard(b);
     std::string caption =
         "Level " + std::to_string(level + 1) + "  effort " + std::to_string(g.work);
     if (r.solutions != 1) caption += r.solutions == 0 ? "  NO SOLUTION" : "  2+ solutions";
     if (r.solutions == 1 && g.grade != levels::Grade::kFair) caption += "  " + levels::GradeName(g);
-    f.Draw(c, caption, ox + kTile / 2.f, oy + kBoardArea + 30.f, 14, kInk, true);
+    Text(c, f, caption, ox + kTile / 2.f, oy + kBoardArea + 30.f, 14, kInk, true);
 }
 
-bool DrawSheet(const Font& f, int map, const std::string& path, const Options& o) {
+bool DrawSheet(const engine::FontSet& f, int map, const std::string& path, const Options& o) {
     const int w = kMargin * 2 + kCols * kTile;
     const int h = kTitle + kRowsOfTiles * (kTile + kCaption) + kMargin;
-    Canvas c(w, h, kBackground);
+    Image c(w, h, content::theme::kBackground);
     const auto& spec = levels::MapSpecs()[map];
-    f.Draw(c,
-           "Map " + std::to_string(map) + "  " + spec.tag + "  (" + std::to_string(spec.rows) +
-               " x " + std::to_string(spec.cols) + ")",
-           kMargin + 8.f, 38.f, 26, kInk, false);
+    Text(c, f,
+         "Map " + std::to_string(map) + "  " + spec.tag + "  (" + std::to_string(spec.rows) +
+             " x " + std::to_string(spec.cols) + ")",
+         kMargin + 8.f, 38.f, 26, kInk, false);
     for (int l = 0; l < static_cast<int>(content::MapData::BoardInitNums3[map].size()); ++l)
         DrawLevel(c, f, map, l, kMargin + (l % kCols) * kTile,
                   kTitle + (l / kCols) * (kTile + kCaption), o);
-    if (!c.Save(path)) {
+    engine::Log quiet;
+    if (!engine::WritePng(path, c, quiet)) {
         std::cerr << "tessadot-sheet: cannot write " << path << "\n";
         return false;
     }
@@ -243,7 +179,7 @@ int Usage(const std::string& why) {
 int main(int argc, char** argv) {
     Options o;
     int map = -1;
-    std::string out, allDir, font = TESSADOT_FONT;
+    std::string out, allDir, font;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -267,9 +203,16 @@ int main(int argc, char** argv) {
             return Usage("unknown argument " + a);
         }
     }
-    Font f;
-    if (!f.Load(font)) {
-        std::cerr << "tessadot-sheet: cannot load font " << font << "\n";
+    // The game's bold face, or the one --font names.
+    const engine::FontFiles files =
+        font.empty()
+            ? engine::FontFiles{content::theme::kRegularFont, content::theme::kBoldFont}.In(
+                  TESSADOT_FONT_DIR)
+            : engine::FontFiles{font, font};
+    engine::Log log;
+    const engine::FontSet f(files, log);
+    if (!f.Has(kFace)) {
+        std::cerr << "tessadot-sheet: cannot load font " << files.bold << "\n";
         return 1;
     }
     if (!allDir.empty()) {

@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "engine/log.h"
+#include "engine/raster/png.h"
+#include "engine/raster/theme.h"
 #include "engine/sdl/render2d.h"
 
 namespace engine {
 
-HeadlessDisplay::HeadlessDisplay(int width, int height, const std::string& assetDir, Log& log)
+HeadlessDisplay::HeadlessDisplay(int width, int height, const std::string& assetDir,
+                                 const Theme& theme, Log& log)
     : log_(log), width_(std::max(1, width)), height_(std::max(1, height)) {
     if (width < 1 || height < 1)
         log_.Write("display: headless size " + std::to_string(width) + "x" +
@@ -24,7 +27,7 @@ HeadlessDisplay::HeadlessDisplay(int width, int height, const std::string& asset
         log_.Write("display: " + error_);
         return;
     }
-    render_ = std::make_unique<Render2D>(renderer_, assetDir, log_);
+    render_ = std::make_unique<Render2D>(renderer_, assetDir, theme, log_);
 }
 
 HeadlessDisplay::~HeadlessDisplay() {

@@ -15,11 +15,14 @@ namespace engine {
 
 class Log;
 class Render2D;
+struct Theme;
 
 class HeadlessDisplay final : public Display {
   public:
-    // Sizes below 1 pixel are raised to 1 (with a log line).
-    HeadlessDisplay(int width, int height, const std::string& assetDir, Log& log);
+    // Sizes below 1 pixel are raised to 1 (with a log line). Draws with `theme`'s fonts
+    // (from `assetDir`) and icons.
+    HeadlessDisplay(int width, int height, const std::string& assetDir, const Theme& theme,
+                    Log& log);
     ~HeadlessDisplay() override;
     HeadlessDisplay(const HeadlessDisplay&) = delete;
     HeadlessDisplay& operator=(const HeadlessDisplay&) = delete;

@@ -1,20 +1,17 @@
 #pragma once
-// The game's own icon, drawn by code at any size: a light tile with a short teal path of
-// three linked dots and one magenta dot, in the board's palette. Used for the window, the
-// desktop entry and the web app's manifest.
+// The window's own icon (title bar, task switcher), painted by the theme at the size the
+// window asks for.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct SDL_Window;
 
 namespace engine {
 
-// RGBA8 pixels, row by row from the top, size x size. `fullBleed` fills the whole square
-// with the tile and keeps the picture inside the middle 60 % (the safe zone of a
-// launcher's mask); otherwise the tile is a rounded square on transparent.
-std::vector<uint8_t> PaintAppIcon(int size, bool fullBleed);
-
-// Gives the window the icon (title bar, task switcher). Does nothing in the browser.
-void SetAppIcon(SDL_Window* window);
+// Gives the window the icon `paint` draws (RGBA8, size x size, not full bleed). Does
+// nothing in the browser.
+void SetAppIcon(SDL_Window* window,
+                const std::function<std::vector<uint8_t>(int size, bool fullBleed)>& paint);
 
 }  // namespace engine

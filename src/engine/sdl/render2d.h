@@ -2,12 +2,13 @@
 // Draws an engine::DrawList on an SDL_Renderer. Shared by the window and the headless
 // twin, so a headless screenshot is the frame the window shows.
 //
-// Every picture is rasterised on the CPU at the pixel size it is drawn at (shapes by
-// analytic coverage, text with stb_truetype, icons by the icon painter) into a coverage
-// bitmap, kept untinted; each tint it is drawn in becomes a texture of its own whose RGB
-// is the item's colour and whose alpha is coverage times the item's alpha. Textures
-// therefore carry straight alpha with constant RGB, which makes straight and
-// premultiplied blending identical at the edges: no dark fringes on the light background.
+// Every picture is rasterised on the CPU by the raster library (engine/raster: shapes by
+// analytic coverage, text with stb_truetype, icons by the theme's icon painter) at the
+// pixel size it is drawn at, into a coverage bitmap kept untinted; each tint it is drawn
+// in becomes a texture of its own whose RGB is the item's colour and whose alpha is
+// coverage times the item's alpha. Textures therefore carry straight alpha with constant
+// RGB, which makes straight and premultiplied blending identical at the edges: no dark
+// fringes on the light background.
 // And no texture is ever drawn with a colour or alpha modulation: the software renderer's
 // per-pixel modulate-and-blend is by far the most expensive thing it does, its plain
 // alpha blend into the window's pixel format is fast.
@@ -32,65 +33,13 @@
 
 #include "engine/engine.h"
 #include "engine/picture.h"
+#include "engine/raster/coverage.h"
+#include "engine/raster/fonts.h"
+#include "engine/raster/theme.h"
 
 namespace engine {
 
 class Log;
-
-// A CPU-side coverage bitmap: one byte per pixel, 0 transparent .. 255 covered.
-struct Coverage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> alpha;
-    uint8_t At(int x, int y) const { return alpha[static_cast<size_t>(y) * width + x]; }
-};
-
-// A text block laid out and rasterised: the bitmap plus where it sits relative to the
-// block's own box (left edge of the widest line, top of the first line box).
-struct TextBitmap {
-    Coverage coverage;
-    float originX = 0;  // bitmap's top-left relative to the block box
-    float originY = 0;
-    float blockWidth = 0;   // widest line's advance
-    float blockHeight = 0;  // first line box plus the line steps
-};
-
-// Text shaping and rasterising with the two bundled faces. No SDL in here.
-class FontSet {
-  public:
-    // Loads Quicksand-Regular.ttf and Quicksand-Bold.ttf from `assetDir`/fonts. A face
-    // that does not load is reported once in the log; text in it is then not drawn.
-    FontSet(const std::string& assetDir, Log& log);
-    ~FontSet();
-    FontSet(const FontSet&) = delete;
-    FontSet& operator=(const FontSet&) = delete;
-
-    bool Has(FontStyle style) const;
-    // Lines split at "\n", each aligned inside the block; `pixelSize` is the height of a
-    // line box (stb_truetype's pixel height), consecutive baselines `lineSpacing` line
-    // boxes apart. Invalid UTF-8 shows as U+FFFD (or "?" where the face lacks it).
-    bool RenderBlock(const std::string& utf8, FontStyle style, float pixelSize, Align align,
-                     float lineSpacing, TextBitmap& out) const;
-    // A short text fitted into a width x height rect (with `pad` transparent pixels
-    // around it): its ink box scaled to the rect's height, narrower if it would overflow
-    // the width, and centred by its ink, so digits sit in the middle of a dot.
-    bool RenderFitted(const std::string& utf8, FontStyle style, int width, int height, int pad,
-                      Coverage& out) const;
-
-  private:
-    struct Face;
-    std::unique_ptr<Face> faces_[2];
-};
-
-// Decodes UTF-8 into code points; every malformed byte becomes U+FFFD.
-std::vector<char32_t> DecodeUtf8(const std::string& text);
-
-// Shapes (Circle, Ring, RoundRect, SoftShadow) rasterised into a width x height bitmap
-// with `pad` transparent pixels on every side (the shape fills the inner rect).
-void RasteriseShape(const Picture& picture, int width, int height, int pad, Coverage& out);
-
-// Writes RGBA8 pixels as a PNG. False (with a log line) on failure.
-bool WritePng(const std::string& path, int width, int height, const uint8_t* rgba, Log& log);
 
 // What a cached bitmap is: the picture (or label) it shows, at which pixel size, turn and
 // tint. Built per item per frame, so it costs no allocation: the text is a view into the
@@ -111,7 +60,8 @@ struct BitmapKeyHash {
 
 class Render2D {
   public:
-    Render2D(SDL_Renderer* renderer, const std::string& assetDir, Log& log);
+    // Text in the theme's fonts (from `assetDir`/fonts), icons by the theme's painter.
+    Render2D(SDL_Renderer* renderer, const std::string& assetDir, const Theme& theme, Log& log);
     ~Render2D();
     Render2D(const Render2D&) = delete;
     Render2D& operator=(const Render2D&) = delete;
@@ -212,6 +162,7 @@ class Render2D {
 
     SDL_Renderer* renderer_;
     Log& log_;
+    IconPainter icons_;
     FontSet fonts_;
     int maxTexture_ = 4096;
     int screenW_ = 0, screenH_ = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "engine/raster/png.h"
+#include "engine/raster/theme.h"
 #include "engine/sdl/app_icon.h"
 #include "engine/sdl/render2d.h"
 
@@ -20,7 +22,9 @@ std::string DescribeRenderer(SDL_Renderer* renderer, bool fallback) {
 
 }  // namespace
 
-SdlDisplay::SdlDisplay(int width, int height, const std::string& assetDir, Log& log) : log_(log) {
+SdlDisplay::SdlDisplay(int width, int height, const std::string& assetDir, const Theme& theme,
+                       Log& log)
+    : log_(log) {
     width = std::max(1, width);
     height = std::max(1, height);
     // Alt-tabbing away from full screen should not minimise the game.
@@ -52,7 +56,7 @@ SdlDisplay::SdlDisplay(int width, int height, const std::string& assetDir, Log& 
         return;
     }
     SDL_SetWindowMinimumSize(window_, 240, 400);
-    SetAppIcon(window_);
+    if (theme.appIcon) SetAppIcon(window_, theme.appIcon);
     renderer_ =
         SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     bool fallback = false;
@@ -72,7 +76,7 @@ SdlDisplay::SdlDisplay(int width, int height, const std::string& assetDir, Log& 
     log_.Write("display: renderer " + rendererName_ + ", window " + std::to_string(width) + "x" +
                std::to_string(height) + ", drawable " + std::to_string(pixelW_) + "x" +
                std::to_string(pixelH_));
-    render_ = std::make_unique<Render2D>(renderer_, assetDir, log_);
+    render_ = std::make_unique<Render2D>(renderer_, assetDir, theme, log_);
 }
 
 SdlDisplay::~SdlDisplay() {

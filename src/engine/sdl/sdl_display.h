@@ -16,12 +16,14 @@ namespace engine {
 
 class Log;
 class Render2D;
+struct Theme;
 
 class SdlDisplay final : public Display {
   public:
-    // Opens a width x height window (in window points). When no display is available
+    // Opens a width x height window (in window points) that draws with `theme`'s fonts
+    // (from `assetDir`) and icons and shows its program icon. When no display is available
     // (DISPLAY unset, no video driver), ok() is false and error() says why.
-    SdlDisplay(int width, int height, const std::string& assetDir, Log& log);
+    SdlDisplay(int width, int height, const std::string& assetDir, const Theme& theme, Log& log);
     ~SdlDisplay() override;
     SdlDisplay(const SdlDisplay&) = delete;
     SdlDisplay& operator=(const SdlDisplay&) = delete;

@@ -1,29 +1,20 @@
-#include "engine/sdl/icons.h"
-
+// The game's interface icons, drawn by code at whatever pixel size they are shown: each
+// icon is a union of signed-distance primitives on a 24-unit square grid, so every size
+// gets an exact anti-aliased edge. White on transparent: the sprite's tint colours them.
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "engine/picture.h"
+#include "content/theme.h"
+#include "engine/raster/icons.h"
 
-namespace engine::icons {
+namespace content::theme {
 
 namespace {
 
 // Geometry on the 24-unit design grid, y down. Distances are in grid units: negative
 // inside the shape, positive outside.
-struct P {
-    float x, y;
-};
-P operator-(P a, P b) {
-    return {a.x - b.x, a.y - b.y};
-}
-P operator+(P a, P b) {
-    return {a.x + b.x, a.y + b.y};
-}
-P operator*(P a, float s) {
-    return {a.x * s, a.y * s};
-}
+using P = engine::Vec2;
 float Dot(P a, P b) {
     return a.x * b.x + a.y * b.y;
 }
@@ -360,107 +351,10 @@ const IconDef kIcons[] = {
      }},
 };
 
-const IconDef* Lookup(std::string_view name) {
-    for (const IconDef& def : kIcons)
-        if (name == def.name) return &def;
-    return nullptr;
-}
-
 }  // namespace
 
-const std::vector<std::string>& Names() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> v;
-        for (const IconDef& def : kIcons) v.emplace_back(def.name);
-        return v;
-    }();
-    return names;
+void AddIcons(engine::IconPainter& painter) {
+    for (const IconDef& def : kIcons) painter.Add(def.name, engine::DistanceIcon(def.sdf));
 }
 
-namespace {
-
-// The rows of a "dotgrid:" name, or nothing when `name` is not one or has no dot.
-std::vector<std::string_view> DotGridRows(std::string_view name) {
-    constexpr std::string_view kPrefix = Picture::kDotGridPrefix;
-    std::vector<std::string_view> rows;
-    if (name.substr(0, kPrefix.size()) != kPrefix) return rows;
-    std::string_view rest = name.substr(kPrefix.size());
-    if (rest.find('o') == std::string_view::npos) return rows;
-    for (size_t at = 0;;) {
-        size_t slash = rest.find('/', at);
-        rows.push_back(rest.substr(at, slash == std::string_view::npos ? slash : slash - at));
-        if (slash == std::string_view::npos) break;
-        at = slash + 1;
-    }
-    return rows;
-}
-
-// Round dots on a square pitch, the grid centred and fitted into the rect.
-void PaintDotGrid(const std::vector<std::string_view>& rows, int width, int height, int pad,
-                  Coverage& out) {
-    size_t cols = 0;
-    for (std::string_view r : rows) cols = std::max(cols, r.size());
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const float pitch = std::min(w / static_cast<float>(cols), h / static_cast<float>(rows.size()));
-    const float radius = pitch * 0.36f;
-    const float ox = static_cast<float>(pad) + (w - pitch * static_cast<float>(cols)) * 0.5f;
-    const float oy = static_cast<float>(pad) + (h - pitch * static_cast<float>(rows.size())) * 0.5f;
-    for (int y = 0; y < out.height; ++y) {
-        const float py = static_cast<float>(y) + 0.5f - oy;
-        const int row = static_cast<int>(std::floor(py / pitch));
-        if (row < 0 || row >= static_cast<int>(rows.size())) continue;
-        for (int x = 0; x < out.width; ++x) {
-            const float px = static_cast<float>(x) + 0.5f - ox;
-            const int col = static_cast<int>(std::floor(px / pitch));
-            if (col < 0 || col >= static_cast<int>(rows[row].size()) || rows[row][col] != 'o')
-                continue;
-            const float dx = px - (static_cast<float>(col) + 0.5f) * pitch;
-            const float dy = py - (static_cast<float>(row) + 0.5f) * pitch;
-            const float cov =
-                std::clamp(0.5f - (std::sqrt(dx * dx + dy * dy) - radius), 0.0f, 1.0f);
-            out.alpha[static_cast<size_t>(y) * out.width + x] =
-                static_cast<uint8_t>(std::lround(cov * 255.0f));
-        }
-    }
-}
-
-}  // namespace
-
-bool Known(std::string_view name) {
-    return Lookup(name) != nullptr || !DotGridRows(name).empty();
-}
-
-bool Paint(std::string_view name, int width, int height, int pad, Coverage& out) {
-    out = Coverage{};
-    if (width > 0 && height > 0) {
-        if (std::vector<std::string_view> rows = DotGridRows(name); !rows.empty()) {
-            out.width = width + 2 * pad;
-            out.height = height + 2 * pad;
-            out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);
-            PaintDotGrid(rows, width, height, pad, out);
-            return true;
-        }
-    }
-    const IconDef* def = Lookup(name);
-    if (!def || width <= 0 || height <= 0) return false;
-    out.width = width + 2 * pad;
-    out.height = height + 2 * pad;
-    out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);
-    const float side = static_cast<float>(std::min(width, height));
-    const float pxPerUnit = side / 24.0f;
-    const float ox = static_cast<float>(pad) + (static_cast<float>(width) - side) * 0.5f;
-    const float oy = static_cast<float>(pad) + (static_cast<float>(height) - side) * 0.5f;
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            P p{(static_cast<float>(x) + 0.5f - ox) / pxPerUnit,
-                (static_cast<float>(y) + 0.5f - oy) / pxPerUnit};
-            float d = def->sdf(p) * pxPerUnit;  // distance in pixels
-            float cov = std::clamp(0.5f - d, 0.0f, 1.0f);
-            out.alpha[static_cast<size_t>(y) * out.width + x] =
-                static_cast<uint8_t>(std::lround(cov * 255.0f));
-        }
-    }
-    return true;
-}
-
-}  // namespace engine::icons
+}  // namespace content::theme

@@ -5,13 +5,22 @@
 #include <vector>
 
 #include "engine/picture.h"
-#include "engine/sdl/icons.h"
-#include "engine/sdl/render2d.h"
+#include "engine/raster/icons.h"
 
 namespace {
 
 using engine::Coverage;
 using engine::Picture;
+
+// The engine's painter with its one picture kind of its own and no icons.
+const engine::IconPainter& Painter() {
+    static const engine::IconPainter painter = [] {
+        engine::IconPainter p;
+        engine::AddDotGrid(p);
+        return p;
+    }();
+    return painter;
+}
 
 // Counts the separate inked blobs (4-connected, alpha above half).
 int Blobs(const Coverage& c) {
@@ -52,11 +61,11 @@ TEST(DotGrid, DrawsOneRoundDotPerCellOfTheShapeAtEverySize) {
     };
     for (const auto& s : shapes) {
         const std::string name = Picture::MakeDotGrid(s.rows)->text;
-        EXPECT_TRUE(engine::icons::Known(name)) << name;
+        EXPECT_TRUE(Painter().Known(name)) << name;
         for (int px : {40, 96, 300}) {
             SCOPED_TRACE(std::string(s.rows) + " at " + std::to_string(px));
             Coverage c;
-            ASSERT_TRUE(engine::icons::Paint(name, px, px, 1, c));
+            ASSERT_TRUE(Painter().PaintIcon(name, px, px, 1, c));
             ASSERT_EQ(c.width, px + 2);
             EXPECT_EQ(Blobs(c), s.dots);
             // Anti-aliased rims, nothing on the padding.
@@ -75,7 +84,7 @@ TEST(DotGrid, DrawsOneRoundDotPerCellOfTheShapeAtEverySize) {
 
 TEST(DotGrid, AWideRectKeepsTheDotsRoundAndCentred) {
     Coverage c;
-    ASSERT_TRUE(engine::icons::Paint(Picture::MakeDotGrid("oo/oo")->text, 200, 100, 0, c));
+    ASSERT_TRUE(Painter().PaintIcon(Picture::MakeDotGrid("oo/oo")->text, 200, 100, 0, c));
     // Two columns of 50-pixel pitch, centred: the ink spans x 50..150 only.
     for (int y = 0; y < c.height; ++y) {
         EXPECT_EQ(c.At(10, y), 0);
@@ -89,8 +98,8 @@ TEST(DotGrid, AWideRectKeepsTheDotsRoundAndCentred) {
 TEST(DotGrid, NamesWithoutADotAreNotPictures) {
     for (const char* name : {"dotgrid:", "dotgrid:..../....", "dotgrid", "dotgridoo"}) {
         Coverage c;
-        EXPECT_FALSE(engine::icons::Known(name)) << name;
-        EXPECT_FALSE(engine::icons::Paint(name, 48, 48, 1, c)) << name;
+        EXPECT_FALSE(Painter().Known(name)) << name;
+        EXPECT_FALSE(Painter().PaintIcon(name, 48, 48, 1, c)) << name;
     }
 }
 
