@@ -5,27 +5,13 @@
 
 namespace engine {
 
-namespace {
-Engine* gEngine = nullptr;
-}  // namespace
-
-Engine& Get() {
-    return *gEngine;
-}
-bool HasEngine() {
-    return gEngine != nullptr;
-}
-
-Engine::Engine() {
-    gEngine = this;
-}
+Engine::Engine() = default;
 
 Engine::~Engine() {
     // Tear the trees down while this engine is whole: destructors of behaviours may look
     // at it.
     scheduler_.Clear();
     tree_.TearDown();
-    if (gEngine == this) gEngine = nullptr;
 }
 
 // ---- scenes ----------------------------------------------------------------------------

@@ -238,8 +238,4 @@ class Engine {
     SceneTree tree_{*this};
 };
 
-// The most recently made engine, for the game's code that has not been given its own.
-Engine& Get();
-bool HasEngine();
-
 }  // namespace engine
