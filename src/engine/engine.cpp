@@ -5,13 +5,16 @@
 
 namespace engine {
 
-Engine::Engine() = default;
+Engine::Engine() {
+    legacy::EngineMade(this);
+}
 
 Engine::~Engine() {
     // Tear the trees down while this engine is whole: destructors of behaviours may look
     // at it.
     scheduler_.Clear();
     tree_.TearDown();
+    legacy::EngineGone(this);
 }
 
 // ---- scenes ----------------------------------------------------------------------------

@@ -239,3 +239,5 @@ class Engine {
 };
 
 }  // namespace engine
+
+#include "engine/legacy_global.h"  // temporary: see the file
