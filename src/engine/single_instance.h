@@ -14,9 +14,9 @@ namespace engine {
 template <class T>
 bool ClaimInstance(T*& instance, T* self, const std::string& name) {
     // The engine of the tree the claimant lives in.
-    Engine* engine = self->node ? self->node->engine() : nullptr;
+    Engine* owner = self->node ? self->node->engine() : nullptr;
     auto say = [&](const char* what) {
-        if (Log* log = engine ? engine->platform.log : nullptr) log->Write(name + what);
+        if (Log* log = owner ? owner->platform.log : nullptr) log->Write(name + what);
     };
     if (instance == nullptr || instance->node == nullptr || instance->node->destroyed()) {
         instance = self;
@@ -28,8 +28,8 @@ bool ClaimInstance(T*& instance, T* self, const std::string& name) {
         return true;
     }
     say(" instance destroy");
-    if (engine)
-        engine->Destroy(self->node);
+    if (owner)
+        owner->Destroy(self->node);
     else if (self->node)
         self->node->MarkDestroyed();
     return false;
