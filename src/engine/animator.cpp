@@ -78,7 +78,8 @@ std::shared_ptr<const Clip> ReducedMotion(const Clip& clip) {
 const Clip* Animator::ClipOf(const std::string& name) const {
     auto it = states_.find(name);
     if (it == states_.end()) return nullptr;
-    if (HasEngine() && Get().reducedMotion) {
+    const Engine* e = owner_ ? owner_->engine() : nullptr;
+    if (e && e->reducedMotion) {
         auto r = reduced_.find(name);
         if (r != reduced_.end()) return r->second.get();
     }
@@ -88,16 +89,16 @@ const Clip* Animator::ClipOf(const std::string& name) const {
 void Animator::Play(const std::string& name) {
     auto it = states_.find(name);
     if (it == states_.end()) return;
-    if (HasEngine() && Get().reducedMotion && !reduced_.count(name))
-        reduced_[name] = ReducedMotion(*it->second);
+    Engine* e = owner_ ? owner_->engine() : nullptr;
+    if (e && e->reducedMotion && !reduced_.count(name)) reduced_[name] = ReducedMotion(*it->second);
     if (playing_ && current_ != name) Apply(true);  // the old state lets go of its targets
     current_ = name;
     time_ = 0;
     playing_ = true;
     Apply(false);
-    if (HasEngine()) {
-        Get().OnAnimationPlayed(*owner_, name);
-        Get().dirty = true;
+    if (e) {
+        e->OnAnimationPlayed(*owner_, name);
+        e->dirty = true;
     }
 }
 
@@ -114,7 +115,7 @@ void Animator::Update(float dt) {
     } else {
         Apply(false);
     }
-    if (HasEngine()) Get().dirty = true;
+    if (Engine* e = owner_ ? owner_->engine() : nullptr) e->dirty = true;
 }
 
 namespace {

@@ -1,15 +1,19 @@
 #pragma once
-// The 2D layer's hub: scenes, frame stepping, delayed calls, touch routing, camera and
-// canvas metrics, and the platform services. One instance, reached through engine::Get().
-#include <deque>
+// The 2D layer's hub: it owns the scene tree, the scheduler of delayed calls, the input
+// router and the canvas layout, steps them in order each frame, and holds the camera and
+// canvas metrics and the platform services. Nodes and behaviours reach their engine
+// through their tree (`Node::engine()`); there may be more than one.
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/input_router.h"
+#include "engine/layout.h"
 #include "engine/math.h"
 #include "engine/node.h"
+#include "engine/scene_tree.h"
+#include "engine/scheduler.h"
 #include "engine/services.h"
 
 namespace engine {
@@ -66,13 +70,6 @@ struct DrawList {
     std::vector<DrawItem> items;  // in drawing order
 };
 
-enum class TouchPhase { Down, Move, Up };
-struct InputEvent {
-    TouchPhase phase;
-    Vec2 screen;  // pixels
-    int fingerId = 0;
-};
-
 class Engine {
   public:
     Engine();
@@ -88,9 +85,11 @@ class Engine {
     // Replaces the current scene at the end of the current step (or at once before the
     // first step). Nodes kept with `KeepAcrossScenes` survive.
     void LoadScene(int buildIndex);
-    int sceneIndex() const { return sceneIndex_; }
-    Node& worldRoot() { return *worldRoot_; }
-    Node& canvasRoot() { return *canvasRoot_; }
+    int sceneIndex() const { return tree_.index(); }
+    Node& worldRoot() { return tree_.world(); }
+    Node& canvasRoot() { return tree_.canvas(); }
+    const Node& worldRoot() const { return tree_.world(); }
+    const Node& canvasRoot() const { return tree_.canvas(); }
     void KeepAcrossScenes(Node* node);
     // Destroyed at the end of the current step; inactive and unreachable at once.
     void Destroy(Node* node);
@@ -116,7 +115,7 @@ class Engine {
 
     // ---- delayed calls ----------------------------------------------------------------
     void Invoke(Behaviour* target, const std::string& method, float delaySeconds);
-    size_t pendingCalls() const { return calls_.size(); }
+    size_t pendingCalls() const { return scheduler_.pending(); }
     // Game time at which the earliest waiting call falls due; infinity when none waits.
     double NextCallDue() const;
 
@@ -124,7 +123,7 @@ class Engine {
     // Work for the next step regardless of the clock: queued touches, behaviours to
     // start, a scene to load, or something marked changed (`dirty`).
     bool HasPendingWork() const {
-        return !input_.empty() || !toStart_.empty() || pendingScene_ >= 0 || dirty;
+        return input_.queued() || tree_.startsWaiting() || tree_.loadRequested() || dirty;
     }
     // Game time passing without a step, while nothing runs and no call falls due: the
     // clock catches up with the sleep of a window that had nothing to do.
@@ -154,8 +153,13 @@ class Engine {
     // Told each animation state as it starts playing (the script driver records them).
     std::function<void(const Node&, const std::string& state)> animationObserver;
     // The topmost shown canvas node that takes touches and fills the whole screen (a
-    // cover: a menu panel, a dialog's backdrop, an advert); null when none is shown.
+    // cover: a menu panel, a dialog's backdrop, an advert); null when none is shown. In a
+    // window wider than the portrait column, filling the column is enough: nothing outside
+    // it takes a touch.
     const Node* TopCover() const;
+    // The node a press at `screenPx` would go to now: a button, a scrolling list or a
+    // touch receiver; null for nobody or a blocker.
+    const Node* TouchTargetAt(Vec2 screenPx) const;
     // Whether `node` lies beneath `cover`: a world node, or a canvas node drawn before the
     // cover that is not inside it.
     bool IsBeneath(const Node& node, const Node& cover) const;
@@ -208,56 +212,32 @@ class Engine {
     // Internal hooks.
     void OnAnimationPlayed(const Node& node, const std::string& state);
     void OnBehaviourAdded(Behaviour* b);
+    // A subtree joined this engine's tree from outside it: what it holds that has not
+    // been woken or started yet is, as if it had been added here.
+    void OnSubtreeAttached(Node& subtree);
 
   private:
-    struct Call {
-        double due;
-        uint64_t seq;
-        std::weak_ptr<Node> node;
-        Behaviour* target;
-        std::string method;
-    };
-    void RunDueCalls();
-    void StartNewBehaviours();
-    void UpdateTree(Node& n, float dt);
-    void CollectDestroyed();
-    void SwapScene();
     void BuildDrawItems(const Node& n, std::vector<std::pair<int, DrawItem>>& world,
                         std::vector<std::pair<int, DrawItem>>& canvas, int& seq) const;
-    Node* HitTest(Vec2 screenPx, Node** scrollOwner) const;
-    void CanvasFrame(const Node& node, Vec2& centre, Vec2& size, Vec2& cumScale) const;
+    void AddCanvasItems(const NodeLayout& l, std::vector<std::pair<int, DrawItem>>& canvas,
+                        int& seq) const;
+    void AddWorldItems(const Node& node, const ClipRect& clip,
+                       std::vector<std::pair<int, DrawItem>>& world, int& seq) const;
 
-    std::shared_ptr<Node> worldRoot_, canvasRoot_;
-    std::vector<std::shared_ptr<Node>> keptWorld_, keptCanvas_;
-    std::map<int, SceneBuilder> scenes_;
-    int sceneIndex_ = -1;
-    int pendingScene_ = -1;
     double time_ = 0;
     uint64_t frame_ = 0;
-    uint64_t callSeq_ = 0;
     bool quitRequested_ = false;
-    std::vector<Call> calls_;
-    std::vector<std::weak_ptr<Node>> toStart_;
-    std::vector<std::weak_ptr<Node>> toAwake_;
-    std::vector<std::shared_ptr<Node>> graveyard_;
-    std::deque<InputEvent> input_;
     int screenW_ = 540, screenH_ = 960;
     float columnLeft_ = 0, columnW_ = 540;
 
-    // The gesture in progress: the receiver chosen at the press owns it.
-    struct Gesture {
-        std::weak_ptr<Node> owner;
-        TouchReceiver* receiver = nullptr;
-        std::weak_ptr<Node> scrollNode;  // enclosing list that may take the gesture over
-        Vec2 downAt;
-        bool handedToScroll = false;
-        int fingerId = -1;
-        bool active = false;
-    } gesture_;
+    Scheduler scheduler_;
+    InputRouter input_{*this};
+    mutable Layout drawLayout_;  // the pass the draw list is built from
+    mutable Layout auditLayout_;
+    // Last, so the tree goes first: a behaviour's destructor may still use the rest.
+    SceneTree tree_{*this};
 };
 
-// The running engine. Set by the Engine constructor.
-Engine& Get();
-bool HasEngine();
-
 }  // namespace engine
+
+#include "engine/legacy_global.h"  // temporary: see the file

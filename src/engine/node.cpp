@@ -37,7 +37,8 @@ Engine* Behaviour::engine() const {
 }
 
 void Node::SetActive(bool on) {
-    if (active_ != on && HasEngine()) Get().dirty = true;
+    if (active_ != on)
+        if (Engine* e = engine()) e->dirty = true;
     active_ = on;
 }
 
@@ -48,10 +49,16 @@ bool Node::ActiveInHierarchy() const {
 }
 
 Node* Node::AddChild(std::shared_ptr<Node> child) {
+    Engine* before = child->engine();
     if (child->parent_) child->parent_->DetachChild(child.get());
     child->parent_ = this;
     children_.push_back(std::move(child));
-    return children_.back().get();
+    Node* added = children_.back().get();
+    // Behaviours added while the subtree was outside this engine's tree were told to
+    // nobody: the engine takes them on now, to wake and start them.
+    Engine* now = engine();
+    if (now && now != before) now->OnSubtreeAttached(*added);
+    return added;
 }
 
 Node* Node::NewChild(const std::string& childName) {
@@ -93,7 +100,8 @@ void Node::MarkDestroyed() {
 }
 
 void Node::OnBehaviourAdded(Behaviour* b) {
-    if (HasEngine()) Get().OnBehaviourAdded(b);
+    // Outside any tree, the engine it joins takes it on (AddChild).
+    if (Engine* e = engine()) e->OnBehaviourAdded(b);
 }
 
 Sprite& Node::AddSprite(PictureRef picture, Vec2 size, Color color, int order) {
@@ -158,24 +166,27 @@ bool Behaviour::CallMethod(const std::string& name) {
 }
 
 void Behaviour::Invoke(const std::string& name, float delaySeconds) {
-    Get().Invoke(this, name, delaySeconds);
+    // Game time is the engine's: a node outside every tree has no clock to wait on.
+    if (Engine* e = engine()) e->Invoke(this, name, delaySeconds);
 }
 
 // ---- Button ------------------------------------------------------------------------
 
 void Button::OnPointerDown(const TouchEvent&) {
     pressed = interactable;
-    if (HasEngine()) Get().dirty = true;
+    if (Engine* e = node ? node->engine() : nullptr) e->dirty = true;
 }
 
 bool Button::Under(Vec2 screen) const {
+    const Engine* e = node ? node->engine() : nullptr;
+    if (!e) return false;
     Vec2 c, s;
-    Get().CanvasRect(*node, c, s);
+    e->CanvasRect(*node, c, s);
     return std::abs(screen.x - c.x) <= s.x * 0.5f && std::abs(screen.y - c.y) <= s.y * 0.5f;
 }
 
 void Button::OnDrag(const TouchEvent& e) {
-    if (!node || !HasEngine()) return;
+    if (!node || !node->engine()) return;
     // Sliding off the button drops the pressed look; sliding back brings it back.
     pressed = interactable && Under(e.screen);
 }
@@ -183,18 +194,18 @@ void Button::OnDrag(const TouchEvent& e) {
 void Button::OnPointerUp(const TouchEvent& e) {
     bool wasPressed = pressed;
     pressed = false;
-    if (HasEngine()) Get().dirty = true;
+    Engine* eng = node ? node->engine() : nullptr;
+    if (eng) eng->dirty = true;
     if (!wasPressed || !interactable || !node) return;
     // A cover (an advert, a prompt) that came up over the button while the finger was
     // down takes the release: nothing beneath a cover is clicked.
-    if (HasEngine()) {
-        const Node* cover = Get().TopCover();
-        if (cover && Get().IsBeneath(*node, *cover)) return;
+    if (eng) {
+        const Node* cover = eng->TopCover();
+        if (cover && eng->IsBeneath(*node, *cover)) return;
     }
     if (Under(e.screen) && node->ActiveInHierarchy() && onClick) {
-        if (HasEngine() && Get().touchObserver)
-            Get().touchObserver(
-                Engine::TouchRoute{Engine::TouchRoute::Kind::Click, node, e.screen});
+        if (eng && eng->touchObserver)
+            eng->touchObserver(Engine::TouchRoute{Engine::TouchRoute::Kind::Click, node, e.screen});
         onClick();
     }
 }
@@ -210,20 +221,22 @@ void ScrollList::OnPointerDown(const TouchEvent& e) {
     dragging_ = true;
     velocity = 0;
     lastY_ = e.screen.y;
-    lastTime_ = HasEngine() ? Get().time() : 0;
+    const Engine* eng = node ? node->engine() : nullptr;
+    lastTime_ = eng ? eng->time() : 0;
 }
 
 void ScrollList::OnDrag(const TouchEvent& e) {
-    if (!dragging_ || !HasEngine()) return;
-    float scale = Get().CanvasScale();
+    Engine* eng = node ? node->engine() : nullptr;
+    if (!dragging_ || !eng) return;
+    float scale = eng->CanvasScale();
     float dy = (e.screen.y - lastY_) / scale;
     offset = std::clamp(offset - dy, 0.0f, MaxOffset());
-    double now = Get().time();
+    double now = eng->time();
     double dt = now - lastTime_;
     if (dt > 1e-4) velocity = static_cast<float>(-dy / dt) * 0.6f + velocity * 0.4f;
     lastY_ = e.screen.y;
     lastTime_ = now;
-    Get().dirty = true;
+    eng->dirty = true;
 }
 
 void ScrollList::OnPointerUp(const TouchEvent&) {
@@ -238,7 +251,7 @@ void ScrollList::Update(float dt) {
     offset = std::clamp(offset + velocity * dt, 0.0f, MaxOffset());
     if (offset <= 0 || offset >= MaxOffset()) velocity = 0;
     velocity *= std::exp(-4.0f * dt);  // friction
-    if (HasEngine()) Get().dirty = true;
+    if (Engine* eng = node ? node->engine() : nullptr) eng->dirty = true;
 }
 
 void ScrollList::ScrollIntoView(Node* entry) {

@@ -13,8 +13,10 @@ namespace engine {
 // Returns true when `self` is (now) the instance.
 template <class T>
 bool ClaimInstance(T*& instance, T* self, const std::string& name) {
+    // The engine of the tree the claimant lives in.
+    Engine* owner = self->node ? self->node->engine() : nullptr;
     auto say = [&](const char* what) {
-        if (auto* log = Get().platform.log) log->Write(name + what);
+        if (Log* log = owner ? owner->platform.log : nullptr) log->Write(name + what);
     };
     if (instance == nullptr || instance->node == nullptr || instance->node->destroyed()) {
         instance = self;
@@ -26,7 +28,10 @@ bool ClaimInstance(T*& instance, T* self, const std::string& name) {
         return true;
     }
     say(" instance destroy");
-    Get().Destroy(self->node);
+    if (owner)
+        owner->Destroy(self->node);
+    else if (self->node)
+        self->node->MarkDestroyed();
     return false;
 }
 

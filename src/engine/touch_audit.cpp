@@ -9,25 +9,32 @@ namespace engine {
 
 const Node* Engine::TopCover() const {
     const Node* top = nullptr;
-    const float w = static_cast<float>(screenW_), h = static_cast<float>(screenH_);
+    // Filling the column is filling the screen: outside it nothing takes a touch, and a
+    // panel's fill reaches the window's sides on its own (`Node::backdrop`).
+    const ScreenRect col = Column();
+    const float x0 = col.x, y0 = col.y, x1 = col.x + col.w, y1 = col.y + col.h;
     // Drawn later is on top, as the hit test sees it: the last one in tree order wins.
-    std::function<void(const Node&)> visit = [&](const Node& n) {
-        if (!n.active() || n.destroyed()) return;
+    auditLayout_.Run(*this);
+    const auto& laid = auditLayout_.nodes();
+    for (size_t i = 1; i < laid.size();) {
+        const NodeLayout& l = laid[i];
+        const Node& n = *l.node;
         if (n.button || n.scroll || n.touch || n.blocksTouches) {
-            Vec2 c, s;
-            CanvasRect(n, c, s);
+            const Vec2 c = l.centre, s = l.size;
             // Half a pixel of slack for rounding in the layout.
-            if (c.x - s.x * 0.5f <= 0.5f && c.y - s.y * 0.5f <= 0.5f &&
-                c.x + s.x * 0.5f >= w - 0.5f && c.y + s.y * 0.5f >= h - 0.5f)
+            if (c.x - s.x * 0.5f <= x0 + 0.5f && c.y - s.y * 0.5f <= y0 + 0.5f &&
+                c.x + s.x * 0.5f >= x1 - 0.5f && c.y + s.y * 0.5f >= y1 - 0.5f)
                 top = &n;
         }
         // Entries of a scrolling list are clipped to it: none of them covers the screen
         // unless the list does.
-        if (n.scroll) return;
-        for (const auto& child : n.children()) visit(*child);
-    };
-    for (const auto& child : canvasRoot_->children()) visit(*child);
+        i = n.scroll ? l.end : i + 1;
+    }
     return top;
+}
+
+const Node* Engine::TouchTargetAt(Vec2 screenPx) const {
+    return input_.HitTest(screenPx, nullptr);
 }
 
 bool Engine::IsBeneath(const Node& node, const Node& cover) const {
@@ -46,7 +53,7 @@ bool Engine::IsBeneath(const Node& node, const Node& cover) const {
             if (visit(*child)) return true;
         return false;
     };
-    visit(*canvasRoot_);
+    visit(canvasRoot());
     // An ancestor of the cover is met first too, and lies beneath it.
     return seenNode && !seenCover;
 }

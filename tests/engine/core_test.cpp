@@ -145,7 +145,7 @@ class Single : public Behaviour {
             journal.lines.push_back(tag + " instance null");
         } else {
             journal.lines.push_back(tag + " instance destroy");
-            Get().Destroy(node);
+            node->engine()->Destroy(node);
         }
     }
     void Start() override { journal.lines.push_back("start " + tag); }

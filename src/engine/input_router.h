@@ -1,0 +1,54 @@
+#pragma once
+// Touch routing: queued input, the hit test, the gesture that the press's receiver owns,
+// its hand-over to an enclosing scrolling list, and the one-finger rule.
+#include <deque>
+#include <memory>
+
+#include "engine/layout.h"
+#include "engine/math.h"
+
+namespace engine {
+
+class Engine;
+class Node;
+class TouchReceiver;
+
+enum class TouchPhase { Down, Move, Up };
+struct InputEvent {
+    TouchPhase phase;
+    Vec2 screen;  // pixels
+    int fingerId = 0;
+};
+
+class InputRouter {
+  public:
+    explicit InputRouter(Engine& owner) : owner_(owner) {}
+
+    void Push(const InputEvent& e) { queue_.push_back(e); }
+    bool queued() const { return !queue_.empty(); }
+    // Delivers the queued events, each on its own, in the order they came.
+    void DeliverQueued();
+    void Dispatch(const InputEvent& e);
+
+    // The node a press at `p` would go to (a button, list or touch receiver; null for
+    // nobody or a blocker), and the list around it that may take the gesture over.
+    Node* HitTest(Vec2 p, Node** scrollOwner) const;
+
+  private:
+    Engine& owner_;
+    std::deque<InputEvent> queue_;
+    mutable Layout layout_;
+
+    // The gesture in progress: the receiver chosen at the press owns it.
+    struct Gesture {
+        std::weak_ptr<Node> owner;
+        TouchReceiver* receiver = nullptr;
+        std::weak_ptr<Node> scrollNode;  // enclosing list that may take the gesture over
+        Vec2 downAt;
+        bool handedToScroll = false;
+        int fingerId = -1;
+        bool active = false;
+    } gesture_;
+};
+
+}  // namespace engine
