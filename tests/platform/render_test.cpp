@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/headless/headless_display.h"
 #include "engine/log.h"
-#include "engine/recorder.h"
 #include "engine/sdl/icons.h"
 #include "engine/sdl/render2d.h"
 #include "engine/sdl/sdl_display.h"
@@ -61,7 +61,7 @@ Ink FindInk(const HeadlessDisplay& d, int rx0, int ry0, int rx1, int ry1) {
 // A 360x640 screen: one design unit is one pixel; the camera shows 64 px per world unit.
 class Headless : public ::testing::Test {
   protected:
-    Headless() : log(false, &recorder), display(360, 640, TESSADOT_ASSET_DIR, log) {
+    Headless() : log(false, recorder.LogSink()), display(360, 640, TESSADOT_ASSET_DIR, log) {
         display.Pump(engine);
         engine.camera.orthographicSize = 5;
     }
@@ -397,7 +397,7 @@ TEST(HeadlessSizes, ZeroAndOddScreenSizesDrawWithoutCrashing) {
 
 TEST(HeadlessFonts, MissingFontsAreReportedAndShapesStillDraw) {
     Recorder rec;
-    Log log(false, &rec);
+    Log log(false, rec.LogSink());
     Engine engine;
     HeadlessDisplay d(100, 100, "/nonexistent-assets", log);
     d.Pump(engine);
