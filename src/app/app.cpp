@@ -1,29 +1,21 @@
 #include "app/app.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <system_error>
 
-#include "app/deferred_audio.h"
 #include "app/game_time_analytics.h"
-#include "app/recording_services.h"
 #include "board/game_manager.h"
 #include "content/theme.h"
 #include "engine/analytics_local.h"
-#include "engine/clock.h"
+#include "engine/backend/backend.h"
+#include "engine/backend/recorder.h"
+#include "engine/backend/recording_services.h"
 #include "engine/display.h"
 #include "engine/engine.h"
-#include "engine/headless/headless_audio.h"
-#include "engine/headless/headless_display.h"
-#include "engine/headless/headless_services.h"
+#include "engine/headless/headless_platform.h"
 #include "engine/log.h"
-#include "engine/recorder.h"
-#include "engine/sdl/sdl_audio.h"
-#include "engine/sdl/sdl_display.h"
-#include "engine/sdl/sdl_services.h"
+#include "engine/sdl/window_platform.h"
 #include "engine/settings.h"
 #include "engine/store.h"
 #include "screens/game_scene.h"
@@ -41,117 +33,83 @@ namespace {
 constexpr const char* kStoreFileName = "progress.txt";
 constexpr const char* kSettingsFileName = "settings.txt";
 
-fs::path DefaultDataDir() {
-    if (char* pref = SDL_GetPrefPath("tessadot", "tessadot")) {
-        fs::path p(pref);
-        SDL_free(pref);
-        return p;
+// The bundle a desktop run asks for on its command line.
+std::unique_ptr<engine::Backend> PickBackend(const Options& options) {
+    if (options.headless) {
+        return std::make_unique<engine::HeadlessPlatform>(options.width, options.height,
+                                                          options.dataDir, options.assetDir);
     }
-    // No home folder to speak of: keep progress beside the working directory.
-    return fs::current_path() / "tessadot-data";
-}
-
-std::string FindAssetDir(const std::string& requested) {
-    if (!requested.empty()) return requested;
-    std::error_code ec;
-    // Installed (cmake --install): <prefix>/bin/tessadot with <prefix>/share/tessadot/assets.
-    if (char* base = SDL_GetBasePath()) {
-        fs::path p = fs::path(base).parent_path().parent_path() / "share" / "tessadot" / "assets";
-        SDL_free(base);
-        if (fs::is_directory(p, ec)) return p.string();
-    }
-#ifdef TESSADOT_ASSET_DIR
-    if (fs::is_directory(TESSADOT_ASSET_DIR, ec)) return TESSADOT_ASSET_DIR;
-#endif
-    if (char* base = SDL_GetBasePath()) {
-        fs::path p = fs::path(base) / "assets";
-        SDL_free(base);
-        if (fs::is_directory(p, ec)) return p.string();
-    }
-    return "assets";
+    // A window records what its services do only while a script drives it.
+    return std::make_unique<engine::WindowPlatform>(options.width, options.height, options.dataDir,
+                                                    options.assetDir, !options.scriptFile.empty());
 }
 
 }  // namespace
 
-App::App(const Options& options) : options_(options) {
-    recorder_ = std::make_unique<engine::Recorder>();
-    recording_ = options_.headless || !options_.scriptFile.empty();
+App::App(const Options& options) : App(options, PickBackend(options)) {}
+
+App::App(const Options& options, std::unique_ptr<engine::Backend> backend)
+    : options_(options), backend_(std::move(backend)) {
+    options_.headless = backend_->headless();  // what the options report follows the bundle
+    engine::Recorder& rec = backend_->recorder();
     // A window run talks to the developer on stderr; a headless run keeps every line for
     // the script's dump and says nothing.
-    log_ =
-        std::make_unique<engine::Log>(!options_.headless, recording_ ? recorder_.get() : nullptr);
-    dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : fs::path(options_.dataDir);
+    log_ = std::make_unique<engine::Log>(
+        !backend_->headless(), backend_->recording() ? rec.LogSink() : engine::Log::Sink{});
     std::error_code ec;
-    fs::create_directories(dataDir_, ec);
-    if (ec) log_->Write("data folder " + dataDir_.string() + ": " + ec.message());
-    assetDir_ = FindAssetDir(options_.assetDir);
-    store_ = std::make_unique<engine::Store>(dataDir_ / kStoreFileName, *log_);
-    settings_ = std::make_unique<engine::Settings>(dataDir_ / kSettingsFileName, *log_);
+    fs::create_directories(dataDir(), ec);
+    if (ec) log_->Write("data folder " + dataDir().string() + ": " + ec.message());
+    store_ = std::make_unique<engine::Store>(dataDir() / kStoreFileName, *log_);
+    settings_ = std::make_unique<engine::Settings>(dataDir() / kSettingsFileName, *log_);
     StartBackend();
 }
 
 App::~App() {
     // The game goes first: its behaviours may still reach the services while they die.
     engine_.reset();
-    display_.reset();
     // The service's worker may still be answering into the wrapper: stop it first.
     localAnalytics_.reset();
     timedAnalytics_.reset();
+    ads_.reset();
+    backend_->Close();
+}
+
+bool App::headless() const {
+    return backend_->headless();
+}
+const fs::path& App::dataDir() const {
+    return backend_->dataDir();
+}
+const std::string& App::assetDir() const {
+    return backend_->assetDir();
+}
+engine::Display& App::display() {
+    return backend_->display();
+}
+engine::Recorder& App::recorder() {
+    return backend_->recorder();
 }
 
 void App::StartBackend() {
     using engine::LocalAnalytics;
     const bool answers = options_.analytics != LocalAnalytics::Mode::Never;
-    if (options_.headless) {
-        // Before anything starts SDL's video: no window system, software rendering only.
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        auto vclock = std::make_unique<engine::VirtualClock>();
-        virtualClock_ = vclock.get();
-        clock_ = std::move(vclock);
-        engine::Log* log = log_.get();
-        audio_ = std::make_unique<engine::HeadlessAudio>(
-            *recorder_, assetDir_, [log](std::string_view line) { log->Write(line); });
-        vibration_ = std::make_unique<engine::HeadlessVibration>(*recorder_);
-        url_ = std::make_unique<engine::HeadlessUrl>(*recorder_);
-        localAnalytics_ = std::make_unique<LocalAnalytics>(dataDir_, options_.analytics, *log_, 0.0,
-                                                           recorder_.get(), clock_.get());
+    const bool recording = backend_->recording();
+    engine::Recorder& rec = backend_->recorder();
+    if (!backend_->Start(*log_, content::theme::Look(), error_)) {
+        if (error_.empty()) error_ = "the platform could not start";
+        return;
+    }
+    if (backend_->headless()) {
+        localAnalytics_ = std::make_unique<LocalAnalytics>(
+            dataDir(), options_.analytics, *log_, 0.0, rec.EventSink(), &backend_->clock());
         timedAnalytics_ = std::make_unique<GameTimeAnalytics>(*localAnalytics_, *log_,
                                                               kAnalyticsAnswerSeconds, answers);
-        auto surface = std::make_unique<engine::HeadlessDisplay>(
-            options_.width, options_.height, assetDir_, content::theme::Look(), *log_);
-        if (!surface->ok()) {
-            error_ = "cannot start the headless display: " + surface->error();
-            return;
-        }
-        display_ = std::move(surface);
     } else {
-        clock_ = std::make_unique<engine::SystemClock>();
-        auto window = std::make_unique<engine::SdlDisplay>(
-            options_.width, options_.height, assetDir_, content::theme::Look(), *log_);
-        if (!window->ok()) {
-            error_ = "cannot open a window: " + window->error();
-            return;
-        }
-        display_ = std::move(window);
-        engine::Log* log = log_.get();
-        const std::string assets = assetDir_;
-        auto deferred = std::make_unique<DeferredAudio>(
-            [assets, log]() -> std::unique_ptr<engine::AudioService> {
-                return std::make_unique<engine::SdlAudio>(
-                    assets, [log](std::string_view line) { log->Write(line); });
-            },
-            assetDir_);
-        deferredAudio_ = deferred.get();
-        audio_ = std::make_unique<RecordingAudio>(std::move(deferred), *recorder_, recording_);
-        vibration_ = std::make_unique<RecordingVibration>(
-            std::make_unique<engine::SdlVibration>(*log_), *recorder_, recording_);
-        url_ = std::make_unique<RecordingUrl>(std::make_unique<engine::SdlUrl>(*log_), *recorder_,
-                                              recording_);
         localAnalytics_ = std::make_unique<LocalAnalytics>(
-            dataDir_, options_.analytics, *log_,
+            dataDir(), options_.analytics, *log_,
             options_.analyticsAnswerSeconds >= 0 ? options_.analyticsAnswerSeconds
                                                  : kAnalyticsAnswerSeconds,
-            recording_ ? recorder_.get() : nullptr, clock_.get());
+            recording ? rec.EventSink() : LocalAnalytics::EventSink{}, &backend_->clock());
     }
 
     // An event line never takes the disk before the save of the action that sent it.
@@ -161,23 +119,20 @@ void App::StartBackend() {
     if (!options_.adFill.empty()) game::HouseAdConfig::ParseFill(options_.adFill, adConfig);
     if (options_.seed >= 0) adConfig.seed = static_cast<uint32_t>(options_.seed);
     if (options_.adLoadSeconds >= 0) adConfig.loadSeconds = options_.adLoadSeconds;
-    ads_ = std::make_unique<RecordingAds>(std::make_unique<game::HouseAdService>(adConfig),
-                                          *recorder_, recording_);
+    ads_ = std::make_unique<engine::RecordingAds>(std::make_unique<game::HouseAdService>(adConfig),
+                                                  rec, backend_->recording());
 
     engine_ = std::make_unique<engine::Engine>();
     engine::Platform& p = engine_->platform;
     p.log = log_.get();
     p.store = store_.get();
     p.settings = settings_.get();
-    p.clock = clock_.get();
-    p.audio = audio_.get();
-    p.vibration = vibration_.get();
-    p.url = url_.get();
+    backend_->Fill(p);
     p.analytics = timedAnalytics_ ? static_cast<engine::AnalyticsService*>(timedAnalytics_.get())
                                   : localAnalytics_.get();
     p.ads = ads_.get();
-    if (recording_) engine_->animationObserver = engine::RecordAnimations(*recorder_);
-    engine_->SetScreenSize(display_->PixelWidth(), display_->PixelHeight());
+    if (recording) engine_->animationObserver = engine::RecordAnimations(rec);
+    engine_->SetScreenSize(display().PixelWidth(), display().PixelHeight());
 
     // Given progress goes in before the start-up scene runs; the scene then resets
     // "isLogEnable" as it does at every start.
@@ -195,34 +150,36 @@ void App::StartBackend() {
     engine_->RegisterScene(0, game::BuildInitScene);
     engine_->RegisterScene(1, game::BuildGameScene);
     engine_->LoadScene(0);
-    lastCounter_ = SDL_GetPerformanceCounter();
+    lastTicks_ = backend_->Ticks();
 }
 
 double App::GameSeconds() const {
-    return options_.headless ? static_cast<double>(frames_) * kHeadlessFrameSeconds
-                             : windowSeconds_;
+    return headless() ? static_cast<double>(frames_) * kHeadlessFrameSeconds : windowSeconds_;
 }
 
 bool App::Frame() {
     if (!ok() || quitting_) return false;
     double dt = kHeadlessFrameSeconds;
-    if (!options_.headless) {
-        engine::DisplayEvents ev = display_->Pump(*engine_);
+    const bool window = !headless();
+    const bool recording = backend_->recording();
+    if (window) {
+        engine::DisplayEvents ev = display().Pump(*engine_);
         if (ev.quit) {
             Quit();
             return false;
         }
-        if (ev.focusChanged && audio_) audio_->SetFocused(ev.focused);
+        if (ev.focusChanged && engine_->platform.audio)
+            engine_->platform.audio->SetFocused(ev.focused);
         if (ev.undoShortcut) PressKey(Key::Undo);
         if (ev.backKey) PressKey(Key::Back);
-        uint64_t now = SDL_GetPerformanceCounter();
-        double elapsed = static_cast<double>(now - lastCounter_) /
-                         static_cast<double>(SDL_GetPerformanceFrequency());
+        uint64_t now = backend_->Ticks();
+        double elapsed =
+            static_cast<double>(now - lastTicks_) / static_cast<double>(backend_->TicksPerSecond());
         if (resting_) {
             // Nothing moves and nothing is waiting: no step, no draw, no present, until a
             // touch or another change arrives or a delayed call falls due.
             const bool due = engine_->NextCallDue() <= engine_->time() + elapsed + 1e-6;
-            if (!engine_->HasPendingWork() && !due && !recording_) return true;
+            if (!engine_->HasPendingWork() && !due && !recording) return true;
             // The time slept passed in game time too, with nothing happening in it; this
             // step is an ordinary frame, so whatever starts now starts as it would have.
             const double slept = std::max(0.0, elapsed - kRestingFrameSeconds);
@@ -231,20 +188,19 @@ bool App::Frame() {
             elapsed -= slept;
             resting_ = false;
         }
-        lastCounter_ = now;
+        lastTicks_ = now;
         dt = std::clamp(elapsed, 0.0, kLongestFrameSeconds);
         windowSeconds_ += dt;
         engine_->dirty = false;
     }
-    if (virtualClock_) virtualClock_->Advance(dt);
+    backend_->Stepped(dt);
     engine_->Step(dt);
     ++frames_;
     if (timedAnalytics_) timedAnalytics_->Advance(dt);
     if (boardRequested_) OpenRequestedBoard();
-    if (!options_.headless) {
-        const bool shown = display_->Present(engine_->BuildDrawList());
-        // Sound starts once the first frame is on screen.
-        if (deferredAudio_) deferredAudio_->Start();
+    if (window) {
+        const bool shown = display().Present(engine_->BuildDrawList());
+        backend_->Presented();
         // A step that marked nothing changed and drew the frame already on screen: rest.
         resting_ = !engine_->dirty && !shown && !engine_->HasPendingWork();
     }
@@ -256,27 +212,16 @@ bool App::Frame() {
 }
 
 void App::IdleUntilNextFrame() {
-    if (options_.headless || !ok()) return;
-    const uint64_t freq = SDL_GetPerformanceFrequency();
-    const double spent =
-        static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) / static_cast<double>(freq);
-    if (!resting_ || recording_) {
+    if (headless() || !ok()) return;
+    const double spent = static_cast<double>(backend_->Ticks() - lastTicks_) /
+                         static_cast<double>(backend_->TicksPerSecond());
+    if (!resting_ || backend_->recording()) {
         const double frame = 1.0 / 60.0;
-        if (spent < frame - 0.002) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
+        if (spent < frame - 0.002) backend_->Sleep(frame - spent);
         return;
     }
-    // Asleep until the next event, or until the next delayed call is due (rounded up to
-    // the millisecond, so it has fallen due when the frame runs).
-    const double wait = engine_->NextCallDue() - engine_->time() - spent;
-    if (!std::isfinite(wait)) {
-        SDL_WaitEvent(nullptr);
-    } else if (wait > 0) {
-        const double ms = std::ceil(wait * 1000.0);
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(ms, 86400000.0)));
-    }
-    // Waiting leaves SDL's end-of-poll marker in the queue ahead of the event that woke
-    // us, and the next poll would stop at it: the touch would wait a frame.
-    SDL_FlushEvent(SDL_POLLSENTINEL);
+    // Asleep until the next event, or until the next delayed call is due.
+    backend_->WaitForEvent(engine_->NextCallDue() - engine_->time() - spent);
 }
 
 void App::Quit() {
@@ -290,7 +235,7 @@ bool App::Screenshot(const std::string& pngPath, std::string& error) {
         error = error_;
         return false;
     }
-    if (!display_->Screenshot(engine_->BuildDrawList(), pngPath)) {
+    if (!display().Screenshot(engine_->BuildDrawList(), pngPath)) {
         error = "could not write " + Quoted(pngPath) + " (see the log)";
         return false;
     }
@@ -298,19 +243,11 @@ bool App::Screenshot(const std::string& pngPath, std::string& error) {
 }
 
 void App::StopRecording() {
-    if (!recording_ || options_.headless) return;
-    recording_ = false;
-    log_->SetRecorder(nullptr);
-    if (localAnalytics_) localAnalytics_->SetRecorder(nullptr);
+    if (!backend_->recording() || headless()) return;
+    log_->SetSink(nullptr);
+    if (localAnalytics_) localAnalytics_->SetEventSink(nullptr);
     if (engine_) engine_->animationObserver = nullptr;
-    recorder_->TakeLog();
-    recorder_->sounds.Take();
-    recorder_->music.Take();
-    recorder_->anims.Take();
-    recorder_->vibrations.Take();
-    recorder_->urls.Take();
-    recorder_->ads.Take();
-    recorder_->events.Take();
+    backend_->StopRecording();
 }
 
 void App::PressKey(Key key) {

@@ -1,7 +1,8 @@
 #pragma once
-// The running game: owns the platform services of the chosen backend (SDL2 window or
-// headless), the engine with its two scenes, and runs one frame per call to Frame(), so
-// that a desktop loop, a script or a browser's animation callback can all drive it.
+// The running game: owns the platform bundle of the chosen backend (SDL2 window, headless,
+// or the one a browser's main hands it), the engine with its two scenes, and runs one
+// frame per call to Frame(), so that a desktop loop, a script or a browser's animation
+// callback can all drive it.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -11,24 +12,19 @@
 #include "app/cli.h"
 
 namespace engine {
+class Backend;
 class Engine;
 class Display;
 class Log;
 class Settings;
 class Store;
-class LocalClock;
-class VirtualClock;
 class Recorder;
-class AudioService;
-class VibrationService;
-class UrlService;
 class LocalAnalytics;
 class AdService;
 }  // namespace engine
 
 namespace app {
 
-class DeferredAudio;
 class GameTimeAnalytics;
 
 class App {
@@ -44,7 +40,10 @@ class App {
     // The headless stand-in for the analytics service answers after this much game time.
     static constexpr double kAnalyticsAnswerSeconds = 0.3;
 
+    // Runs on the bundle the options ask for: headless, else a desktop window.
     explicit App(const Options& options);
+    // Runs on the given bundle (a browser's). Its folders win over the options'.
+    App(const Options& options, std::unique_ptr<engine::Backend> backend);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -81,17 +80,17 @@ class App {
     // stops it (the recorder would otherwise grow for the whole session).
     void StopRecording();
 
-    bool headless() const { return options_.headless; }
+    bool headless() const;
     const Options& options() const { return options_; }
-    const std::filesystem::path& dataDir() const { return dataDir_; }
-    const std::string& assetDir() const { return assetDir_; }
+    const std::filesystem::path& dataDir() const;
+    const std::string& assetDir() const;
     // Game time of the frames run so far, in seconds.
     double GameSeconds() const;
 
     engine::Engine& engine() { return *engine_; }
     // The backend's display (benchmarks draw through it directly).
-    engine::Display& display() { return *display_; }
-    engine::Recorder& recorder() { return *recorder_; }
+    engine::Display& display();
+    engine::Recorder& recorder();
     engine::Store& store() { return *store_; }
     engine::Log& log() { return *log_; }
 
@@ -102,35 +101,26 @@ class App {
 
     Options options_;
     std::string error_;
-    std::filesystem::path dataDir_;
-    std::string assetDir_;
 
     // Declared in the order of construction. The destructor takes down the engine (and
-    // the game's behaviours), the display and the analytics worker first; the rest go
-    // in reverse order, the log last.
-    std::unique_ptr<engine::Recorder> recorder_;
+    // the game's behaviours) and the analytics worker first, then the bundle's display
+    // and services; the rest go in reverse order, the log last and the bundle (with its
+    // recorder, which the log may write into) after it.
+    std::unique_ptr<engine::Backend> backend_;
     std::unique_ptr<engine::Log> log_;
     std::unique_ptr<engine::Store> store_;
     std::unique_ptr<engine::Settings> settings_;
-    std::unique_ptr<engine::LocalClock> clock_;
-    engine::VirtualClock* virtualClock_ = nullptr;  // headless: the same object as clock_
-    std::unique_ptr<engine::AudioService> audio_;
-    std::unique_ptr<engine::VibrationService> vibration_;
-    std::unique_ptr<engine::UrlService> url_;
     std::unique_ptr<engine::LocalAnalytics> localAnalytics_;
     std::unique_ptr<GameTimeAnalytics> timedAnalytics_;  // headless only
     std::unique_ptr<engine::AdService> ads_;             // house adverts, recorded
-    std::unique_ptr<engine::Display> display_;
     std::unique_ptr<engine::Engine> engine_;
 
     bool quitting_ = false;
-    bool recording_ = false;
     bool boardRequested_ = false;
     bool resting_ = false;
-    DeferredAudio* deferredAudio_ = nullptr;  // window: inside audio_, started after frame 1
     uint64_t frames_ = 0;
     double windowSeconds_ = 0;  // window runs: game time from real frame times
-    uint64_t lastCounter_ = 0;  // SDL performance counter at the previous frame
+    uint64_t lastTicks_ = 0;    // the bundle's monotonic ticks at the previous frame
 };
 
 }  // namespace app

@@ -12,9 +12,9 @@
 #include "app/cli.h"
 #include "board/board_dump.h"
 #include "board/game_manager.h"
+#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/json.h"
-#include "engine/recorder.h"
 #include "engine/store.h"
 
 namespace app {

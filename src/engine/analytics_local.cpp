@@ -12,7 +12,6 @@
 
 #include "engine/json.h"
 #include "engine/log.h"
-#include "engine/recorder.h"
 #include "engine/store.h"
 
 #ifdef __EMSCRIPTEN__
@@ -53,12 +52,12 @@ std::string AnalyticsJsonLine(int64_t timeMillis, std::string_view name,
 }
 
 LocalAnalytics::LocalAnalytics(std::filesystem::path dataFolder, Mode mode, Log& log,
-                               double delaySeconds, Recorder* recorder, const LocalClock* clock)
+                               double delaySeconds, EventSink onEvent, const LocalClock* clock)
     : folder_(std::move(dataFolder)),
       mode_(mode),
       log_(log),
       delaySeconds_(std::isfinite(delaySeconds) && delaySeconds > 0 ? delaySeconds : 0),
-      recorder_(recorder),
+      onEvent_(std::move(onEvent)),
       clock_(clock ? *clock : systemClock_) {}
 
 LocalAnalytics::~LocalAnalytics() {
@@ -126,7 +125,7 @@ void LocalAnalytics::SendEvent(const std::string& name,
     } else {
         AppendLine(line);
     }
-    if (recorder_) recorder_->events.Add(AnalyticsRecord{name, params});
+    if (onEvent_) onEvent_(name, params);
 }
 
 uintmax_t LocalAnalytics::FreeSpace() const {

@@ -28,7 +28,6 @@
 namespace engine {
 
 class Log;
-class Recorder;
 class Store;
 
 class LocalAnalytics final : public AnalyticsService {
@@ -44,10 +43,14 @@ class LocalAnalytics final : public AnalyticsService {
     static constexpr uintmax_t kRotateBytes = uintmax_t{1} << 20;
     static constexpr uintmax_t kKeepFreeBytes = uintmax_t{8} << 20;
 
-    // `clock` stamps the events (the system clock when null); `recorder`, when set, also
-    // receives every event. Neither is owned; both must outlive this object.
+    // Every event sent, as it is sent (a script's recorder). Main thread.
+    using EventSink = std::function<void(const std::string& name,
+                                         const std::vector<std::pair<std::string, std::string>>&)>;
+
+    // `clock` stamps the events (the system clock when null; not owned, must outlive this
+    // object); `onEvent`, when set, also receives every event.
     LocalAnalytics(std::filesystem::path dataFolder, Mode mode, Log& log, double delaySeconds = 0.3,
-                   Recorder* recorder = nullptr, const LocalClock* clock = nullptr);
+                   EventSink onEvent = {}, const LocalClock* clock = nullptr);
     // Stops a pending check without calling it back and waits for its thread.
     ~LocalAnalytics() override;
     LocalAnalytics(const LocalAnalytics&) = delete;
@@ -71,8 +74,8 @@ class LocalAnalytics final : public AnalyticsService {
     void SetFreeSpaceProbeForTesting(std::function<uintmax_t()> probe) {
         freeSpace_ = std::move(probe);
     }
-    // Stops (nullptr) or moves the recording of events. Main thread, like SendEvent.
-    void SetRecorder(Recorder* recorder) { recorder_ = recorder; }
+    // Stops (an empty sink) or moves the recording of events. Main thread, like SendEvent.
+    void SetEventSink(EventSink onEvent) { onEvent_ = std::move(onEvent); }
 
   private:
     void Worker(std::function<void(AnalyticsStatus)> onComplete);
@@ -84,7 +87,7 @@ class LocalAnalytics final : public AnalyticsService {
     const Mode mode_;
     Log& log_;
     const double delaySeconds_;
-    Recorder* recorder_;
+    EventSink onEvent_;
     SystemClock systemClock_;
     const LocalClock& clock_;
     AnalyticsStatus failStatus_ = AnalyticsStatus::NetworkError;
@@ -103,7 +106,7 @@ class LocalAnalytics final : public AnalyticsService {
     std::mutex fileMutex_;
     int fd_ = -1;
     uintmax_t size_ = 0;       // bytes in the open file
-    bool fileFailed_ = false;  // reported once, then events only go to the recorder
+    bool fileFailed_ = false;  // reported once, then events only go to the sink
     bool lowSpaceReported_ = false;
 };
 

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/recorder.h"
-
 namespace engine {
 
 void Log::Write(std::string_view line) {
@@ -15,7 +13,7 @@ void Log::Write(std::string_view line) {
         std::fwrite(out.data(), 1, out.size(), stderr);
         std::fflush(stderr);
     }
-    if (recorder_) recorder_->AddLog(std::string(line));
+    if (sink_) sink_(line);
 }
 
 void Log::SetEcho(bool echo) {
@@ -23,9 +21,9 @@ void Log::SetEcho(bool echo) {
     echo_ = echo;
 }
 
-void Log::SetRecorder(Recorder* recorder) {
+void Log::SetSink(Sink sink) {
     std::lock_guard<std::mutex> lock(mutex_);
-    recorder_ = recorder;
+    sink_ = std::move(sink);
 }
 
 std::string Printable(std::string_view text, size_t maxBytes) {

@@ -1,32 +1,35 @@
 #pragma once
 // The developer log: diagnostic lines the player never sees. A window run echoes them to
-// stderr; a headless run hands them to the Recorder so a script can dump them. Lines may
-// come from any thread (the analytics readiness check completes on a worker).
+// stderr; a run under a script also hands each line to a sink (the backend's recorder) so
+// the script can dump them. Lines may come from any thread (the analytics readiness check
+// completes on a worker), so the sink is called with the log's lock held.
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace engine {
 
-class Recorder;
-
 class Log {
   public:
-    explicit Log(bool echo = false, Recorder* recorder = nullptr)
-        : echo_(echo), recorder_(recorder) {}
+    using Sink = std::function<void(std::string_view line)>;
+
+    explicit Log(bool echo = false, Sink sink = {}) : echo_(echo), sink_(std::move(sink)) {}
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
 
     void Write(std::string_view line);
 
     void SetEcho(bool echo);
-    // Not owned; pass nullptr to stop capturing. The recorder must outlive the log's use.
-    void SetRecorder(Recorder* recorder);
+    // Pass an empty sink to stop capturing. What the sink writes into must outlive the
+    // log's use.
+    void SetSink(Sink sink);
 
   private:
     std::mutex mutex_;
     bool echo_;
-    Recorder* recorder_;
+    Sink sink_;
 };
 
 // Makes arbitrary bytes safe to put inside one log line: control characters and

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app_test_util.h"
+#include "engine/backend/recorder.h"
 #include "engine/log.h"
-#include "engine/recorder.h"
 #include "engine/sdl/sdl_services.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +51,7 @@ TEST(Safety, EverySystemOpenerChecksTheAddressItself) {
     EXPECT_GE(found, 1) << "no opener found: the scan no longer sees the backend";
 
     engine::Recorder rec;
-    engine::Log log(false, &rec);
+    engine::Log log(false, rec.LogSink());
     engine::SdlUrl url(log);
     for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "market://details?id=x",
                             "/usr/bin/xterm", "https://", "http://a b"})

@@ -12,10 +12,10 @@
 
 #include "app/app.h"
 #include "app_test_util.h"
+#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/json.h"
 #include "engine/log.h"
-#include "engine/recorder.h"
 #include "engine/store.h"
 
 namespace {
@@ -33,13 +33,14 @@ struct Probe : engine::Behaviour, engine::TouchReceiver {
     std::vector<Seen> seen;
     std::map<std::string, int> clicks;
     int quits = 0;
+    engine::Engine* eng = nullptr;  // the app's
     const char* TypeName() const override { return "Probe"; }
     void OnPointerDown(const engine::TouchEvent& e) override { Note('d', e); }
     void OnDrag(const engine::TouchEvent& e) override { Note('m', e); }
     void OnPointerUp(const engine::TouchEvent& e) override { Note('u', e); }
     void OnAppQuit() override { ++quits; }
     void Note(char phase, const engine::TouchEvent& e) {
-        seen.push_back({phase, e.screen, engine::Get().frame()});
+        seen.push_back({phase, e.screen, eng->frame()});
     }
 };
 
@@ -50,6 +51,7 @@ void BuildProbeScene(engine::Engine& eng) {
     engine::Node* root = eng.canvasRoot().NewChild("Root");
     root->rect.size = eng.CanvasSize();
     gProbe = root->AddBehaviour<Probe>();
+    gProbe->eng = &eng;
     Probe* probe = gProbe;
     auto button = [&](engine::Node* parent, const std::string& member, const std::string& handler) {
         engine::Node* n = parent->NewChild(member.empty() ? handler : member);

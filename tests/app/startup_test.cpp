@@ -10,8 +10,8 @@
 #include "app/app.h"
 #include "app/script_driver.h"
 #include "app_test_util.h"
+#include "engine/backend/recorder.h"
 #include "engine/engine.h"
-#include "engine/recorder.h"
 #include "engine/store.h"
 
 namespace {

@@ -387,7 +387,7 @@ TEST_F(BoardFinish, KillAtAnyMomentOfAFinishKeepsAllOrNothing) {
         int status = 0;
         ::waitpid(pid, &status, 0);
         engine::Recorder rec;
-        engine::Log log(false, &rec);
+        engine::Log log(false, rec.LogSink());
         engine::Store loaded(file, log);
         EXPECT_EQ(rec.TakeLog(), std::vector<std::string>{}) << "step " << killAt;
         if (WIFEXITED(status)) {

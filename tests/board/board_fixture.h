@@ -18,11 +18,11 @@
 #include "board/camera_controller.h"
 #include "board/finger_line.h"
 #include "board/game_manager.h"
+#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/headless/headless_audio.h"
 #include "engine/headless/headless_services.h"
 #include "engine/log.h"
-#include "engine/recorder.h"
 #include "engine/store.h"
 #include "invariants.h"
 #include "screens/game_scene.h"
@@ -78,7 +78,7 @@ struct BoardWorldOptions {
 class BoardWorld {
   public:
     explicit BoardWorld(BoardWorldOptions options = {})
-        : dir_(FreshDir("world")), log_(false, &rec), vibration_(rec), analytics_(rec) {
+        : dir_(FreshDir("world")), log_(false, rec.LogSink()), vibration_(rec), analytics_(rec) {
         store_ = std::make_unique<engine::Store>(dir_ / "store.txt", log_);
         audio_ = std::make_unique<engine::HeadlessAudio>(
             rec, TESSADOT_SOURCE_DIR "/assets", [this](std::string_view l) { log_.Write(l); });

@@ -22,18 +22,19 @@
 #include "engine/analytics_local.h"
 #include "engine/clock.h"
 #include "engine/log.h"
-#include "engine/recorder.h"
 #include "engine/store.h"
 #include "engine/url.h"
+#include "recorded.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
+using enginetest::Recorder;
 
 namespace {
 
 TEST(ServicesLog, CapturesWholeLinesFromManyThreads) {
     Recorder rec;
-    Log log(false, &rec);
+    Log log(false, rec.LogSink());
     constexpr int kThreads = 4, kLines = 200;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
@@ -54,7 +55,7 @@ TEST(ServicesLog, CapturesWholeLinesFromManyThreads) {
         ASSERT_EQ(i, next[t]++);
     }
 
-    log.SetRecorder(nullptr);
+    log.SetSink(nullptr);
     log.Write("not captured");
     EXPECT_TRUE(rec.TakeLog().empty());
     Log silent;  // no sink at all
@@ -143,7 +144,7 @@ class FakeUrl : public UrlService {
 
 TEST(UrlTest, OpenUrlHandsOverAllowedAndLogsRefused) {
     Recorder rec;
-    Log log(false, &rec);
+    Log log(false, rec.LogSink());
     FakeUrl url;
     EXPECT_TRUE(OpenUrl(url, log, "https://example.com/dev"));
     EXPECT_FALSE(OpenUrl(url, log, "market://details?id=x\nforged line"));
@@ -166,7 +167,7 @@ class AnalyticsTest : public ::testing::Test {
 
     fs::path dir_;
     Recorder rec_;
-    Log log_{false, &rec_};
+    Log log_{false, rec_.LogSink()};
 };
 
 TEST_F(AnalyticsTest, ReadinessCompletesOnAWorkerWithTheModeStatus) {
@@ -233,8 +234,8 @@ TEST_F(AnalyticsTest, EventsAreAppendedAsJsonLinesAndRecorded) {
     const std::vector<std::pair<std::string, std::string>> odd = {
         {"IsTrue", "say \"hi\"\\ \n\t\r\x01\x7f caf\xc3\xa9"}};
     {
-        LocalAnalytics analytics(dir_ / "nested", LocalAnalytics::Mode::Ready, log_, 0.3, &rec_,
-                                 &clock);
+        LocalAnalytics analytics(dir_ / "nested", LocalAnalytics::Mode::Ready, log_, 0.3,
+                                 rec_.EventSink(), &clock);
         analytics.SendEvent("GameFinish", level);
         clock.Advance(1.5);
         analytics.SendEvent("GooglePlayRate", odd);
@@ -270,7 +271,8 @@ TEST_F(AnalyticsTest, EventsAreAppendedAsJsonLinesAndRecorded) {
 TEST_F(AnalyticsTest, UnwritableFolderIsReportedOnceAndEventsStillRecorded) {
     fs::create_directories(dir_);
     std::ofstream(dir_ / "blocker") << "a file where the folder should be";
-    LocalAnalytics analytics(dir_ / "blocker", LocalAnalytics::Mode::Ready, log_, 0.3, &rec_);
+    LocalAnalytics analytics(dir_ / "blocker", LocalAnalytics::Mode::Ready, log_, 0.3,
+                             rec_.EventSink());
     analytics.SendEvent("Undo", {});
     analytics.SendEvent("Restart", {});
     auto lines = rec_.TakeLog();
@@ -348,7 +350,8 @@ TEST_F(AnalyticsTest, LinksAndOddFilesAtTheEventFileAreRefusedNotWrittenThrough)
         std::ofstream(victim) << "precious\n";
         c.plant();
         {
-            LocalAnalytics analytics(dir_, LocalAnalytics::Mode::Ready, log_, 0.3, &rec_);
+            LocalAnalytics analytics(dir_, LocalAnalytics::Mode::Ready, log_, 0.3,
+                                     rec_.EventSink());
             analytics.SendEvent("Undo", {});
             analytics.SendEvent("Restart", {});
         }
@@ -363,7 +366,7 @@ TEST_F(AnalyticsTest, LinksAndOddFilesAtTheEventFileAreRefusedNotWrittenThrough)
 
 TEST_F(AnalyticsTest, NearlyFullDiskDropsEventLinesAndSaysSoOnce) {
     uintmax_t freeBytes = LocalAnalytics::kKeepFreeBytes;
-    LocalAnalytics analytics(dir_, LocalAnalytics::Mode::Ready, log_, 0.3, &rec_);
+    LocalAnalytics analytics(dir_, LocalAnalytics::Mode::Ready, log_, 0.3, rec_.EventSink());
     analytics.SetFreeSpaceProbeForTesting([&] { return freeBytes; });
     analytics.SendEvent("Undo", {});
     analytics.SendEvent("Restart", {});
@@ -381,7 +384,7 @@ TEST_F(AnalyticsTest, NearlyFullDiskDropsEventLinesAndSaysSoOnce) {
 
 TEST_F(AnalyticsTest, EventLinesWaitForTheSaveOfTheirAction) {
     Store store(dir_ / "progress.txt", log_);
-    LocalAnalytics analytics(dir_, LocalAnalytics::Mode::Ready, log_, 0.3, &rec_);
+    LocalAnalytics analytics(dir_, LocalAnalytics::Mode::Ready, log_, 0.3, rec_.EventSink());
     analytics.WriteAfterSavesOf(&store);
     std::vector<size_t> linesAtSave;
     store.SetWriteHookForTesting([&](Store::WriteStep step) {

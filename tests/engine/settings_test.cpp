@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "engine/recorder.h"
+#include "recorded.h"
 
 namespace fs = std::filesystem;
 
@@ -21,8 +21,8 @@ fs::path WriteFile(const std::string& name, const std::string& text) {
 }
 
 TEST(Settings, ReadsValuesAndFallsBackToDefaults) {
-    engine::Recorder rec;
-    engine::Log log(false, &rec);
+    enginetest::Recorder rec;
+    engine::Log log(false, rec.LogSink());
     fs::path file = WriteFile("settings_good",
                               "# tessadot settings 1: key=value per line\n"
                               "moreGamesUrl = https://a.example/x?y=1\r\n"
@@ -37,8 +37,8 @@ TEST(Settings, ReadsValuesAndFallsBackToDefaults) {
 }
 
 TEST(Settings, BadLinesAreCountedOnceAndNeverEchoed) {
-    engine::Recorder rec;
-    engine::Log log(false, &rec);
+    enginetest::Recorder rec;
+    engine::Log log(false, rec.LogSink());
     std::string text =
         "no equals sign \x1b[31m\nbad key!=1\nok=1\nctl=a\x07"
         "b\n";
@@ -55,8 +55,8 @@ TEST(Settings, BadLinesAreCountedOnceAndNeverEchoed) {
 }
 
 TEST(Settings, MissingFileIsQuietAndAFolderIsReported) {
-    engine::Recorder rec;
-    engine::Log log(false, &rec);
+    enginetest::Recorder rec;
+    engine::Log log(false, rec.LogSink());
     engine::Settings missing(fs::path(::testing::TempDir()) / "no_such_settings_file", log);
     engine::Settings folder(fs::path(::testing::TempDir()), log);  // a folder, not a file
     EXPECT_EQ(missing.GetString("k", "d"), "d");
@@ -67,8 +67,8 @@ TEST(Settings, MissingFileIsQuietAndAFolderIsReported) {
 }
 
 TEST(Settings, ALinkIsNeverFollowedAndKeysGivenAgainAreReported) {
-    engine::Recorder rec;
-    engine::Log log(false, &rec);
+    enginetest::Recorder rec;
+    engine::Log log(false, rec.LogSink());
     const fs::path outside =
         WriteFile("settings_outside", "moreGamesUrl=https://elsewhere.example/\n");
     const fs::path link = fs::path(::testing::TempDir()) / "settings_link";

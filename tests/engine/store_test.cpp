@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "engine/recorder.h"
+#include "recorded.h"
 
 namespace fs = std::filesystem;
 using engine::Log;
-using engine::Recorder;
 using engine::Store;
+using enginetest::Recorder;
 
 namespace {
 
@@ -62,7 +62,7 @@ class StoreTest : public ::testing::Test {
     fs::path dir_;
     fs::path file_;
     Recorder rec_;
-    Log log_{false, &rec_};
+    Log log_{false, rec_.LogSink()};
 };
 
 TEST_F(StoreTest, FreshStoreGivesDefaultsAndWritesNothing) {
@@ -406,7 +406,7 @@ TEST_F(StoreTest, KilledWriterNeverLosesCompletedWrites) {
     auto check = [&](const std::string& round) {
         SCOPED_TRACE(round);
         Recorder rec;
-        Log log(false, &rec);
+        Log log(false, rec.LogSink());
         Store store(file_, log);
         // Not even a fallback to the backup: the main file is always whole.
         EXPECT_EQ(rec.TakeLog(), std::vector<std::string>{});
@@ -553,7 +553,7 @@ TEST_F(StoreTest, KillAtEveryStepOfABatchKeepsAllOrNothing) {
         int status = 0;
         ::waitpid(pid, &status, 0);
         Recorder rec;
-        Log log(false, &rec);
+        Log log(false, rec.LogSink());
         Store store(file_, log);
         EXPECT_TRUE(rec.TakeLog().empty());
         const int32_t x = store.GetInt("x", 0);

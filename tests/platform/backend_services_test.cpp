@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/recorder.h"
 #include "engine/headless/headless_services.h"
 #include "engine/log.h"
-#include "engine/recorder.h"
 #include "engine/sdl/sdl_services.h"
 
 using namespace engine;
@@ -30,7 +30,7 @@ TEST(ServicesHeadless, VibrationAndUrlsAreRecorded) {
 
 TEST(ServicesSdl, VibrationWithoutDeviceWritesADiagnostic) {
     Recorder rec;
-    Log log(false, &rec);
+    Log log(false, rec.LogSink());
     SdlVibration vibration(log);
     if (vibration.HasDevice()) GTEST_SKIP() << "this machine has a haptic device";
     rec.TakeLog();

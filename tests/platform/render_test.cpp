@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "content/theme.h"
+#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/headless/headless_display.h"
 #include "engine/log.h"
 #include "engine/raster/theme.h"
-#include "engine/recorder.h"
 #include "engine/sdl/render2d.h"
 #include "engine/sdl/sdl_display.h"
 
@@ -64,7 +64,7 @@ Ink FindInk(const HeadlessDisplay& d, int rx0, int ry0, int rx1, int ry1) {
 // A 360x640 screen: one design unit is one pixel; the camera shows 64 px per world unit.
 class Headless : public ::testing::Test {
   protected:
-    Headless() : log(false, &recorder), display(360, 640, TESSADOT_ASSET_DIR, kLook, log) {
+    Headless() : log(false, recorder.LogSink()), display(360, 640, TESSADOT_ASSET_DIR, kLook, log) {
         display.Pump(engine);
         engine.camera.orthographicSize = 5;
         engine.clearColor = kBackground;  // the game's, as its scenes set it
@@ -380,7 +380,7 @@ TEST(HeadlessSizes, ZeroAndOddScreenSizesDrawWithoutCrashing) {
 
 TEST(HeadlessFonts, MissingFontsAreReportedAndShapesStillDraw) {
     Recorder rec;
-    Log log(false, &rec);
+    Log log(false, rec.LogSink());
     Engine engine;
     HeadlessDisplay d(100, 100, "/nonexistent-assets", kLook, log);
     d.Pump(engine);
@@ -416,7 +416,7 @@ TEST(HeadlessTheme, IconsAreDrawnByThePainterTheThemeRegisters) {
                 out.alpha[static_cast<size_t>(y) * out.width + x] = 255;
     });
     Recorder rec;
-    Log log(false, &rec);
+    Log log(false, rec.LogSink());
     Engine engine;
     HeadlessDisplay d(100, 100, TESSADOT_ASSET_DIR, look, log);
     d.Pump(engine);

@@ -19,9 +19,9 @@
 #include "app/app.h"
 #include "app/script_driver.h"
 #include "board/game_manager.h"
+#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/recorder.h"
 #include "engine/services.h"
 #include "engine/store.h"
 #include "screens/init_scene.h"
@@ -237,7 +237,7 @@ TEST(MenusStartup, InitStartsTheAdvertisingServiceWithACompletionThatDoesNothing
         }
     } ads;
     engine::Recorder rec;
-    engine::Log log(false, &rec);
+    engine::Log log(false, rec.LogSink());
     const fs::path dir = apptest::FreshFolder("ads");
     engine::Store store(dir / "progress.txt", log);
     engine::Engine eng;

@@ -14,9 +14,9 @@
 #include "board/board_item.h"
 #include "board/game_manager.h"
 #include "engine/animator.h"
+#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/recorder.h"
 #include "engine/store.h"
 #include "screens/game_scene.h"
 #include "screens/level_btn.h"
@@ -69,7 +69,7 @@ class GameScreenTest : public ::testing::Test {
                ("td-ui-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
-        log_ = std::make_unique<engine::Log>(false, &rec_);
+        log_ = std::make_unique<engine::Log>(false, rec_.LogSink());
         store_ = std::make_unique<engine::Store>(dir_ / "store.txt", *log_);
         store_->SetInt("isLogEnable", 1);
         game::LogManager::ResetForTests();

@@ -12,7 +12,6 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/recorder.h"
 #include "engine/store.h"
 #include "services/common_usage.h"
 

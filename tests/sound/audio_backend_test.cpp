@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "../../tools/sounds/sound_analysis.h"
+#include "engine/backend/recorder.h"
 #include "engine/headless/headless_audio.h"
-#include "engine/recorder.h"
 #include "engine/sdl/ima_adpcm.h"
 #include "engine/sdl/sdl_audio.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/recorder.h"
 #include "engine/store.h"
 
 namespace {
@@ -85,7 +85,7 @@ class SoundManagerTest : public ::testing::Test {
                ("td-sound-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
-        log_ = std::make_unique<engine::Log>(false, &rec_);
+        log_ = std::make_unique<engine::Log>(false, rec_.LogSink());
         store_ = std::make_unique<engine::Store>(dir_ / "store.txt", *log_);
         engine_ = std::make_unique<engine::Engine>();
         engine_->platform.log = log_.get();

@@ -20,9 +20,9 @@
 #include <set>
 #include <sstream>
 
+#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/recorder.h"
 #include "engine/store.h"
 #include "session.h"
 
@@ -457,7 +457,7 @@ class Runner {
     void CheckClean(const fs::path& dir, const std::map<std::string, int32_t>& held,
                     std::vector<std::string>& problems) {
         engine::Recorder rec;
-        engine::Log log(false, &rec);
+        engine::Log log(false, rec.LogSink());
         std::map<std::string, int32_t> loaded;
         {
             engine::Store store(dir / "progress.txt", log);

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/recorder.h"
+#include "engine/backend/recorder.h"
 
 namespace engine {
 

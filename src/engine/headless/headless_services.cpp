@@ -1,6 +1,6 @@
 #include "engine/headless/headless_services.h"
 
-#include "engine/recorder.h"
+#include "engine/backend/recorder.h"
 
 namespace engine {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/recorder.h"
+#include "engine/backend/recorder.h"
 #include "engine/services.h"
 
-namespace app {
+namespace engine {
 
 class RecordingAudio : public engine::AudioService {
   public:
@@ -263,4 +263,4 @@ class RecordingAds : public engine::AdService, public engine::MediationAdService
     const bool& recording_;
 };
 
-}  // namespace app
+}  // namespace engine

@@ -1,7 +1,7 @@
 // The window's audio starts after the first frame: nothing reaches the backend before,
 // everything asked for meanwhile arrives in order with the backend's own ids, and a
 // sound asked to play, or a file that is missing, starts the backend at once.
-#include "app/deferred_audio.h"
+#include "engine/backend/deferred_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +48,11 @@ class NotingAudio : public engine::AudioService {
 
 class DeferredAudioTest : public ::testing::Test {
   protected:
-    app::DeferredAudio audio{[this] {
-                                 ++made;
-                                 return std::make_unique<NotingAudio>(calls);
-                             },
-                             TESSADOT_SOURCE_DIR "/assets"};
+    engine::DeferredAudio audio{[this] {
+                                    ++made;
+                                    return std::make_unique<NotingAudio>(calls);
+                                },
+                                TESSADOT_SOURCE_DIR "/assets"};
     std::vector<std::string> calls;
     int made = 0;
 };
@@ -93,7 +93,7 @@ TEST_F(DeferredAudioTest, ASoundOrAMissingFileStartsTheBackendAtOnce) {
     EXPECT_EQ(made, 1);
     EXPECT_EQ(calls, (std::vector<std::string>{"load effect sounds/C3.wav as 100", "play 100"}));
 
-    app::DeferredAudio other(
+    engine::DeferredAudio other(
         [this] {
             ++made;
             return std::make_unique<NotingAudio>(calls);

@@ -15,7 +15,7 @@
 
 #include "engine/services.h"
 
-namespace app {
+namespace engine {
 
 class DeferredAudio : public engine::AudioService {
   public:
@@ -113,4 +113,4 @@ class DeferredAudio : public engine::AudioService {
     int32_t next_ = 1;
 };
 
-}  // namespace app
+}  // namespace engine

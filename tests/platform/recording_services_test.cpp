@@ -1,5 +1,5 @@
 // A script driving the real window reports what the window's own services did.
-#include "app/recording_services.h"
+#include "engine/backend/recording_services.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(RecordingServices, PassEverythingOnAndRecordOnlyWhileRecording) {
     bool recording = true;
     auto inner = std::make_unique<CountingAudio>();
     CountingAudio* counts = inner.get();
-    app::RecordingAudio audio(std::move(inner), recorder, recording);
+    engine::RecordingAudio audio(std::move(inner), recorder, recording);
     const int32_t c3 = audio.LoadEffect("sounds/C3.wav");
     const int32_t bgm = audio.LoadMusic("sounds/Bgm1.wav");
     audio.PlayEffect(c3, 1, -1, 1, 0, 1);
@@ -52,7 +52,7 @@ TEST(RecordingServices, PassEverythingOnAndRecordOnlyWhileRecording) {
     };
     auto buzz = std::make_unique<Buzz>();
     Buzz* buzzed = buzz.get();
-    app::RecordingVibration vibration(std::move(buzz), recorder, recording);
+    engine::RecordingVibration vibration(std::move(buzz), recorder, recording);
     vibration.Vibrate(40);
     EXPECT_EQ(buzzed->total, 40);
     EXPECT_EQ(recorder.vibrations.Take(), std::vector<int>{40});

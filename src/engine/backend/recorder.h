@@ -1,12 +1,16 @@
 #pragma once
-// What the headless backend's platform services record, so the script driver can
-// report it in `dump`. Each list holds what happened since the previous Take*.
+// What a backend's platform services record while a script drives them, so the script
+// driver can report it in `dump`. Each list holds what happened since the previous Take*.
+// The engine knows no recorder: the log, the local analytics service and the animator
+// report to it through the sinks made here.
 #include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/analytics_local.h"
+#include "engine/log.h"
 #include "engine/node.h"
 
 namespace engine {
@@ -48,6 +52,18 @@ class Recorder {
     Channel<std::string> urls;        // addresses handed to the system
     Channel<std::string> ads;         // calls into the advert services
     Channel<AnalyticsRecord> events;  // analytics events sent
+
+    // A log sink that keeps every line here.
+    Log::Sink LogSink() {
+        return [this](std::string_view line) { AddLog(std::string(line)); };
+    }
+    // A local analytics sink that keeps every event sent here.
+    LocalAnalytics::EventSink EventSink() {
+        return [this](const std::string& name,
+                      const std::vector<std::pair<std::string, std::string>>& params) {
+            events.Add(AnalyticsRecord{name, params});
+        };
+    }
 
   private:
     std::mutex logMutex_;

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "../app/app_test_util.h"
 #include "app/app.h"
-#include "app_test_util.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 
@@ -25,10 +25,11 @@ class Probe : public engine::Behaviour {
     void Awake() override {
         RegisterMethod("Ping", [this] {
             pingedAt = Now();
-            pingedGameTime = engine::Get().time();
+            pingedGameTime = eng->time();
         });
     }
     const char* TypeName() const override { return "Probe"; }
+    engine::Engine* eng = nullptr;  // the app's
     double pingedAt = -1;
     double pingedGameTime = -1;
 };
@@ -108,6 +109,7 @@ TEST_F(RestingWindow, SleepsWhenNothingChangesWakesForATouchAndKeepsDelayedCalls
     // A delayed call asked for now runs when it falls due, not a rest later.
     engine::Node* node = eng.canvasRoot().NewChild("probe");
     Probe* probe = node->AddBehaviour<Probe>();
+    probe->eng = &eng;
     eng.AwakePending();
     ASSERT_TRUE(RunUntil([&] { return app_->resting(); }, 5));
     const double askedAt = Now(), askedGameTime = eng.time();

@@ -1,0 +1,56 @@
+#pragma once
+// The desktop window's platform bundle: an SDL2 window and renderer, the system's clock,
+// SDL_mixer audio started once the first frame is on screen, haptics and the system's
+// URL opener. While a script drives the window, each service also notes its calls in the
+// recorder, as the headless services do.
+#include <memory>
+#include <string>
+
+#include "engine/backend/backend.h"
+#include "engine/clock.h"
+
+namespace engine {
+
+class DeferredAudio;
+class AudioService;
+class VibrationService;
+class UrlService;
+class SdlDisplay;
+
+class WindowPlatform : public Backend {
+  public:
+    // Empty folders: the desktop's defaults (see engine/sdl/sdl_paths.h).
+    WindowPlatform(int width, int height, const std::string& dataDir, const std::string& assetDir,
+                   bool recording);
+    ~WindowPlatform() override;
+
+    bool headless() const override { return false; }
+    bool Start(Log& log, const Theme& theme, std::string& error) override;
+    void Fill(Platform& platform) override;
+    Display& display() override;
+    LocalClock& clock() override { return clock_; }
+    uint64_t Ticks() const override;
+    uint64_t TicksPerSecond() const override;
+    void Presented() override;
+    void Sleep(double seconds) override;
+    void WaitForEvent(double seconds) override;
+    void Close() override;
+
+  protected:
+    // For a bundle that keeps its folders where its system says (the browser's).
+    struct Folders {
+        std::string dataDir, assetDir;
+    };
+    WindowPlatform(int width, int height, Folders folders, bool recording);
+
+  private:
+    int width_, height_;
+    SystemClock clock_;
+    std::unique_ptr<SdlDisplay> display_;
+    DeferredAudio* deferredAudio_ = nullptr;  // inside audio_, started after the first frame
+    std::unique_ptr<AudioService> audio_;
+    std::unique_ptr<VibrationService> vibration_;
+    std::unique_ptr<UrlService> url_;
+};
+
+}  // namespace engine
