@@ -5,16 +5,13 @@
 
 namespace engine {
 
-Engine::Engine() {
-    legacy::EngineMade(this);
-}
+Engine::Engine() = default;
 
 Engine::~Engine() {
     // Tear the trees down while this engine is whole: destructors of behaviours may look
     // at it.
     scheduler_.Clear();
     tree_.TearDown();
-    legacy::EngineGone(this);
 }
 
 // ---- scenes ----------------------------------------------------------------------------

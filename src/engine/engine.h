@@ -239,5 +239,3 @@ class Engine {
 };
 
 }  // namespace engine
-
-#include "engine/legacy_global.h"  // temporary: see the file
