@@ -119,10 +119,12 @@ void App::StartBackend() {
     if (!options_.adFill.empty()) game::HouseAdConfig::ParseFill(options_.adFill, adConfig);
     if (options_.seed >= 0) adConfig.seed = static_cast<uint32_t>(options_.seed);
     if (options_.adLoadSeconds >= 0) adConfig.loadSeconds = options_.adLoadSeconds;
-    ads_ = std::make_unique<engine::RecordingAds>(std::make_unique<game::HouseAdService>(adConfig),
-                                                  rec, backend_->recording());
+    auto houseAds = std::make_unique<game::HouseAdService>(adConfig);
+    game::HouseAdService& houseAdService = *houseAds;
+    ads_ = std::make_unique<engine::RecordingAds>(std::move(houseAds), rec, backend_->recording());
 
     engine_ = std::make_unique<engine::Engine>();
+    houseAdService.Attach(*engine_);
     engine::Platform& p = engine_->platform;
     p.log = log_.get();
     p.store = store_.get();

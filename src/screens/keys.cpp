@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "board/game_manager.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/store.h"
@@ -36,10 +35,6 @@ int32_t GetInt(const engine::Engine* engine, const std::string& key, int32_t def
 
 void SetInt(const engine::Engine* engine, const std::string& key, int32_t value) {
     if (auto* store = StoreOf(engine)) store->SetInt(key, value);
-}
-
-void SetInt(const std::string& key, int32_t value) {
-    SetInt(GameManager::instance ? GameManager::instance->engine() : nullptr, key, value);
 }
 
 Batch::Batch(const engine::Engine* engine) : engine::Store::Batch(StoreOf(engine)) {}

@@ -43,9 +43,6 @@ std::string HintHasShow(int32_t map, int32_t level);
 
 int32_t GetInt(const engine::Engine* engine, const std::string& key, int32_t defaultValue);
 void SetInt(const engine::Engine* engine, const std::string& key, int32_t value);
-// For drivers of a whole running game (tools, app tests): the store of the board
-// controller's engine.
-void SetInt(const std::string& key, int32_t value);
 
 // One player action that changes several keys reaches the disk as one write: open a
 // Batch for the action's scope and make the SetInt calls inside it in their usual order.

@@ -154,7 +154,7 @@ engine::Engine* HouseAdService::engine() const {
     if (engine_) return engine_;
     if (auto d = driver_.lock())
         if (engine::Engine* e = d->engine()) return e;
-    return UiManager::instance ? UiManager::instance->engine() : nullptr;
+    return nullptr;
 }
 
 double HouseAdService::Now() const {

@@ -49,10 +49,8 @@ class HouseAdService final : public engine::AdService, public engine::MediationA
     HouseAdService& operator=(const HouseAdService&) = delete;
 
     const HouseAdConfig& config() const { return config_; }
-    // The engine whose tree runs the service and shows its adverts, for an owner that
-    // makes the service before the game's screens exist. Unattached, the service runs in
-    // the engine of the game's screen controller, from the first call made while there
-    // is one.
+    // The engine whose tree runs the service and shows its adverts; its owner attaches it
+    // once the engine is made. Unattached, loads and shows wait with nothing to run them.
     void Attach(engine::Engine& engine) { engine_ = &engine; }
 
     // ---- interstitial service --------------------------------------------------------
@@ -96,7 +94,7 @@ class HouseAdService final : public engine::AdService, public engine::MediationA
     void Close();
     bool DrawFill();
     double Now() const;
-    // The attached engine, else the one the driver runs in, else the screen controller's.
+    // The attached engine, else the one the driver runs in.
     engine::Engine* engine() const;
 
     HouseAdConfig config_;

@@ -85,8 +85,8 @@ TEST_P(WindowShape, NoControlCoversTheBoardAndEverythingStaysInTheWindow) {
     // Every board size of the catalogue, and the tutorial board.
     for (int map = -1; map < 10; ++map) {
         if (map >= 0) {
-            game::keys::SetInt(game::keys::kMapNum, map);
-            game::keys::SetInt(game::keys::kLevelNum, 0);
+            game::keys::SetInt(&eng, game::keys::kMapNum, map);
+            game::keys::SetInt(&eng, game::keys::kLevelNum, 0);
         }
         gm->LoadTheGame(map < 0 ? 0 : -1);
         ASSERT_EQ(driver.RunLine("wait 0.1"), app::ScriptDriver::kOk);
