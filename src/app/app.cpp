@@ -276,14 +276,13 @@ void App::PressKey(Key key) {
 }
 
 void App::PressFirstShownButton(const std::vector<std::string>& names) {
-    // A key is a press on the screen: nothing beneath a modal cover (an advert, the
-    // rating prompt, the advert's loading cover) takes it.
-    if (engine_->FindShownMember("HouseAdView") || engine_->FindShownMember("RateDialogCover") ||
-        engine_->FindShownMember("LoadingView"))
-        return;
+    // A key is a press on the button: only a button that a finger on its centre would
+    // reach takes it, so nothing beneath a cover (an advert, a prompt, a loading cover)
+    // is pressed by a key.
     for (const std::string& name : names) {
         engine::Node* n = engine_->FindShownMember(name);
-        if (n && n->button && n->button->interactable && n->button->onClick) {
+        if (n && n->button && n->button->interactable && n->button->onClick &&
+            engine_->TouchTargetAt(engine_->NodeScreenCentre(*n)) == n) {
             n->button->onClick();
             engine_->dirty = true;
             return;

@@ -22,12 +22,12 @@ using app::ScriptDriver;
 
 class ScriptKeys : public ::testing::Test {
   protected:
-    // The game screen of map 0, level 1, for a returning player.
-    void Start(int width = 540, int height = 960) {
+    // The game screen of map 0, level `level` + 1, for a returning player.
+    void Start(int width = 540, int height = 960, int level = 0) {
         app::Options o = apptest::HeadlessOptions(apptest::FreshFolder("keys"));
         o.sets = {{"hasSeenTutorial", 1}};
         o.map = 0;
-        o.level = 0;
+        o.level = level;
         o.width = width;
         o.height = height;
         app_ = std::make_unique<app::App>(o);
@@ -70,6 +70,20 @@ TEST_F(ScriptKeys, BackClosesAnOpenSettingsPanelBeforeItLeavesTheScreen) {
         Run("wait 0.5");
         Run(std::string("key ") + key);
         EXPECT_TRUE(Shown("MapsBg")) << "the second press goes back as the back button does";
+    }
+}
+
+TEST_F(ScriptKeys, KeysPressNothingBeneathTheRatingPrompt) {
+    // Level 8 asks for a rating over the game screen; in a landscape window the prompt's
+    // cover is the portrait column's, not the whole window's.
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Start(w, h, 7);
+        ASSERT_TRUE(Shown("RateDialogCover"));
+        for (const char* key : {"escape", "back", "ctrl+z"}) Run(std::string("key ") + key);
+        Run("wait 0.5");
+        EXPECT_FALSE(Shown("MapsBg")) << "back beneath the prompt";
+        EXPECT_TRUE(Shown("RateDialogCover"));
     }
 }
 
