@@ -99,7 +99,7 @@ class DeferredAudio : public engine::AudioService {
             return ours;
         }
         ids[ours] = 0;
-        pending_.push_back([this, ours, assetPath, load, &ids](engine::AudioService& a) {
+        pending_.push_back([ours, assetPath, load, &ids](engine::AudioService& a) {
             ids[ours] = (a.*load)(assetPath);
         });
         return ours;
