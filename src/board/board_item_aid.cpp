@@ -30,7 +30,7 @@ void BoardItem::RefreshColorAid() {
     if (!on || (!onPath && !onHint) || !node) {
         if (BoardSymbol && BoardSymbol->active()) {
             BoardSymbol->SetActive(false);
-            if (engine::Engine* e = engine()) e->dirty = true;
+            MarkChanged();
         }
         return;
     }
@@ -57,7 +57,7 @@ void BoardItem::RefreshColorAid() {
     halo->sprite->color =
         engine::Color{kHalo.r, kHalo.g, kHalo.b, static_cast<uint8_t>(kHalo.a * alpha / 255)};
     BoardSymbol->SetActive(true);
-    if (engine::Engine* e = engine()) e->dirty = true;
+    MarkChanged();
 }
 
 }  // namespace game

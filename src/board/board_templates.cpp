@@ -119,7 +119,7 @@ class FreeDotEdge : public engine::Behaviour {
         const bool free = item_->mNum == 0 && item_->mColorType == 0;
         if (edge_->active() == free) return;
         edge_->SetActive(free);
-        if (engine::Engine* e = engine()) e->dirty = true;
+        MarkChanged();
     }
     BoardItem* item_;
     Node* edge_;

@@ -23,7 +23,7 @@ void GameManager::RefreshColorAid() {
     for (auto& column : BoardItemList)
         for (BoardItem* item : column)
             if (item) item->RefreshColorAid();
-    if (engine::Engine* e = engine()) e->dirty = true;
+    MarkChanged();
 }
 
 }  // namespace game

@@ -115,7 +115,7 @@ void Animator::Update(float dt) {
     } else {
         Apply(false);
     }
-    if (Engine* e = owner_ ? owner_->engine() : nullptr) e->dirty = true;
+    if (owner_) owner_->MarkChanged();
 }
 
 namespace {

@@ -36,9 +36,16 @@ Engine* Behaviour::engine() const {
     return node ? node->engine() : nullptr;
 }
 
+void Node::MarkChanged() const {
+    if (Engine* e = engine()) e->dirty = true;
+}
+
+void Behaviour::MarkChanged() const {
+    if (node) node->MarkChanged();
+}
+
 void Node::SetActive(bool on) {
-    if (active_ != on)
-        if (Engine* e = engine()) e->dirty = true;
+    if (active_ != on) MarkChanged();
     active_ = on;
 }
 
@@ -174,7 +181,7 @@ void Behaviour::Invoke(const std::string& name, float delaySeconds) {
 
 void Button::OnPointerDown(const TouchEvent&) {
     pressed = interactable;
-    if (Engine* e = node ? node->engine() : nullptr) e->dirty = true;
+    if (node) node->MarkChanged();
 }
 
 bool Button::Under(Vec2 screen) const {
@@ -251,7 +258,7 @@ void ScrollList::Update(float dt) {
     offset = std::clamp(offset + velocity * dt, 0.0f, MaxOffset());
     if (offset <= 0 || offset >= MaxOffset()) velocity = 0;
     velocity *= std::exp(-4.0f * dt);  // friction
-    if (Engine* eng = node ? node->engine() : nullptr) eng->dirty = true;
+    if (node) node->MarkChanged();
 }
 
 void ScrollList::ScrollIntoView(Node* entry) {

@@ -132,6 +132,9 @@ class Behaviour {
     // The engine whose tree holds this behaviour's node; null while the node is outside
     // any engine's tree (being built, or already taken out of it).
     Engine* engine() const;
+    // Something this behaviour shows changed: its engine draws the next frame (a window
+    // at rest wakes). Nothing happens outside a tree.
+    void MarkChanged() const;
 
   private:
     std::unordered_map<std::string, std::function<void()>> methods_;
@@ -198,6 +201,8 @@ class Node : public std::enable_shared_from_this<Node> {
     // The engine whose tree this node is in (found through its root); null while the
     // node is outside any engine's tree.
     Engine* engine() const;
+    // Something this node shows changed: its engine draws the next frame.
+    void MarkChanged() const;
     const std::vector<std::shared_ptr<Node>>& children() const { return children_; }
     Node* AddChild(std::shared_ptr<Node> child);
     Node* NewChild(const std::string& childName);

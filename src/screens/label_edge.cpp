@@ -63,7 +63,7 @@ void LabelEdge::Mirror() {
         n->label->color = edge;
     }
     *core_->label = src;
-    if (engine::Engine* e = engine()) e->dirty = true;
+    MarkChanged();
 }
 
 }  // namespace game

@@ -63,7 +63,7 @@ void MapBtn::ReloadPassedNum() {
         mProgressFill->rect.size.x = width;
         mProgressFill->rect.offset.x = (width - mProgressWidth) * 0.5f;
         Show(mProgressFill, share > 0);
-        if (engine::Engine* e = engine()) e->dirty = true;
+        MarkChanged();
     }
 }
 

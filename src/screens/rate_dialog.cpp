@@ -81,7 +81,7 @@ void RateDialog::SetStar(int32_t n) {
     StarNum = n;
     for (size_t i = 0; i < StarList.size(); ++i)
         Tint(StarList[i], static_cast<int32_t>(i) < n ? kStarOn : kStarOff);
-    if (engine::Engine* e = engine()) e->dirty = true;
+    MarkChanged();
 }
 
 void RateDialog::ConfirmSetStar() {

@@ -69,7 +69,7 @@ class FitHeight : public engine::Behaviour {
         node->rect.anchor = {0.5f, 0.0f};
         node->rect.size.y = h;
         node->rect.offset.y = top_ + h * 0.5f;
-        if (engine::Engine* e = engine()) e->dirty = true;
+        MarkChanged();
     }
     float top_, bottom_;
 };
@@ -96,7 +96,7 @@ class CaptionChip : public engine::Behaviour {
         if (chip_->active() == on && chip_->sprite->color == chip) return;
         chip_->SetActive(on);
         chip_->sprite->color = chip;
-        if (engine::Engine* e = engine()) e->dirty = true;
+        MarkChanged();
     }
     Node* chip_;
     Node* fill_;

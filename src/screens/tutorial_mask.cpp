@@ -18,7 +18,7 @@ void TutorialMask::SetMaskState(int32_t n) {
     show({Mask00, Mask01}, step && n != 0);
     show({Mask02, Mask12, Mask11}, step && n != 1);
     show({Mask22, Mask21, Mask20, Mask10}, step && n != 2);
-    if (engine::Engine* e = engine()) e->dirty = true;
+    MarkChanged();
 }
 
 void TutorialMask::HideAll() {

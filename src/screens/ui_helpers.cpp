@@ -30,7 +30,7 @@ void Show(engine::Node* n, bool on) {
 void SetText(engine::Node* n, const std::string& text) {
     if (n && n->label && n->label->text != text) {
         n->label->text = text;
-        if (engine::Engine* e = n->engine()) e->dirty = true;
+        n->MarkChanged();
     }
 }
 

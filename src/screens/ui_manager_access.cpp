@@ -22,7 +22,7 @@ void UiManager::ShowAccessIcons() {
         SetPicture(icon, gm->IsVibrateOn ? spVibrateOn : spVibrateOff);
     for (engine::Node* icon : {ReducedMotionBtnIcon, FReducedMotionBtnIcon})
         SetPicture(icon, gm->IsReducedMotionOn ? spReducedMotionOn : spReducedMotionOff);
-    if (engine::Engine* e = engine()) e->dirty = true;
+    MarkChanged();
 }
 
 void UiManager::ClickColorAidBtn() {

@@ -109,7 +109,7 @@ void UiManager::SetRestartAndUndoBtn(bool _isEnable) {
     SetClickable(RestartBtn, on);
     SetClickable(HintBtn, gameEnable);
     Tint(HintBtnIcon, gameEnable ? kIconWorking : kIconNotWorking);
-    if (engine::Engine* e = engine()) e->dirty = true;
+    MarkChanged();
 }
 
 void UiManager::GameFinish(int32_t _totalScore) {
@@ -294,7 +294,7 @@ void UiManager::LayOutGameCaption(int32_t map, int32_t level) {
     GameLevelPosDot->rect.offset.x = left + name + kGap + dot * 0.5f;
     GameLevelPosTxt->rect.offset.x = left + name + kGap + dot + kGap + place * 0.5f;
     GameLevelPosTxt->rect.size.x = place + kSlack;
-    if (engine::Engine* e = engine()) e->dirty = true;
+    MarkChanged();
 }
 
 void UiManager::SetSettingView(bool _isSettingViewShow) {
