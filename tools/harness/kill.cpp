@@ -182,16 +182,7 @@ class Player {
     void OneBoard() {
         game::GameManager* gm = Session::Gm();
         if (!Session::BoardPlayable()) throw Failure{"no board to play"};
-        // A prompt over the board (the rating prompt) is answered first, as its own action:
-        // its answer is the player's choice, so only its key may change.
-        if (const engine::Node* cover = s_->app().engine().TopCover()) {
-            const engine::Node* undo = s_->app().engine().FindShownMember("UndoBtn");
-            if (undo && s_->app().engine().IsBeneath(*undo, *cover)) {
-                Say("begin answer " + Text(Snapshot()));
-                if (!s_->ClearCovers()) throw Failure{"a cover over the board stayed"};
-                Say("done answer " + Text(Snapshot()));
-            }
-        }
+        if (!AnswerPrompt()) throw Failure{"a cover over the board stayed"};
         // What the finish must leave, worked out from the progress before it.
         Keys all;
         for (const auto& [k, v] : s_->app().store().All()) all[k] = v;
@@ -258,8 +249,22 @@ class Player {
                (!cover || !eng.IsBeneath(*n, *cover));
     }
 
+    // A prompt over the board (the rating prompt) is answered as an action of its own:
+    // its answer is the player's choice, so only its key may change. Every way to the
+    // board's controls goes through here, so no answer is ever written unannounced.
+    bool AnswerPrompt() {
+        engine::Engine& eng = s_->app().engine();
+        const engine::Node* cover = eng.TopCover();
+        const engine::Node* undo = eng.FindShownMember("UndoBtn");
+        if (!cover || !undo || !eng.IsBeneath(*undo, *cover)) return true;
+        Say("begin answer " + Text(Snapshot()));
+        if (!s_->ClearCovers()) return false;
+        Say("done answer " + Text(Snapshot()));
+        return true;
+    }
+
     void SwitchSound() {
-        if (!s_->ClearCovers() || !Reachable("SettingBtn")) return;
+        if (!AnswerPrompt() || !s_->ClearCovers() || !Reachable("SettingBtn")) return;
         s_->Must("tap SettingBtn");
         s_->Wait(0.3);  // the panel opens
         if (!Reachable("SoundBtn")) {
