@@ -150,13 +150,6 @@ HouseAdService::~HouseAdService() {
         if (auto* b = d->GetBehaviour<HouseAdsDriver>()) b->service = nullptr;
 }
 
-engine::Engine* HouseAdService::engine() const {
-    if (engine_) return engine_;
-    if (auto d = driver_.lock())
-        if (engine::Engine* e = d->engine()) return e;
-    return nullptr;
-}
-
 double HouseAdService::Now() const {
     const engine::Engine* e = engine();
     return e ? e->time() : 0.0;

@@ -94,8 +94,8 @@ class HouseAdService final : public engine::AdService, public engine::MediationA
     void Close();
     bool DrawFill();
     double Now() const;
-    // The attached engine, else the one the driver runs in.
-    engine::Engine* engine() const;
+    // The attached engine (its driver is made in that engine's tree, so it has no other).
+    engine::Engine* engine() const { return engine_; }
 
     HouseAdConfig config_;
     engine::Engine* engine_ = nullptr;
