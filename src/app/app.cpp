@@ -193,7 +193,7 @@ bool App::Frame() {
         lastTicks_ = now;
         dt = std::clamp(elapsed, 0.0, kLongestFrameSeconds);
         windowSeconds_ += dt;
-        engine_->dirty = false;
+        engine_->ClearChanged();
     }
     backend_->Stepped(dt);
     engine_->Step(dt);
@@ -204,7 +204,7 @@ bool App::Frame() {
         const bool shown = display().Present(engine_->BuildDrawList());
         backend_->Presented();
         // A step that marked nothing changed and drew the frame already on screen: rest.
-        resting_ = !engine_->dirty && !shown && !engine_->HasPendingWork();
+        resting_ = !engine_->changed() && !shown && !engine_->HasPendingWork();
     }
     if (engine_->quitRequested()) {
         Quit();
@@ -263,13 +263,13 @@ void App::PressKey(Key key) {
     if (auto* ui = game::UiManager::instance;
         ui && ui->IsSettingViewShow && ui->SettingView && ui->SettingView->ActiveInHierarchy()) {
         ui->SetSettingView(false);
-        engine_->dirty = true;
+        engine_->MarkChanged();
         return;
     }
     if (auto* ui = game::UiManager::instance;
         ui && ui->FSettingView && ui->FSettingView->ActiveInHierarchy()) {
         ui->FSettingView->SetActive(false);
-        engine_->dirty = true;
+        engine_->MarkChanged();
         return;
     }
     PressFirstShownButton({"BackBtn", "ClickBackBtn", "LevelsBackBtn", "ClickLevelsBackBtn"});
@@ -284,7 +284,7 @@ void App::PressFirstShownButton(const std::vector<std::string>& names) {
         if (n && n->button && n->button->interactable && n->button->onClick &&
             engine_->TouchTargetAt(engine_->NodeScreenCentre(*n)) == n) {
             n->button->onClick();
-            engine_->dirty = true;
+            engine_->MarkChanged();
             return;
         }
     }

@@ -98,7 +98,7 @@ void Animator::Play(const std::string& name) {
     Apply(false);
     if (e) {
         e->OnAnimationPlayed(*owner_, name);
-        e->dirty = true;
+        e->MarkChanged();
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log.h"
+
 namespace engine {
 
 Engine::Engine() = default;
@@ -56,7 +58,7 @@ Node* Engine::Instantiate(const Template& make, Vec3 position, Node* parent) {
     if (!n) return nullptr;
     n->position = position;
     AwakePending();
-    dirty = true;
+    MarkChanged();
     return n;
 }
 
@@ -71,7 +73,7 @@ void Engine::Step(double dt) {
     input_.DeliverQueued();
     tree_.StartNew();
     tree_.Update(static_cast<float>(dt));
-    if (scheduler_.RunDue(time_)) dirty = true;
+    if (scheduler_.RunDue(time_)) MarkChanged();
     tree_.Animate(static_cast<float>(dt));
     tree_.Sweep();
     if (tree_.loadRequested()) tree_.SwapScene();
@@ -87,6 +89,12 @@ void Engine::NotifyAppQuit() {
 // ---- delayed calls ---------------------------------------------------------------------
 
 void Engine::Invoke(Behaviour* target, const std::string& method, float delaySeconds) {
+    // A name nobody registered is a slip in the caller: say so where it happens, once per
+    // class and name (it still waits, in case the method is registered before it is due).
+    if (target && !target->HasMethod(method) && platform.log &&
+        unknownCalls_.insert(std::string(target->TypeName()) + "." + method).second)
+        platform.log->Write("Invoke: " + std::string(target->TypeName()) + " has no method \"" +
+                            method + "\"");
     scheduler_.Schedule(target, method, time_ + std::max(0.0f, delaySeconds));
 }
 
@@ -113,7 +121,7 @@ void Engine::SetScreenSize(int widthPx, int heightPx) {
     columnW_ = std::min(static_cast<float>(screenW_),
                         std::max(1.0f, std::round(static_cast<float>(screenH_) * kWidestColumn)));
     columnLeft_ = std::floor((static_cast<float>(screenW_) - columnW_) * 0.5f);
-    dirty = true;
+    MarkChanged();
 }
 
 float Engine::PixelsPerWorldUnit() const {

@@ -5,9 +5,11 @@
 // through their tree (`Node::engine()`); there may be more than one.
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/change_sink.h"
 #include "engine/input_router.h"
 #include "engine/layout.h"
 #include "engine/math.h"
@@ -70,7 +72,7 @@ struct DrawList {
     std::vector<DrawItem> items;  // in drawing order
 };
 
-class Engine {
+class Engine : public ChangeSink {
   public:
     Engine();
     ~Engine();
@@ -121,9 +123,9 @@ class Engine {
 
     // ---- resting: a window that sleeps while nothing changes ---------------------------
     // Work for the next step regardless of the clock: queued touches, behaviours to
-    // start, a scene to load, or something marked changed (`dirty`).
+    // start, a scene to load, or something marked changed (`changed()`).
     bool HasPendingWork() const {
-        return input_.queued() || tree_.startsWaiting() || tree_.loadRequested() || dirty;
+        return input_.queued() || tree_.startsWaiting() || tree_.loadRequested() || dirty_;
     }
     // Game time passing without a step, while nothing runs and no call falls due: the
     // clock catches up with the sleep of a window that had nothing to do.
@@ -200,7 +202,9 @@ class Engine {
     // animation, a setter, a scene change): the window steps and draws again. The app
     // clears it before each step; a step that sets nothing and changes nothing on screen
     // lets the window sleep.
-    bool dirty = true;
+    bool changed() const { return dirty_; }
+    void MarkChanged() override { dirty_ = true; }
+    void ClearChanged() { dirty_ = false; }
 
     // ---- lookup (script driver, tests) --------------------------------------------------
     // Member name lookup among nodes shown on screen.
@@ -224,6 +228,8 @@ class Engine {
     void AddWorldItems(const Node& node, const ClipRect& clip,
                        std::vector<std::pair<int, DrawItem>>& world, int& seq) const;
 
+    bool dirty_ = true;
+    std::set<std::string> unknownCalls_;  // delayed calls by a name never registered, told
     double time_ = 0;
     uint64_t frame_ = 0;
     bool quitRequested_ = false;

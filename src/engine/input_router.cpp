@@ -23,7 +23,7 @@ void InputRouter::DeliverQueued() {
 }
 
 void InputRouter::Dispatch(const InputEvent& e) {
-    owner_.dirty = true;
+    owner_.MarkChanged();
     TouchEvent te{e.screen, e.fingerId};
     if (e.phase == TouchPhase::Down) {
         // One finger at a time, whatever multiTouchEnabled says: while a touch is down every

@@ -37,7 +37,7 @@ Engine* Behaviour::engine() const {
 }
 
 void Node::MarkChanged() const {
-    if (Engine* e = engine()) e->dirty = true;
+    if (Engine* e = engine()) e->MarkChanged();
 }
 
 void Behaviour::MarkChanged() const {
@@ -202,7 +202,7 @@ void Button::OnPointerUp(const TouchEvent& e) {
     bool wasPressed = pressed;
     pressed = false;
     Engine* eng = node ? node->engine() : nullptr;
-    if (eng) eng->dirty = true;
+    if (eng) eng->MarkChanged();
     if (!wasPressed || !interactable || !node) return;
     // A cover (an advert, a prompt) that came up over the button while the finger was
     // down takes the release: nothing beneath a cover is clicked.
@@ -243,7 +243,7 @@ void ScrollList::OnDrag(const TouchEvent& e) {
     if (dt > 1e-4) velocity = static_cast<float>(-dy / dt) * 0.6f + velocity * 0.4f;
     lastY_ = e.screen.y;
     lastTime_ = now;
-    eng->dirty = true;
+    eng->MarkChanged();
 }
 
 void ScrollList::OnPointerUp(const TouchEvent&) {

@@ -66,13 +66,13 @@ void SceneTree::SwapScene() {
     auto it = scenes_.find(index);
     if (it != scenes_.end()) it->second(owner_);
     AwakePending();
-    owner_.dirty = true;
+    owner_.MarkChanged();
 }
 
 void SceneTree::Destroy(Node* node) {
     if (!node || node->destroyed()) return;
     node->MarkDestroyed();
-    owner_.dirty = true;
+    owner_.MarkChanged();
 }
 
 void SceneTree::Sweep() {

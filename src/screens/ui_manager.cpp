@@ -102,7 +102,7 @@ void UiManager::PlaceInGap(engine::Node* n) {
     if (std::abs(n->rect.offset.y - offset) > 0.01f) {
         n->rect.anchor = {0.5f, 1.0f};
         n->rect.offset.y = offset;
-        engine.dirty = true;
+        engine.MarkChanged();
     }
 }
 

@@ -216,7 +216,7 @@ void HouseAdService::Show(const std::shared_ptr<Slot>& slot) {
         e.canvasRoot(), map, [this] { Close(); }, &closeBtn_);
     e.KeepAcrossScenes(poster);
     poster_ = poster->Weak();
-    e.dirty = true;
+    e.MarkChanged();
     if (slot->opening) slot->opening();
 }
 
@@ -227,7 +227,7 @@ void HouseAdService::Close() {
     poster_.reset();
     closeBtn_ = nullptr;
     shownSlot_.reset();
-    if (e) e->dirty = true;
+    if (e) e->MarkChanged();
     if (!slot) return;
     slot->state = Slot::State::Empty;
     if (slot->closed) slot->closed();
@@ -278,12 +278,11 @@ void HouseAdService::Tick() {
     if (auto p = poster_.lock()) {
         if (!(p->rect.size == e.CanvasSize())) {
             p->rect.size = e.CanvasSize();
-            e.dirty = true;
+            e.MarkChanged();
         }
         if (closeBtn_ && !closeBtn_->active() && now - shownAt_ >= kCloseButtonDelay - 1e-9) {
             closeBtn_->SetActive(true);
             if (closeBtn_->animator) closeBtn_->animator->Play("AdCloseBtnShow");
-            e.dirty = true;
         }
     }
     for (auto& [unit, banner] : banners_)
@@ -359,7 +358,7 @@ void HouseAdService::SetBannerVisible(const std::string& unit, bool visible) {
     if (it == banners_.end()) return;
     it->second.visible = visible;
     if (auto n = it->second.node.lock()) n->SetActive(visible && it->second.loaded);
-    if (engine::Engine* e = engine()) e->dirty = true;
+    if (engine::Engine* e = engine()) e->MarkChanged();
 }
 
 // ---- pictures ---------------------------------------------------------------------------

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/animator.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/picture.h"
 
@@ -130,6 +132,27 @@ TEST_F(DelayedCalls, AnUnknownMethodNameDoesNothing) {
     engine.Step(kFrame);
     EXPECT_TRUE(journal.lines.empty());
     EXPECT_EQ(engine.pendingCalls(), 0u);
+}
+
+TEST_F(DelayedCalls, AnUnknownMethodNameIsToldOnceWhenScheduled) {
+    std::vector<std::string> lines;
+    Log log(false, [&lines](std::string_view line) { lines.emplace_back(line); });
+    engine.platform.log = &log;
+    Probe* a = Make("a");
+    a->Method("Known");
+    a->Invoke("Known", 0.0f);
+    EXPECT_TRUE(lines.empty());
+    a->Invoke("NoSuchMethod", 1.0f);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Invoke: Probe has no method \"NoSuchMethod\""}))
+        << "told when scheduled, not when it falls due";
+    a->Invoke("NoSuchMethod", 0.0f);
+    Make("b")->Invoke("NoSuchMethod", 0.0f);
+    a->Invoke("Other", 0.0f);
+    EXPECT_EQ(lines.size(), 2u) << "once per class and name";
+    Steps(70);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"a.Known"}));
+    EXPECT_EQ(lines.size(), 2u);
+    engine.platform.log = nullptr;
 }
 
 // ---- lifecycle -----------------------------------------------------------------------

@@ -87,10 +87,10 @@ TEST(TwoEngines, EachNodeAndPartReachesTheEngineOfItsOwnTree) {
     b->animator->Play("Grow");
     EXPECT_EQ(played, (std::vector<std::string>{"second b Grow"}));
     EXPECT_EQ(b->anim.scale, (Vec3{1, 1, 1})) << "a reduced arrival is at rest at once";
-    first.dirty = false;
+    first.ClearChanged();
     b->SetActive(false);
-    EXPECT_FALSE(first.dirty);
-    EXPECT_TRUE(second.dirty);
+    EXPECT_FALSE(first.changed());
+    EXPECT_TRUE(second.changed());
 
     // The single-instance rule destroys the second claimant in its own tree.
     Claimer::instance = nullptr;
@@ -99,12 +99,13 @@ TEST(TwoEngines, EachNodeAndPartReachesTheEngineOfItsOwnTree) {
     first.AwakePending();
     Node* again = second.CreateWorld("c2", {0, 0, 0});
     again->AddBehaviour<Claimer>();
-    first.dirty = second.dirty = false;
+    first.ClearChanged();
+    second.ClearChanged();
     second.AwakePending();
     EXPECT_TRUE(again->destroyed());
     EXPECT_FALSE(c1->destroyed());
-    EXPECT_TRUE(second.dirty);
-    EXPECT_FALSE(first.dirty);
+    EXPECT_TRUE(second.changed());
+    EXPECT_FALSE(first.changed());
     second.Step(kFrame);
     EXPECT_EQ(second.worldRoot().Find("c2"), nullptr);
     ASSERT_NE(Claimer::instance, nullptr);

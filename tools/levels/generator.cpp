@@ -29,8 +29,8 @@ std::array<int, kLevelsPerMap> Runs(std::initializer_list<std::pair<int, int>> r
 
 }  // namespace
 
-const std::array<MapSpec, kMapCount>& MapSpecs() {
-    static const std::array<MapSpec, kMapCount> specs = {{
+const std::array<MapRecipe, kMapCount>& MapRecipes() {
+    static const std::array<MapRecipe, kMapCount> recipes = {{
         {"SQ_12", 4, 3, {}, 12, Runs({{3, 5}, {2, 5}, {3, 5}, {4, 5}}), 2, 4, 2, 9, 2, 1, 2, 5},
         {"SQ_16", 4, 4, {}, 16, Runs({{3, 5}, {4, 5}, {5, 5}, {6, 5}}), 3, 5, 2, 8, 2, 1, 2, 5},
         {"SQ_25", 5, 5, {}, 25, Runs({{5, 5}, {6, 5}, {7, 5}, {8, 5}}), 5, 5, 2, 7, 2, 1, 2, 6},
@@ -121,7 +121,7 @@ const std::array<MapSpec, kMapCount>& MapSpecs() {
          3,
          8},
     }};
-    return specs;
+    return recipes;
 }
 
 const FixedLevel& TutorialLevel() {
@@ -218,11 +218,11 @@ struct Shape {
     int w = 0, h = 0;
     uint64_t playable = 0;
     std::vector<uint64_t> nbr;
-    explicit Shape(const MapSpec& spec) : w(spec.cols), h(spec.rows), nbr(w * h, 0) {
+    explicit Shape(const MapRecipe& recipe) : w(recipe.cols), h(recipe.rows), nbr(w * h, 0) {
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const int i = y * w + x;
-                const bool in = spec.shape.empty() || spec.shape[h - 1 - y][x] == '1';
+                const bool in = recipe.shape.empty() || recipe.shape[h - 1 - y][x] == '1';
                 if (in) playable |= Bit(i);
                 if (y + 1 < h) nbr[i] |= Bit(i + w);
                 if (y > 0) nbr[i] |= Bit(i - w);
@@ -477,14 +477,15 @@ bool HasLength(const Layout& l, int len) {
 }
 
 // Everything a level must keep besides uniqueness; checked after every change.
-bool LayoutOk(const Shape& s, const MapSpec& spec, const Layout& l, int colorsWanted, int needLen) {
+bool LayoutOk(const Shape& s, const MapRecipe& recipe, const Layout& l, int colorsWanted,
+              int needLen) {
     const std::vector<uint64_t> masks = PathMasks(l);
     std::map<int, int> share;
     int hintable = 0;
     for (size_t i = 0; i < l.paths.size(); ++i) {
         const int len = static_cast<int>(l.paths[i].size());
-        if (len < spec.countMin || len > spec.countMax) return false;
-        if (len - 1 >= spec.codesMin && len - 1 <= spec.codesMax) ++hintable;
+        if (len < recipe.countMin || len > recipe.countMax) return false;
+        if (len - 1 >= recipe.codesMin && len - 1 <= recipe.codesMax) ++hintable;
         ++share[l.colors[i]];
         const uint64_t ring = Ring(s, masks[i]);
         for (size_t j = 0; j < l.paths.size(); ++j)
@@ -492,8 +493,8 @@ bool LayoutOk(const Shape& s, const MapSpec& spec, const Layout& l, int colorsWa
     }
     if (static_cast<int>(share.size()) != colorsWanted) return false;
     for (auto [c, k] : share)
-        if (k > spec.maxShare) return false;
-    if (hintable < spec.hintsPerLevel) return false;
+        if (k > recipe.maxShare) return false;
+    if (hintable < recipe.hintsPerLevel) return false;
     if (needLen > 0 && !HasLength(l, needLen)) return false;
     return true;
 }
@@ -512,7 +513,7 @@ bool IsSnake(const Shape& s, const std::vector<int>& p) {
 
 // One change that keeps the intended solution a solution: turn a path round (its root moves to
 // the other end), give it another colour, or hand an end cell over to a touching path end.
-bool Mutate(const Shape& s, const MapSpec& spec, Layout& l, int target,
+bool Mutate(const Shape& s, const MapRecipe& recipe, Layout& l, int target,
             const std::vector<int>& palette, Rng& rng) {
     const int n = static_cast<int>(l.paths.size());
     const int p = target >= 0 ? target : rng.Below(n);
@@ -531,12 +532,12 @@ bool Mutate(const Shape& s, const MapSpec& spec, Layout& l, int target,
     }
     // Hand one end cell of p to a neighbouring path whose end touches it.
     std::vector<int>& a = l.paths[p];
-    if (static_cast<int>(a.size()) <= spec.countMin) return false;
+    if (static_cast<int>(a.size()) <= recipe.countMin) return false;
     const bool fromFront = rng.Below(2) == 0;
     const int e = fromFront ? a.front() : a.back();
     std::vector<std::pair<int, bool>> takers;
     for (int q = 0; q < n; ++q) {
-        if (q == p || static_cast<int>(l.paths[q].size()) >= spec.countMax) continue;
+        if (q == p || static_cast<int>(l.paths[q].size()) >= recipe.countMax) continue;
         if (s.nbr[e] & Bit(l.paths[q].front())) takers.push_back({q, true});
         if (l.paths[q].size() > 1 && (s.nbr[e] & Bit(l.paths[q].back())))
             takers.push_back({q, false});
@@ -554,7 +555,7 @@ bool Mutate(const Shape& s, const MapSpec& spec, Layout& l, int target,
     else
         a.pop_back();
     l.paths[q] = std::move(b);
-    (void)spec;
+    (void)recipe;
     return true;
 }
 
@@ -605,19 +606,19 @@ constexpr int kPool = 8;
 // Makes one level with exactly one solution: lay a random partition, colour it, then walk
 // through small changes that keep it a solution while the count of solutions goes down. A
 // level the grader's rules cannot solve alone is dropped and the search starts over.
-Level MakeLevel(const MapSpec& spec, int levelIndex, uint64_t seed) {
-    const Shape s(spec);
+Level MakeLevel(const MapRecipe& recipe, int levelIndex, uint64_t seed) {
+    const Shape s(recipe);
     Rng rng(seed);
-    const int k = spec.roots[levelIndex];
-    const int total = spec.playable;
-    const int lowColors = std::max(spec.colorsMin, (k + spec.maxShare - 1) / spec.maxShare);
-    const int highColors = std::min(spec.colorsMax, k);
+    const int k = recipe.roots[levelIndex];
+    const int total = recipe.playable;
+    const int lowColors = std::max(recipe.colorsMin, (k + recipe.maxShare - 1) / recipe.maxShare);
+    const int highColors = std::min(recipe.colorsMax, k);
     const int colorsWanted = lowColors + levelIndex % (highColors - lowColors + 1);
     // Some levels must carry the longest or the shortest path the map allows.
     int needLen = 0;
-    if (levelIndex % 5 == 1) needLen = spec.countMax;
-    if (levelIndex % 5 == 2) needLen = spec.countMin;
-    const bool big = spec.playable > 40;
+    if (levelIndex % 5 == 1) needLen = recipe.countMax;
+    if (levelIndex % 5 == 2) needLen = recipe.countMin;
+    const bool big = recipe.playable > 40;
     const int cap = big ? 12 : 16;
     const int stepsPerRestart = big ? 1500 : 300;
 
@@ -625,21 +626,21 @@ Level MakeLevel(const MapSpec& spec, int levelIndex, uint64_t seed) {
     for (int restart = 0;; ++restart) {
         if (restart > 0 && restart % 400 == 0) needLen = 0;  // give up on an impossible extreme
         std::vector<int> lens;
-        if (!Composition(total, k, spec.countMin, spec.countMax, needLen, rng, lens)) {
+        if (!Composition(total, k, recipe.countMin, recipe.countMax, needLen, rng, lens)) {
             needLen = 0;
             continue;
         }
         Layout l;
         bool laid = false;
         for (int t = 0; t < 200 && !laid; ++t)
-            laid = RandomPartition(s, lens, spec.countMin, spec.countMax, rng, l.paths);
+            laid = RandomPartition(s, lens, recipe.countMin, recipe.countMax, rng, l.paths);
         if (!laid) continue;
         std::vector<int> palette = {1, 2, 3, 4, 5};
         rng.Shuffle(palette);
         palette.resize(colorsWanted);
         std::sort(palette.begin(), palette.end());
-        if (!Colorize(s, l, palette, spec.maxShare, rng)) continue;
-        if (!LayoutOk(s, spec, l, colorsWanted, needLen)) continue;
+        if (!Colorize(s, l, palette, recipe.maxShare, rng)) continue;
+        if (!LayoutOk(s, recipe, l, colorsWanted, needLen)) continue;
 
         SolveOptions opt;
         opt.limit = cap;
@@ -650,8 +651,8 @@ Level MakeLevel(const MapSpec& spec, int levelIndex, uint64_t seed) {
                                    ? hot[rng.Below(static_cast<int>(hot.size()))]
                                    : -1;
             Layout next = l;
-            if (!Mutate(s, spec, next, target, palette, rng)) continue;
-            if (!LayoutOk(s, spec, next, colorsWanted, needLen)) continue;
+            if (!Mutate(s, recipe, next, target, palette, rng)) continue;
+            if (!LayoutOk(s, recipe, next, colorsWanted, needLen)) continue;
             SolveResult r = Solve(ToBoard(s, next), opt);
             if (r.solutions == 0) continue;  // cannot happen while the layout is sound
             if (r.solutions <= cur.solutions || rng.Unit() < 0.03) {
@@ -687,15 +688,15 @@ Level MakeLevel(const MapSpec& spec, int levelIndex, uint64_t seed) {
                          [&](int a, int c) { return l.paths[a].size() > l.paths[c].size(); });
         for (int i : order) {
             const int codes = static_cast<int>(l.paths[i].size()) - 1;
-            if (codes < spec.codesMin || codes > spec.codesMax) continue;
-            if (static_cast<int>(out.hints.size()) < spec.hintsPerLevel)
+            if (codes < recipe.codesMin || codes > recipe.codesMax) continue;
+            if (static_cast<int>(out.hints.size()) < recipe.hintsPerLevel)
                 out.hints.push_back(ToRootPath(s, l.paths[i]));
         }
         return out;
     }
 }
 
-Level FixedToLevel(const MapSpec& spec, const FixedLevel& f) {
+Level FixedToLevel(const MapRecipe& recipe, const FixedLevel& f) {
     Level out;
     out.nums = f.nums;
     out.colors = f.colors;
@@ -716,8 +717,8 @@ Level FixedToLevel(const MapSpec& spec, const FixedLevel& f) {
         });
         for (const auto& p : sol) {
             const int codes = static_cast<int>(p.codes.size());
-            if (codes >= spec.codesMin && codes <= spec.codesMax &&
-                static_cast<int>(out.hints.size()) < spec.hintsPerLevel)
+            if (codes >= recipe.codesMin && codes <= recipe.codesMax &&
+                static_cast<int>(out.hints.size()) < recipe.hintsPerLevel)
                 out.hints.push_back(p);
         }
     }
@@ -726,8 +727,8 @@ Level FixedToLevel(const MapSpec& spec, const FixedLevel& f) {
 
 // Makes sure the shortest and the longest trail the map allows both occur, by moving the hint
 // of some generated level to another path of its solution.
-void SpreadHints(const MapSpec& spec, std::vector<Level>& levels) {
-    for (int want : {spec.codesMin, spec.codesMax}) {
+void SpreadHints(const MapRecipe& recipe, std::vector<Level>& levels) {
+    for (int want : {recipe.codesMin, recipe.codesMax}) {
         bool present = false;
         for (const auto& lv : levels)
             for (const auto& h : lv.hints)
@@ -757,7 +758,7 @@ void Log(const GenOptions& o, const std::string& s) {
 }  // namespace
 
 std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
-    const auto& specs = MapSpecs();
+    const auto& recipes = MapRecipes();
     std::vector<int> maps = options.maps;
     if (maps.empty())
         for (int m = 0; m < kMapCount; ++m) maps.push_back(m);
@@ -767,7 +768,7 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
         out[m].resize(kLevelsPerMap);
         for (const auto& f : FixedLevels()) {
             if (f.map == m) {
-                out[m][0] = FixedToLevel(specs[m], f);
+                out[m][0] = FixedToLevel(recipes[m], f);
                 fixedSlot[m][0] = true;
             }
         }
@@ -777,7 +778,7 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
     for (int m : maps) {
         std::map<int, std::vector<int>> groups;
         for (int l = 0; l < kLevelsPerMap; ++l)
-            if (!fixedSlot[m][l]) groups[specs[m].roots[l]].push_back(l);
+            if (!fixedSlot[m][l]) groups[recipes[m].roots[l]].push_back(l);
         for (auto& [roots, slots] : groups)
             for (size_t i = 0; i < slots.size(); ++i)
                 rankWanted[m][slots[i]] =
@@ -796,8 +797,8 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
     while (!pending.empty()) {
         // Biggest boards first so that the long jobs overlap.
         std::stable_sort(pending.begin(), pending.end(), [&](const Job& a, const Job& b) {
-            return specs[a.map].playable * specs[a.map].roots[a.level] >
-                   specs[b.map].playable * specs[b.map].roots[b.level];
+            return recipes[a.map].playable * recipes[a.map].roots[a.level] >
+                   recipes[b.map].playable * recipes[b.map].roots[b.level];
         });
         std::vector<Level> made(pending.size());
         std::atomic<size_t> next{0};
@@ -805,7 +806,7 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
             for (size_t i; (i = next.fetch_add(1)) < pending.size();) {
                 const Job& j = pending[i];
                 made[i] = MakeLevel(
-                    specs[j.map], j.level,
+                    recipes[j.map], j.level,
                     JobSeed(options.seed, j.map, j.level, j.attempt * kPool + j.candidate));
                 std::lock_guard<std::mutex> lock(logMutex);
                 ++doneCount;
@@ -867,7 +868,7 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
     for (int m : maps) {
         std::map<int, std::vector<int>> groups;
         for (int l = 0; l < kLevelsPerMap; ++l)
-            if (!fixedSlot[m][l]) groups[specs[m].roots[l]].push_back(l);
+            if (!fixedSlot[m][l]) groups[recipes[m].roots[l]].push_back(l);
         for (auto& [roots, slots] : groups) {
             std::vector<Level> pool;
             for (int l : slots) pool.push_back(out[m][l]);
@@ -875,7 +876,7 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
                              [](const Level& a, const Level& b) { return a.effort < b.effort; });
             for (size_t i = 0; i < slots.size(); ++i) out[m][slots[i]] = std::move(pool[i]);
         }
-        SpreadHints(specs[m], out[m]);
+        SpreadHints(recipes[m], out[m]);
     }
     std::ostringstream msg;
     msg << "generated " << totalJobs << " levels in "
@@ -887,10 +888,10 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
 
 namespace {
 
-void WriteGrids(std::ostream& os, const char* name, const MapSpec& spec,
+void WriteGrids(std::ostream& os, const char* name, const MapRecipe& recipe,
                 const std::vector<Level>& levels, bool colors) {
-    os << "constexpr int32_t " << name << spec.tag << "[" << kLevelsPerMap << "][" << spec.rows
-       << "][" << spec.cols << "] = {\n";
+    os << "constexpr int32_t " << name << recipe.tag << "[" << kLevelsPerMap << "][" << recipe.rows
+       << "][" << recipe.cols << "] = {\n";
     for (size_t l = 0; l < levels.size(); ++l) {
         os << "    {  // level " << l;
         if (!colors) {
@@ -922,12 +923,12 @@ std::string WriteCatalogueSource(const std::vector<std::vector<Level>>& maps, ui
        << "// grader's rules weigh, round after round, until one is left for every root. Within a\n"
        << "// group of levels of equal root count it rises with the level.\n\n"
        << "namespace content::levels_data {\n\n";
-    const auto& specs = MapSpecs();
+    const auto& recipes = MapRecipes();
     for (int m = 0; m < kMapCount; ++m) {
         if (maps[m].empty()) continue;
-        WriteGrids(os, "kNums_", specs[m], maps[m], false);
-        WriteGrids(os, "kColors_", specs[m], maps[m], true);
-        os << "constexpr HintLine kHints_" << specs[m].tag << "[] = {\n";
+        WriteGrids(os, "kNums_", recipes[m], maps[m], false);
+        WriteGrids(os, "kColors_", recipes[m], maps[m], true);
+        os << "constexpr HintLine kHints_" << recipes[m].tag << "[] = {\n";
         for (size_t l = 0; l < maps[m].size(); ++l) {
             for (const auto& h : maps[m][l].hints) {
                 os << "    {" << l << ", " << h.x << ", " << h.y << ", {";
@@ -968,7 +969,7 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
                                            const std::vector<RootPath>& hints) {
     std::vector<std::string> problems;
     auto fail = [&](const std::string& what) { problems.push_back(what); };
-    const MapSpec& spec = MapSpecs()[map];
+    const MapRecipe& recipe = MapRecipes()[map];
     std::string err;
     const Board b = Board::FromGrids(nums, colors, &err);
     if (!err.empty()) {
@@ -976,9 +977,9 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
         return problems;
     }
     if (std::string v = b.Validate(); !v.empty()) fail(v);
-    if (b.height != spec.rows || b.width != spec.cols) fail("wrong size");
+    if (b.height != recipe.rows || b.width != recipe.cols) fail("wrong size");
     if (!problems.empty()) return problems;
-    const Shape s(spec);
+    const Shape s(recipe);
     int sum = 0, roots = 0, playable = 0;
     std::map<int, int> share;
     for (int i = 0; i < b.width * b.height; ++i) {
@@ -989,7 +990,7 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
         if (b.IsRoot(i)) {
             ++roots;
             ++share[b.colors[i]];
-            if (b.nums[i] < spec.countMin || b.nums[i] > spec.countMax)
+            if (b.nums[i] < recipe.countMin || b.nums[i] > recipe.countMax)
                 fail("root count out of range");
             for (uint64_t n = s.nbr[i]; n; n &= n - 1) {
                 const int j = std::countr_zero(n);
@@ -999,13 +1000,13 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
         }
     }
     if (sum != b.width * b.height) fail("numbers do not add up to the cell count");
-    if (playable != spec.playable) fail("wrong playable cell count");
-    if (roots != spec.roots[level]) fail("wrong number of roots");
+    if (playable != recipe.playable) fail("wrong playable cell count");
+    if (roots != recipe.roots[level]) fail("wrong number of roots");
     const int ncolors = static_cast<int>(share.size());
-    if (ncolors < spec.colorsMin || ncolors > spec.colorsMax) fail("wrong number of colours");
+    if (ncolors < recipe.colorsMin || ncolors > recipe.colorsMax) fail("wrong number of colours");
     for (auto [c, k] : share)
-        if (k > spec.maxShare) fail("too many roots share colour " + std::to_string(c));
-    if (static_cast<int>(hints.size()) != spec.hintsPerLevel) fail("wrong number of hints");
+        if (k > recipe.maxShare) fail("too many roots share colour " + std::to_string(c));
+    if (static_cast<int>(hints.size()) != recipe.hintsPerLevel) fail("wrong number of hints");
     uint64_t seen = 0;
     std::set<std::pair<int, int>> starts;
     for (const auto& h : hints) {
@@ -1022,7 +1023,7 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
         }
         const int codes = static_cast<int>(h.codes.size());
         if (codes != b.nums[root] - 1) fail("hint length differs from its root count");
-        if (codes < spec.codesMin || codes > spec.codesMax) fail("hint length out of range");
+        if (codes < recipe.codesMin || codes > recipe.codesMax) fail("hint length out of range");
         uint64_t mine = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
             if (i > 0 && b.nums[cells[i]] != 0) fail("hint crosses a cell that is not free");

@@ -15,7 +15,7 @@ constexpr int kMapCount = 10;
 constexpr int kLevelsPerMap = 20;
 
 // The figures every level of a map keeps.
-struct MapSpec {
+struct MapRecipe {
     const char* tag;  // SQ_12 ... DM_52, as in the names of the catalogue statics
     int rows;
     int cols;
@@ -29,7 +29,7 @@ struct MapSpec {
     int codesMin, codesMax;  // codes per hint trail
 };
 
-const std::array<MapSpec, kMapCount>& MapSpecs();
+const std::array<MapRecipe, kMapCount>& MapRecipes();
 
 struct Level {
     Grid nums;
