@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "content/cells.h"
 #include "content/map_data.h"
+#include "content/maps.h"
 #include "content/theme.h"
 #include "engine/engine.h"
 #include "engine/parse_number.h"
@@ -29,14 +31,15 @@ class HouseAdsDriver : public engine::Behaviour {
     }
 };
 
-constexpr const char* kMapNames[10] = {"Classic 12", "Classic 16", "Classic 25", "Classic 36",
-                                       "Classic 64", "Diamond 12", "Diamond 21", "Diamond 24",
-                                       "Diamond 37", "Diamond 52"};
-constexpr int32_t kMapDots[10] = {12, 16, 25, 36, 64, 12, 21, 24, 37, 52};
 using content::theme::kBoardColors;
 
+const content::MapEntry& Entry(int32_t map) {
+    constexpr int32_t n = content::kMapCount;
+    return content::kMaps[static_cast<size_t>(((map % n) + n) % n)];
+}
+
 Color MapTint(int32_t map) {
-    return UiManager::kInterfaceColors[((map % 5) + 5) % 5];
+    return UiManager::kInterfaceColors[Entry(map).color];
 }
 
 // Level 1 of the map as the board shows it before the first move: roots as big dots
@@ -52,7 +55,7 @@ void MiniBoard(Node* parent, int32_t map, float side) {
     for (size_t y = 0; y < rows; ++y) {
         for (size_t x = 0; x < nums[y].size(); ++x) {
             const int32_t c = y < colors.size() && x < colors[y].size() ? colors[y][x] : 0;
-            if (c == 9) continue;
+            if (c == content::kOutsideColor) continue;
             const int32_t n = nums[y][x];
             const Vec2 at{(static_cast<float>(x) - (static_cast<float>(cols) - 1) * 0.5f) * pitch,
                           (static_cast<float>(y) - (static_cast<float>(rows) - 1) * 0.5f) * pitch};
@@ -380,11 +383,11 @@ Node* BuildHouseAdPoster(Node& parent, int32_t map, std::function<void()> onClos
          engine::FontStyle::Bold, kCaption);
     Node* board = Child(face, "HouseAdBoard", {0.5f, 0.0f}, {0, 186}, {240, 240});
     MiniBoard(board, map, 240);
-    Member(Text(face, "HouseAdTitle", {0.5f, 1.0f}, {0, -84}, {280, 34}, kMapNames[map], 28,
-                engine::FontStyle::Bold, kText),
+    Member(Text(face, "HouseAdTitle", {0.5f, 1.0f}, {0, -84}, {280, 34},
+                std::string(Entry(map).name), 28, engine::FontStyle::Bold, kText),
            "HouseAdTitle");
     Text(face, "HouseAdCaption", {0.5f, 1.0f}, {0, -52}, {280, 20},
-         std::to_string(kMapDots[map]) + " dots \xC2\xB7 20 levels \xC2\xB7 free to play", 16,
+         std::to_string(Entry(map).dots) + " dots \xC2\xB7 20 levels \xC2\xB7 free to play", 16,
          engine::FontStyle::Regular, kCaption);
     // A bar in the map's colour closes the card, so the card belongs to its poster.
     Node* bar = Child(face, "HouseAdBar", {0.5f, 1.0f}, {0, -22}, {120, 6});
@@ -420,10 +423,10 @@ Node* BuildHouseBanner(Node& parent, int32_t map, float height) {
     chip->AddSprite(Picture::MakeRoundRect(0.25f), {1, 1}, MapTint(map), 0);
     MiniBoard(chip, map, 32);
     Text(banner, "HouseBannerTitle", {0.0f, 0.5f}, {16 + 48 + 100, -9}, {200, 20},
-         std::string("Try ") + kMapNames[map], 16, engine::FontStyle::Bold, kText)
+         "Try " + std::string(Entry(map).name), 16, engine::FontStyle::Bold, kText)
         ->label->align = engine::Align::Left;
     Text(banner, "HouseBannerCaption", {0.0f, 0.5f}, {16 + 48 + 100, 10}, {200, 16},
-         std::to_string(kMapDots[map]) + " dots, twenty levels", 13, engine::FontStyle::Regular,
+         std::to_string(Entry(map).dots) + " dots, twenty levels", 13, engine::FontStyle::Regular,
          kCaption)
         ->label->align = engine::Align::Left;
     Node* badge = Child(banner, "HouseBannerBadge", {1.0f, 0.5f}, {-16 - 18, 0}, {36, 20});
