@@ -5,22 +5,20 @@
 #include <system_error>
 
 #include "app/game_time_analytics.h"
-#include "board/game_manager.h"
 #include "content/theme.h"
 #include "engine/display.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/store.h"
+#include "keys/keys.h"
 #include "platform/backend/analytics_local.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/recorder.h"
 #include "platform/backend/recording_services.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/window_platform.h"
-#include "screens/game_scene.h"
-#include "screens/init_scene.h"
-#include "screens/keys.h"
+#include "screens/game_entry.h"
 #include "screens/ui_manager.h"
 #include "services/house_ads.h"
 
@@ -125,6 +123,7 @@ void App::StartBackend() {
 
     engine_ = std::make_unique<engine::Engine>();
     houseAdService.Attach(*engine_);
+    game::DressHouseAds(houseAdService);
     engine::Platform& p = engine_->platform;
     p.log = log_.get();
     p.store = store_.get();
@@ -149,8 +148,7 @@ void App::StartBackend() {
         }
     }
 
-    engine_->RegisterScene(0, game::BuildInitScene);
-    engine_->RegisterScene(1, game::BuildGameScene);
+    game::RegisterScenes(*engine_);
     engine_->LoadScene(0);
     lastTicks_ = backend_->Ticks();
 }
@@ -293,15 +291,7 @@ void App::PressFirstShownButton(const std::vector<std::string>& names) {
 void App::OpenRequestedBoard() {
     // The board asked for on the command line opens once the game scene has started,
     // over whatever that scene chose to show first.
-    if (engine_->sceneIndex() != 1) return;
-    boardRequested_ = false;
-    // The game screen comes up as after the first screen's continue button, minus the
-    // player's analytics event: the menus step aside and the stored level is built.
-    if (auto* ui = game::UiManager::instance) {
-        for (engine::Node* cover : {ui->FirstBg, ui->MapsBg, ui->RuleBg})
-            if (cover) cover->SetActive(false);
-    }
-    if (game::GameManager::instance) game::GameManager::instance->LoadTheGame(-1);
+    if (game::OpenStoredBoard(*engine_)) boardRequested_ = false;
 }
 
 }  // namespace app

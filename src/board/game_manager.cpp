@@ -15,7 +15,7 @@
 #include "engine/log.h"
 #include "engine/services.h"
 #include "engine/single_instance.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/level_btn.h"
 #include "screens/ui_manager.h"
 #include "services/log_manager.h"

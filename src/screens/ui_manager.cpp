@@ -6,7 +6,7 @@
 #include "board/game_manager.h"
 #include "content/maps.h"
 #include "engine/single_instance.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/level_btn.h"
 #include "screens/ui_helpers.h"
 #include "services/log_manager.h"

@@ -7,7 +7,7 @@
 #include "content/map_data.h"
 #include "engine/log.h"
 #include "engine/url.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/level_btn.h"
 #include "screens/map_btn.h"
 #include "screens/tutorial_mask.h"

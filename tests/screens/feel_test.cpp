@@ -14,7 +14,7 @@
 #include "board/board_dump.h"
 #include "board/board_templates.h"
 #include "board/game_manager.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/level_btn.h"
 #include "scripted_game.h"
 

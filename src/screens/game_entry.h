@@ -1,0 +1,20 @@
+#pragma once
+// What the app asks of the game: the one header of screens/ and board/ it includes.
+namespace engine {
+class Engine;
+}
+
+namespace game {
+
+class HouseAdService;
+
+// The game's scenes on `engine`: 0 start-up, 1 the game.
+void RegisterScenes(engine::Engine& engine);
+// The house adverts show the screens' pictures.
+void DressHouseAds(HouseAdService& service);
+// Opens the board the store names ("mapNum", "levelNum") as after the first screen's
+// continue button, minus the player's analytics event: the menus step aside and the level
+// is built. Only in the game scene once it has started; false (nothing done) before.
+bool OpenStoredBoard(engine::Engine& engine);
+
+}  // namespace game
