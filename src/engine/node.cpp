@@ -65,6 +65,7 @@ Node* Node::AddChild(std::shared_ptr<Node> child) {
     // nobody: the engine takes them on now, to wake and start them.
     Engine* now = engine();
     if (now && now != before) now->OnSubtreeAttached(*added);
+    if (now) now->MarkChanged();
     return added;
 }
 
@@ -96,6 +97,7 @@ void Node::DetachChild(Node* child) {
     auto it = std::find_if(children_.begin(), children_.end(),
                            [&](const std::shared_ptr<Node>& c) { return c.get() == child; });
     if (it != children_.end()) {
+        MarkChanged();
         (*it)->parent_ = nullptr;
         children_.erase(it);
     }
@@ -140,28 +142,28 @@ Animator& Node::AddAnimator() {
 
 Vec3 Node::LocalToWorld(Vec3 p) const {
     // scale, then rotate, then translate; then the parent's transform.
-    Vec3 s{scale.x * anim.scale.x, scale.y * anim.scale.y, scale.z * anim.scale.z};
-    float r = (rotation + anim.rotation) * kDegToRad;
+    Vec3 s{scale.x * anim_.scale.x, scale.y * anim_.scale.y, scale.z * anim_.scale.z};
+    float r = (rotation + anim_.rotation) * kDegToRad;
     float c = std::cos(r), si = std::sin(r);
     Vec3 q{p.x * s.x, p.y * s.y, p.z * s.z};
     Vec3 rotated{q.x * c - q.y * si, q.x * si + q.y * c, q.z};
-    Vec3 out = rotated + position + anim.offset;
+    Vec3 out = rotated + position + anim_.offset;
     return parent_ ? parent_->LocalToWorld(out) : out;
 }
 
 Vec3 Node::WorldScale() const {
-    Vec3 s{scale.x * anim.scale.x, scale.y * anim.scale.y, scale.z * anim.scale.z};
+    Vec3 s{scale.x * anim_.scale.x, scale.y * anim_.scale.y, scale.z * anim_.scale.z};
     if (!parent_) return s;
     Vec3 ps = parent_->WorldScale();
     return {s.x * ps.x, s.y * ps.y, s.z * ps.z};
 }
 
 float Node::WorldRotation() const {
-    return rotation + anim.rotation + (parent_ ? parent_->WorldRotation() : 0.0f);
+    return rotation + anim_.rotation + (parent_ ? parent_->WorldRotation() : 0.0f);
 }
 
 float Node::WorldAlpha() const {
-    return anim.alpha * (parent_ ? parent_->WorldAlpha() : 1.0f);
+    return anim_.alpha * (parent_ ? parent_->WorldAlpha() : 1.0f);
 }
 
 bool Behaviour::CallMethod(const std::string& name) {

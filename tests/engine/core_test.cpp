@@ -501,12 +501,12 @@ class AnimatorFixture : public ::testing::Test {
 
 TEST_F(AnimatorFixture, PlayRestartsAtTimeZero) {
     node->animator->Play("Pop");
-    EXPECT_FLOAT_EQ(child->anim.scale.x, 0.5f) << "the first key applies at once";
+    EXPECT_FLOAT_EQ(child->anim().scale.x, 0.5f) << "the first key applies at once";
     Run(0.15f);
-    EXPECT_NEAR(child->anim.scale.x, 0.85f, 1e-4f);
+    EXPECT_NEAR(child->anim().scale.x, 0.85f, 1e-4f);
     node->animator->Play("Pop");  // the same state again
     EXPECT_FLOAT_EQ(node->animator->time(), 0.0f);
-    EXPECT_FLOAT_EQ(child->anim.scale.x, 0.5f);
+    EXPECT_FLOAT_EQ(child->anim().scale.x, 0.5f);
     EXPECT_EQ(node->animator->current(), "Pop");
     EXPECT_TRUE(node->animator->playing());
 }
@@ -515,11 +515,11 @@ TEST_F(AnimatorFixture, AtTheEndTheClipRestsOrHoldsItsLastKey) {
     node->animator->Play("Pop");
     Run(0.4f);
     EXPECT_FALSE(node->animator->playing());
-    EXPECT_FLOAT_EQ(child->anim.scale.x, 1.0f) << "reset to rest";
+    EXPECT_FLOAT_EQ(child->anim().scale.x, 1.0f) << "reset to rest";
     node->animator->Play("Hold");
     Run(0.4f);
     EXPECT_FALSE(node->animator->playing());
-    EXPECT_FLOAT_EQ(child->anim.scale.x, 1.2f) << "held";
+    EXPECT_FLOAT_EQ(child->anim().scale.x, 1.2f) << "held";
 }
 
 TEST_F(AnimatorFixture, AnUnknownStateChangesNothing) {
@@ -663,12 +663,12 @@ TEST(CanvasTest, ABackdropReachesPastTheColumnAndItsContentsStayInIt) {
     EXPECT_EQ(inside.corners[0].x, 340.0f);  // laid out from the column's left edge
     EXPECT_EQ(inside.clipMin.x, 340.0f);
     // Slid aside by an animation, the whole widened fill moves with it.
-    cover->anim.offset = {100, 0};
+    cover->EditAnim().offset = {100, 0};
     list = engine.BuildDrawList();
     EXPECT_NEAR(list.items[0].corners[0].x, 100 * engine.CanvasScale(), 1e-3f);
     // In a portrait window there is nothing beside the column to reach.
     engine.SetScreenSize(540, 960);
-    cover->anim.offset = {0, 0};
+    cover->EditAnim().offset = {0, 0};
     cover->rect.size = engine.CanvasSize();
     list = engine.BuildDrawList();
     EXPECT_EQ(list.items[0].corners[1].x, 540.0f);
