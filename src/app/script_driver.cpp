@@ -409,6 +409,8 @@ std::string ScriptDriver::Dump() {
     });
     AppendStrings(out, enabled);
     out += "}";
+    // Where the keys' focus is: the board's cursor, the ring's control, or null.
+    out += ",\"focus\":" + game::FocusJson(eng);
 
     out += ",\"log\":";
     AppendStrings(out, rec.TakeLog());
@@ -434,8 +436,6 @@ std::string ScriptDriver::Dump() {
     AppendStrings(out, rec.urls.Take());
     out += ",\"ads\":";
     AppendStrings(out, rec.ads.Take());
-    // Where the keys' focus is: the board's cursor, the ring's control, or null.
-    out += ",\"focus\":" + game::FocusJson(eng);
     out += "}";
     return out;
 }
