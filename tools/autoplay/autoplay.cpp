@@ -200,6 +200,7 @@ class Player {
     }
 
     void Key(const std::string& name) {
+        if (keyLog) keyLog->push_back(name);
         Line("key " + name);
         ++report_.events;
         Check();
@@ -326,6 +327,9 @@ class Player {
     BoardReport& report_;
     bool check_;
     bool keys_;
+
+  public:
+    std::vector<std::string>* keyLog = nullptr;  // every key sent, when set
 };
 
 std::vector<levels::RootPath> Solution(const game::GameManager& gm) {
@@ -671,16 +675,51 @@ std::string Summary::Text() const {
     }
     char buf[200];
     std::snprintf(buf, sizeof buf,
-                  "%d of %zu boards finished; %d touch events (%d diagonal drags, %d undos) in "
-                  "%.2f s\n",
-                  ok, boards.size(), events, diagonals, undos, seconds);
+                  "%d of %zu boards finished; %d %s (%d diagonal %s, %d undos) in %.2f s\n", ok,
+                  boards.size(), events, keys ? "key presses" : "touch events", diagonals,
+                  keys ? "chords" : "drags", undos, seconds);
     out << buf;
     return out.str();
+}
+
+std::vector<std::string> KeysThatSolve(int map, int level, std::string& error) {
+    std::vector<std::string> keys;
+    app::Options ao;
+    ao.headless = true;
+    ao.dataDir = FreshDir().string();
+    ao.sets = {{"hasSeenTutorial", 1}, {"starNum", 6}};
+    ao.adFill = "never";
+    ao.map = map;
+    ao.level = level;
+    app::App app(ao);
+    BoardReport report;
+    Player p(app, report, true, true);
+    p.keyLog = &keys;
+    try {
+        if (!app.ok()) throw Failure{"the app did not start: " + app.error()};
+        if (!WaitFor(
+                p,
+                [&] {
+                    auto* gm = game::GameManager::instance;
+                    return gm && gm->IsGameEnable && gm->MapNum == map && gm->LevelNum == level;
+                },
+                5))
+            throw Failure{"the board did not open"};
+        for (const auto& path : Solution(p.Gm())) p.PlayPath(path);
+        if (p.Gm().IsGameEnable) throw Failure{"the keys did not finish the board"};
+    } catch (const Failure& f) {
+        error = f.what;
+        keys.clear();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(ao.dataDir, ec);
+    return keys;
 }
 
 Summary Run(const Options& options) {
     const auto start = std::chrono::steady_clock::now();
     Summary summary;
+    summary.keys = options.keys;
     if (options.tutorial) PlayTutorial(options, summary);
     if (options.firstMap <= options.lastMap) PlayMaps(options, summary);
     for (const auto& b : summary.boards) {

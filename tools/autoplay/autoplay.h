@@ -44,9 +44,15 @@ struct Summary {
     int failures = 0;
     int events = 0;
     double seconds = 0;  // wall-clock time of the whole run
+    bool keys = false;   // played with keys: the events are key presses
     std::string Text() const;
 };
 
 Summary Run(const Options& options);
+
+// The keys (as the script driver's `key` names them) that solve map `map` level `level`
+// for a returning player who opened it from the command line, found by playing it
+// headless with keys alone; empty (and `error` set) when that play fails.
+std::vector<std::string> KeysThatSolve(int map, int level, std::string& error);
 
 }  // namespace autoplay
