@@ -1,12 +1,15 @@
 #include "screens/key_input.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "board/board_cursor.h"
 #include "board/board_dump.h"
+#include "board/board_item.h"
 #include "board/game_manager.h"
 #include "engine/engine.h"
 #include "engine/json.h"
@@ -439,6 +442,157 @@ void HandleKey(engine::Engine& engine, const engine::KeyPress& key) {
         return;
     }
     MoveFocus(engine, focus, dx > 0 || dy < 0);
+}
+
+namespace {
+
+// Icon buttons carry no text; these are what a screen reader calls them.
+const std::pair<const char*, const char*> kIconNames[] = {
+    {"BackBtn", "Back"},
+    {"SettingBtn", "Settings"},
+    {"UndoBtn", "Undo"},
+    {"RestartBtn", "Restart"},
+    {"HintBtn", "Hint"},
+    {"FSettingBtn", "Settings"},
+    {"FSoundBtn", "Sound"},
+    {"FMusicBtn", "Music"},
+    {"AdCloseBtn", "Close"},
+    {"MapsBackBtn", "Back"},
+    {"LevelsBackBtn", "Back"},
+    {"SoundBtn", "Sound"},
+    {"MusicBtn", "Music"},
+    {"StarRow", "Stars"},
+    {"FTutorialBtn", "How to play"},
+    {"FMoreGameBtn", "More games"},
+};
+
+const char* const kColourNames[6] = {"empty", "teal", "yellow", "green", "pink", "blue"};
+
+std::string OneLine(std::string t) {
+    for (char& c : t)
+        if (c == '\n') c = ' ';
+    std::string out;
+    for (char c : t)
+        if (!(c == ' ' && (out.empty() || out.back() == ' '))) out.push_back(c);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// What a control says: its own texts, else its icon's name, else its name in words.
+std::string LabelOf(const Node& n) {
+    std::string text;
+    std::function<void(const Node&)> collect = [&](const Node& c) {
+        if (!c.active()) return;
+        if (c.label && !c.label->text.empty()) text += (text.empty() ? "" : " ") + c.label->text;
+        for (const auto& k : c.children()) collect(*k);
+    };
+    collect(n);
+    if (!text.empty()) return OneLine(text);
+    for (const auto& [member, name] : kIconNames)
+        if (n.member == member) return name;
+    std::string words;
+    for (char c : n.member.empty() ? n.name : n.member) {
+        if (std::isupper(static_cast<unsigned char>(c)) && !words.empty()) words += ' ';
+        words += c;
+    }
+    return words;
+}
+
+std::string Colour(int32_t type) {
+    return type >= 0 && type < 6 ? kColourNames[type] : "unknown";
+}
+
+bool ShownNode(const Node* n) {
+    return n && n->ActiveInHierarchy();
+}
+
+std::string Text(const Node* n) {
+    return ShownNode(n) && n->label ? OneLine(n->label->text) : "";
+}
+
+// The cell as words: "row 3, column 4, blue dot, 2 cells left".
+std::string CellWords(const GameManager& gm, Vec2 pos) {
+    const BoardItem* c = gm.GetBoardItem(pos);
+    std::string out = "row " + std::to_string(gm.BoardHeight - static_cast<int>(pos.y)) +
+                      ", column " + std::to_string(static_cast<int>(pos.x) + 1);
+    if (!c) return out;
+    if (c->mNum == 0) return out + ", empty";
+    out += ", " + Colour(c->mColorType);
+    if (c->mNum == 1) return out + (c->IsRoot ? " dot" : " path");
+    const int left = c->mNum - 1;
+    return out + " dot, " + std::to_string(left) + (left == 1 ? " cell left" : " cells left");
+}
+
+std::vector<std::string> Lines(engine::Engine& e) {
+    std::vector<std::string> out;
+    auto add = [&](const std::string& t) {
+        if (!t.empty()) out.push_back(t);
+    };
+    UiManager* ui = UiManager::instance;
+    GameManager* gm = GameManager::instance;
+    if (ui) {
+        add(Text(ui->TutorialTxt));
+        if (ShownNode(ui->RuleBg)) add(Text(ui->RuleTitle));
+        if (ShownNode(ui->RateDialogCover))
+            if (auto* d = ui->RateDialogCover->GetBehaviour<RateDialog>()) {
+                add(Text(d->Title));
+                if (d->StarNum > 0 && ShownNode(d->Star1))
+                    add(std::to_string(d->StarNum) + (d->StarNum == 1 ? " star" : " stars"));
+            }
+    }
+    if (gm && !gm->BoardItemList.empty() && BoardCursor::BoardReachable(e)) {
+        if (BoardCursor* c = BoardCursor::Of(e, false); c && c->shown())
+            add(CellWords(*gm, c->cell()));
+        if (const BoardItem* head = gm->GetBoardItem(gm->NowPos);
+            head && head->MasterPos != gm->NoneVec2 && head->mNum > 0)
+            add(Colour(head->mColorType) + " path, " + std::to_string(head->mNum - 1) + " to lay");
+        for (int x = 0; x < gm->BoardWidth; ++x)
+            for (int y = 0; y < gm->BoardHeight; ++y)
+                if (const BoardItem* c =
+                        gm->GetBoardItem(Vec2(static_cast<float>(x), static_cast<float>(y)));
+                    c && !c->IsValid) {
+                    const std::string t = "two " + Colour(c->mColorType) + " dots touch";
+                    if (std::find(out.begin(), out.end(), t) == out.end()) add(t);
+                }
+    }
+    if (ui) {
+        add(Text(ui->ErrorTxt));
+        if (ShownNode(ui->SolvedView)) add("Solved!");
+        add(Text(ui->GameScoreTxt));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string AccessJson(engine::Engine& engine) {
+    std::string out = "{\"controls\":[";
+    const std::vector<Stop> order = FocusOrder(engine);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i) out += ",";
+        out += engine::JsonString(order[i].node ? LabelOf(*order[i].node) : "Board");
+    }
+    out += "],\"lines\":[";
+    const std::vector<std::string> lines = Lines(engine);
+    for (size_t i = 0; i < lines.size(); ++i) out += (i ? "," : "") + engine::JsonString(lines[i]);
+    return out + "]}";
+}
+
+bool PressStop(engine::Engine& engine, int index) {
+    const std::vector<Stop> order = FocusOrder(engine);
+    if (index < 0 || static_cast<size_t>(index) >= order.size()) return false;
+    engine.dirty = true;
+    KeyFocus& focus = *KeyFocus::Of(engine);
+    if (BoardCursor* c = BoardCursor::Of(engine, false)) c->LetGo();
+    const Stop& s = order[static_cast<size_t>(index)];
+    if (!s.node) {
+        focus.Focus(nullptr);
+        if (BoardCursor* c = BoardCursor::Of(engine, true)) c->Show();
+        return true;
+    }
+    focus.Focus(s.node);
+    PressFocused(engine, s.node);
+    return true;
 }
 
 std::string FocusJson(engine::Engine& engine) {

@@ -24,4 +24,14 @@ void HandleKey(engine::Engine& engine, const engine::KeyPress& key);
 // {"control":"NAME"} for the ring's control, or null.
 std::string FocusJson(engine::Engine& engine);
 
+// The top screen as a page's accessibility layer shows it:
+// {"controls":["LABEL",...],"lines":["TEXT",...]}: the stops of the focus order, each
+// with a spoken label ("Board" for the board), and what a sighted player sees now, one
+// line a thing (the cursor's cell, the path being drawn, a conflict, the error text,
+// "Solved!", the score, a rules page, the rating prompt, the tutorial's text).
+std::string AccessJson(engine::Engine& engine);
+// Presses the stop `index` of that list as Tab onto it and Enter would (the board: its
+// cursor appears). False when there is no such stop.
+bool PressStop(engine::Engine& engine, int index);
+
 }  // namespace game
