@@ -34,6 +34,12 @@ engine::Vec2 V(int x, int y) {
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
+// A cell of the board's shape: the gaps of a diamond are hidden cells of colour type 9.
+const BoardItem* Playable(const GameManager& gm, engine::Vec2 p) {
+    const BoardItem* c = gm.GetBoardItem(p);
+    return c && c->mColorType != 9 ? c : nullptr;
+}
+
 }  // namespace
 
 BoardCursor* BoardCursor::Of(engine::Engine& engine, bool make) {
@@ -65,7 +71,7 @@ bool BoardCursor::BoardReachable(const engine::Engine& engine) {
     // tutorial's mask is in the board's own plane and keeps the board reachable.
     for (int x = 0; x < gm->BoardWidth; ++x)
         for (int y = 0; y < gm->BoardHeight; ++y) {
-            if (!gm->GetBoardItem(V(x, y))) continue;
+            if (!Playable(*gm, V(x, y))) continue;
             engine::Vec2 px;
             if (!CellScreenCentre(x, y, px)) return false;
             const engine::Node* hit = engine.TouchTargetAt(px);
@@ -78,17 +84,17 @@ engine::Vec2 BoardCursor::NextCell(const GameManager& gm, engine::Vec2 from, int
     if (dx == 0 && dy == 0) return from;
     for (engine::Vec2 p{from.x + static_cast<float>(dx), from.y + static_cast<float>(dy)};
          gm.IsOnBoard(p); p = {p.x + static_cast<float>(dx), p.y + static_cast<float>(dy)})
-        if (gm.GetBoardItem(p)) return p;
+        if (Playable(gm, p)) return p;
     return from;
 }
 
 engine::Vec2 BoardCursor::StartCell(const GameManager& gm) {
-    if (const BoardItem* head = gm.GetBoardItem(gm.NowPos); head && head->MasterPos != gm.NoneVec2)
+    if (const BoardItem* head = Playable(gm, gm.NowPos); head && head->MasterPos != gm.NoneVec2)
         return gm.NowPos;
     engine::Vec2 first{-1, -1};
     for (int y = gm.BoardHeight - 1; y >= 0; --y)
         for (int x = 0; x < gm.BoardWidth; ++x) {
-            const BoardItem* c = gm.GetBoardItem(V(x, y));
+            const BoardItem* c = Playable(gm, V(x, y));
             if (!c) continue;
             if (first.x < 0) first = V(x, y);
             if (c->IsRoot) return V(x, y);
@@ -100,7 +106,7 @@ void BoardCursor::Show() {
     GameManager* gm = GameManager::instance;
     engine::Engine* e = engine();
     if (!gm || !e || !node) return;
-    if (board_ != BoardKey(*gm) || !gm->GetBoardItem(cell_)) {
+    if (board_ != BoardKey(*gm) || !Playable(*gm, cell_)) {
         board_ = BoardKey(*gm);
         cell_ = StartCell(*gm);
     }

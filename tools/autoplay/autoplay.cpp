@@ -204,6 +204,14 @@ class Player {
         Line("key " + name);
         ++report_.events;
         Check();
+        // The cursor stays on the board's shape, never on a gap of a diamond.
+        if (game::BoardCursor* c = game::BoardCursor::Of(app_.engine(), false); c && c->shown()) {
+            const game::BoardItem* under = Gm().GetBoardItem(c->cell());
+            if (!under || under->mColorType == 9)
+                throw Failure{"after \"" + name + "\" the cursor is off the board's shape at " +
+                              std::to_string(int(c->cell().x)) + "," +
+                              std::to_string(int(c->cell().y))};
+        }
     }
 
     game::BoardCursor& Cursor() {
