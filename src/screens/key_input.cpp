@@ -158,8 +158,9 @@ void FaceOf(const engine::Engine& e, const Node& n, ScreenRect& rect, float& cor
     const ScreenRect fr = e.NodeScreenRect(*face);
     const Vec2 c = Centre(fr);
     const float w = fr.w * face->sprite->size.x, h = fr.h * face->sprite->size.y;
-    // A face much larger than the control (a poster behind a close button) is no face.
-    if (w > rect.w * 1.5f || h > rect.h * 1.5f) return;
+    // A face much larger than the control (a poster behind a close button) or much
+    // smaller (one star of the row) is not the control's face.
+    if (w > rect.w * 1.5f || h > rect.h * 1.5f || w < rect.w * 0.6f || h < rect.h * 0.6f) return;
     rect = {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
     const engine::Picture& pic = *face->sprite->picture;
     if (pic.kind == engine::Picture::Kind::Circle || pic.kind == engine::Picture::Kind::Ring)
