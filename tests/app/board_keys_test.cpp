@@ -15,9 +15,9 @@
 #include "board/board_dump.h"
 #include "board/board_item.h"
 #include "board/game_manager.h"
-#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/store.h"
+#include "platform/backend/recorder.h"
 #include "screens/key_input.h"
 
 namespace {
