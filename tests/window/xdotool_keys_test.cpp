@@ -2,17 +2,12 @@
 // (xdotool's key presses, through the X test extension): the keys are the ones the
 // headless autoplayer found solve the board, turned into X key names.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../app/app_test_util.h"
@@ -59,8 +54,7 @@ std::string Slurp(const fs::path& p) {
 }
 
 TEST(XdotoolKeys, ALevelIsSolvedInTheWindowWithKeysAlone) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!Have("xdotool")) GTEST_SKIP() << "no xdotool";
+    if (!Have("xdotool") || !Have("xvfb-run")) GTEST_SKIP() << "no xdotool or xvfb-run";
     std::string error;
     // Map 0 level 3: a board with a corner the path takes diagonally.
     const std::vector<std::string> keys = autoplay::KeysThatSolve(0, 3, error);
@@ -69,50 +63,38 @@ TEST(XdotoolKeys, ALevelIsSolvedInTheWindowWithKeysAlone) {
     for (const auto& k : keys) chord |= k.rfind("shift+", 0) == 0 && k.size() > 10;
     EXPECT_TRUE(chord) << "the solution takes a diagonal step";
 
+    // A display of its own, so that no other test's window takes the keyboard: the game
+    // opens the board, the keyboard's focus goes to its window once the board is up (the
+    // game logs "SetMaskState -1" as it builds a level), and xdotool types the keys.
     const fs::path data = apptest::FreshFolder("xdotool");
     const fs::path binary = fs::path(TESSADOT_BINARY_DIR) / "tessadot";
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // The headless run above chose SDL's dummy video for this process; the game
-        // here is a real X window.
-        unsetenv("SDL_VIDEODRIVER");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        const std::string dir = data.string();
-        execl(binary.c_str(), "tessadot", "--data-dir", dir.c_str(), "--map", "0", "--level", "3",
-              "--set", "hasSeenTutorial=1", "--set", "starNum=6", "--ad-fill", "never",
-              static_cast<char*>(nullptr));
-        _exit(127);
+    std::string typed = "xdotool key --delay 40";
+    for (const auto& k : keys) typed += " " + XKey(k);
+    const fs::path script = data / "play.sh";
+    {
+        std::ofstream sh(script);
+        sh << "unset SDL_VIDEODRIVER\n"
+           << "export SDL_AUDIODRIVER=dummy\n"
+           << "'" << binary.string() << "' --data-dir '" << data.string()
+           << "' --map 0 --level 3 --set hasSeenTutorial=1 --set starNum=6 --ad-fill never "
+              "2>'"
+           << (data / "game.log").string() << "' &\n"
+           << "game=$!\n"
+           << "for i in $(seq 200); do grep -q 'SetMaskState -1' '" << (data / "game.log").string()
+           << "' && break; sleep 0.1; done\n"
+           << "timeout 20 xdotool search --sync --onlyvisible --pid $game --name Tessadot "
+              "windowfocus --sync || { kill $game; exit 3; }\n"
+           << "sleep 1\n"
+           << typed << " || { kill $game; exit 4; }\n"
+           << "for i in $(seq 100); do grep -q 'levelPass03=1' '"
+           << (data / "progress.txt").string() << "' && break; sleep 0.1; done\n"
+           << "kill $game; wait $game\n"
+           << "grep -q 'levelPass03=1' '" << (data / "progress.txt").string() << "'\n";
     }
-    // The window, its board (the game scene and the board's fade), and the keyboard's
-    // focus on it.
-    const std::string search = "timeout 20 xdotool search --sync --onlyvisible --pid " +
-                               std::to_string(pid) +
-                               " --name Tessadot windowfocus --sync >/dev/null 2>&1";
-    const int found = std::system(search.c_str());
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    std::string cmd = "xdotool key --delay 40";
-    for (const auto& k : keys) cmd += " " + XKey(k);
-    const int typed = found == 0 ? std::system(cmd.c_str()) : -1;
-
-    // The finish stores the pass; wait for it on disk.
-    const fs::path progress = data / "progress.txt";
-    bool passed = false;
-    for (int i = 0; i < 100 && !passed; ++i) {
-        passed = Slurp(progress).find("levelPass03=1") != std::string::npos;
-        if (!passed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    ASSERT_EQ(found, 0) << "no window found";
-    ASSERT_EQ(typed, 0) << cmd;
-    EXPECT_TRUE(passed) << "after " << keys.size() << " keys: " << cmd << "\n" << Slurp(progress);
+    const std::string cmd = "xvfb-run -a -s '-screen 0 1080x1920x24' sh '" + script.string() + "'";
+    const int rc = std::system(cmd.c_str());
+    EXPECT_EQ(rc, 0) << "after " << keys.size() << " keys (" << typed << "):\n"
+                     << Slurp(data / "progress.txt") << Slurp(data / "game.log");
 }
 
 }  // namespace
