@@ -1,5 +1,8 @@
 #pragma once
-// What the app asks of the game: the one header of screens/ and board/ it includes.
+// What the app asks of the game: the one header of screens/ and board/ it includes. Keys
+// go to `HandleKey` (screens/key_input.h).
+#include "screens/key_input.h"
+
 namespace engine {
 class Engine;
 }
