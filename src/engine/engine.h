@@ -202,7 +202,7 @@ class Engine : public ChangeSink, private TouchSource {
 
   private:
     // The canvas laid out once for everything that reads it (the draw list, the hit test,
-    // the touch audit, the screen rects) until a change is marked or a step runs.
+    // the touch audit) until a change is marked or a step runs.
     const Layout& CanvasLayout() const override;
     Viewport CurrentViewport() const override { return viewport(); }
     const Node& WorldOfTouches() const override { return tree_.world(); }
