@@ -159,7 +159,8 @@ int ScriptDriver::RunLine(std::string_view raw) {
         } else if (words[0] == "ctrl+z") {
             key = App::Key::Undo;
         } else {
-            return Fail(kBadLine, shown, "unknown key \"" + words[0] + "\" (escape, back, ctrl+z)");
+            return Fail(kBadLine, shown,
+                        "unknown key " + Quoted(words[0]) + " (escape, back, ctrl+z)");
         }
         app_.PressKey(key);
         if (!Frame()) return Fail(kCannotAct, shown, "the app stopped after the key");

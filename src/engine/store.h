@@ -5,16 +5,27 @@
 //     # tessadot store 1: key=value per line
 //     gameTimes=15
 //     levelNum=3
-//     # end
+//     # end crc32 5c0e2d3a
+//
+// The closing line's CRC-32 covers the key lines, so a silent change (a flipped digit or
+// key name) marks the file damaged. A file without the sum (an older one, or one edited by
+// hand with the sum deleted) still loads.
 //
 // Every write reaches the disk before it returns. The whole file is written to a fresh
 // temporary sibling ("<file>.tmp.<pid>.<n>", created exclusively, never through a link)
 // and synced; the current main file is hard-linked as "<file>.bak"; then the new copy is
-// renamed over the main file and the folder is synced. A main file that is missing, empty
-// or has no header falls back to that backup; one that ends early takes the keys it lost
-// from the backup. One that exists but cannot be read (a folder, a link, no permission)
-// also falls back to the backup, and is moved aside to "<file>.unreadable" before the
-// next write, so older data never replaces it.
+// renamed over the main file and the folder is synced.
+//
+// Loading: the game never deletes a key, so the backup (one write older) fills in what a
+// damaged main file lost. The key lines of the main file that still read win; a key the
+// backup holds and the main file lacks, or whose line does not read, comes from the
+// backup; a main file that fails its checksum takes the backup's value for every key the
+// backup holds. A damaged header, a byte-order mark, UTF-16 or CR line ends still let the
+// key lines be read. A main file that is missing, empty or has no line that reads falls
+// back to the backup. One that exists but cannot be read (a folder, a link, no
+// permission, larger than kMaxFileBytes) also falls back to the backup, and is moved
+// aside to "<file>.unreadable" before the next write, so older data never replaces it.
+// After a damaged load the backup stays as it is until a clean file has been written.
 //
 // Damage is reported once per load and file, in a few bounded lines: how many lines did
 // not read and the first line numbers, keys given more than once (the last one counts),
@@ -56,7 +67,12 @@ class Log;
 
 class Store {
   public:
-    // Reads `file` (or its backup) if present. The folder is created when missing.
+    // A store file larger than this is refused unread (a real one is a few kilobytes).
+    static constexpr uint64_t kMaxFileBytes = 1u << 20;
+
+    // Reads `file` (or its backup) if present. The folder is created when missing. A
+    // process that has left SIGXFSZ at its default ignores it from here on, so a file
+    // size limit fails a write (reported) instead of killing the game.
     Store(std::filesystem::path file, Log& log);
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
