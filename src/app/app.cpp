@@ -59,6 +59,12 @@ App::App(const Options& options, std::unique_ptr<engine::Backend> backend)
     std::error_code ec;
     fs::create_directories(dataDir(), ec);
     if (ec) log_->Write("data folder " + dataDir().string() + ": " + ec.message());
+    // A second copy on the same folder would rewrite the store from its own memory and
+    // erase the first one's progress: it says so and does not start.
+    if (!backend_->LockDataFolder(*log_, error_)) {
+        folderBusy_ = true;
+        return;
+    }
     store_ = std::make_unique<engine::Store>(dataDir() / kStoreFileName, *log_);
     settings_ = std::make_unique<engine::Settings>(dataDir() / kSettingsFileName, *log_);
     StartBackend();

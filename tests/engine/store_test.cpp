@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/folder_lock.h"
 #include "engine/log.h"
 #include "recorded.h"
 
@@ -998,6 +999,67 @@ TEST_F(StoreTest, AFileSizeLimitFailsTheWriteInsteadOfKillingTheGame) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(StoreTest, OneCopyOfTheGameHoldsTheFolderUntilItGoes) {
+    using engine::FolderLock;
+    FolderLock first;
+    std::string error;
+    ASSERT_TRUE(first.Acquire(dir_, log_, error)) << error;
+    EXPECT_TRUE(first.held());
+    {
+        FolderLock second;
+        EXPECT_FALSE(second.Acquire(dir_, log_, error));
+        EXPECT_NE(error.find("another copy of the game is already playing from " + dir_.string()),
+                  std::string::npos)
+            << error;
+    }
+    first.Release();
+    error.clear();
+    FolderLock third;
+    EXPECT_TRUE(third.Acquire(dir_, log_, error)) << error;
+    third.Release();
+
+    // A copy killed outright lets the next one in.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        Log quiet;
+        FolderLock lock;
+        std::string why;
+        const char ok = lock.Acquire(dir_, quiet, why) && lock.held() ? 'y' : 'n';
+        if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    EXPECT_EQ(ok, 'y');
+    FolderLock blocked;
+    EXPECT_FALSE(blocked.Acquire(dir_, log_, error));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(blocked.Acquire(dir_, log_, error)) << error;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(StoreTest, ALinkAtTheLockIsNeverFollowed) {
+    using engine::FolderLock;
+    const fs::path victim = dir_ / "victim.txt";
+    Write(victim, "untouched\n");
+    fs::create_symlink(victim, dir_ / FolderLock::kFileName);
+    FolderLock lock;
+    std::string error;
+    EXPECT_TRUE(lock.Acquire(dir_, log_, error));  // the game still plays
+    EXPECT_FALSE(lock.held());
+    const auto log = rec_.TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("symbolic link"), std::string::npos) << log[0];
+    EXPECT_EQ(Read(victim), "untouched\n");
 }
 
 }  // namespace

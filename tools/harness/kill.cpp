@@ -183,6 +183,7 @@ class Player {
         game::GameManager* gm = Session::Gm();
         if (!Session::BoardPlayable()) throw Failure{"no board to play"};
         if (!AnswerPrompt()) throw Failure{"a cover over the board stayed"};
+        if (Pick(4) == 0) PressHint();
         // What the finish must leave, worked out from the progress before it.
         Keys all;
         for (const auto& [k, v] : s_->app().store().All()) all[k] = v;
@@ -261,6 +262,22 @@ class Player {
         if (!s_->ClearCovers()) return false;
         Say("done answer " + Text(Snapshot()));
         return true;
+    }
+
+    // The first hint press of a level stores its key, and with no advert loaded the miss
+    // count too, in one write; the advert it may bring is closed before play goes on.
+    void PressHint() {
+        game::GameManager* gm = Session::Gm();
+        if (!gm || !Reachable("HintBtn")) return;
+        const std::string key = game::keys::HintHasShow(gm->MapNum, gm->LevelNum);
+        if (s_->app().store().GetInt(key, 0) == 1) return;
+        Keys after;
+        for (const auto& [k, v] : s_->app().store().All()) after[k] = v;
+        after[key] = 1;
+        Say("begin hint " + Text(Normal(after)));
+        s_->Must("tap HintBtn");
+        Say("done hint " + Text(Snapshot()));
+        if (!s_->ClearCovers()) throw Failure{"the hint's advert stayed over the board"};
     }
 
     void SwitchSound() {
