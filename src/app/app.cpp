@@ -66,6 +66,11 @@ App::App(const Options& options, std::unique_ptr<engine::Backend> backend)
         return;
     }
     store_ = std::make_unique<engine::Store>(dataDir() / kStoreFileName, *log_);
+#if !defined(__EMSCRIPTEN__)
+    // A window's frames never wait for the disk: a batch's rewrite and syncs run on the
+    // store's writer thread. Headless runs keep every write in the step that made it.
+    if (!backend_->headless()) store_->StartWriter();
+#endif
     settings_ = std::make_unique<engine::Settings>(dataDir() / kSettingsFileName, *log_);
     StartBackend();
 }
@@ -73,6 +78,8 @@ App::App(const Options& options, std::unique_ptr<engine::Backend> backend)
 App::~App() {
     // The game goes first: its behaviours may still reach the services while they die.
     engine_.reset();
+    // The last batch's write and its event lines, before the analytics service goes.
+    if (store_) store_->Flush();
     // The service's worker may still be answering into the wrapper: stop it first.
     localAnalytics_.reset();
     timedAnalytics_.reset();
@@ -236,6 +243,7 @@ void App::Quit() {
     if (quitting_ || !engine_) return;
     quitting_ = true;
     engine_->NotifyAppQuit();
+    store_->Flush();  // quitting waits for the last write
 }
 
 bool App::Screenshot(const std::string& pngPath, std::string& error) {

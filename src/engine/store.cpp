@@ -559,6 +559,12 @@ void Store::RunAfterCommit(std::function<void()> work) {
             afterCommit_.push_back(std::move(work));
             return;
         }
+        if (writer_.joinable() && WriterBusy()) {
+            // Behind the writes and the work queued before it, so the lines keep their order.
+            afterQueue_.emplace_back(queuedVersion_, std::move(work));
+            writerWake_.notify_one();
+            return;
+        }
     }
     if (work) work();
 }
@@ -602,11 +608,85 @@ void Store::EndBatch() {
         if (changed || writtenVersion_ != version_) mine = version_;
         after.swap(afterCommit_);
         batchOwner_ = std::thread::id();
+        if (writer_.joinable() && (mine || WriterBusy())) {
+            // The writer thread does the file work and then the batch's after-work, in
+            // the order the batches ended.
+            const uint64_t tag = std::max(mine, queuedVersion_);
+            queuedVersion_ = tag;
+            for (auto& work : after) afterQueue_.emplace_back(tag, std::move(work));
+            after.clear();
+            mine = 0;
+            writerWake_.notify_one();
+        }
     }
     batchDone_.notify_all();
     if (mine) WriteThrough(mine);
     for (auto& work : after)
         if (work) work();
+}
+
+bool Store::WriterBusy() const {
+    return queuedVersion_ > doneVersion_ || !afterQueue_.empty() || afterRunning_;
+}
+
+void Store::StartWriter() {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    if (writer_.joinable()) return;
+    writerStop_ = false;
+    writer_ = std::thread([this] { WriterLoop(); });
+}
+
+void Store::WriterLoop() {
+    std::unique_lock<std::mutex> lock(dataMutex_);
+    auto afterDue = [this] {
+        return !afterQueue_.empty() && afterQueue_.front().first <= doneVersion_;
+    };
+    for (;;) {
+        writerWake_.wait(
+            lock, [&] { return writerStop_ || queuedVersion_ > doneVersion_ || afterDue(); });
+        if (queuedVersion_ > doneVersion_) {
+            // Everything ended so far in one rewrite: a later batch is never on the disk
+            // without the earlier ones, and each is there whole or not at all.
+            const uint64_t target = queuedVersion_;
+            lock.unlock();
+            WriteThrough(target);
+            lock.lock();
+            doneVersion_ = std::max(doneVersion_, target);  // written, or failed and reported
+        } else if (afterDue()) {
+            auto work = std::move(afterQueue_.front().second);
+            afterQueue_.pop_front();
+            afterRunning_ = true;
+            lock.unlock();
+            if (work) work();
+            lock.lock();
+            afterRunning_ = false;
+        } else if (writerStop_) {
+            writerIdle_.notify_all();
+            return;
+        }
+        if (!WriterBusy()) writerIdle_.notify_all();
+    }
+}
+
+void Store::Flush() {
+    std::unique_lock<std::mutex> lock(dataMutex_);
+    if (!writer_.joinable()) return;
+    writerIdle_.wait(lock, [this] { return !WriterBusy(); });
+}
+
+void Store::StopWriter() {
+    {
+        std::lock_guard<std::mutex> lock(dataMutex_);
+        if (!writer_.joinable()) return;
+        writerStop_ = true;
+    }
+    Flush();
+    writerWake_.notify_one();
+    writer_.join();
+}
+
+Store::~Store() {
+    StopWriter();
 }
 
 void Store::WriteThrough(uint64_t mine) {

@@ -51,6 +51,7 @@
 // Safe to use from several threads: reads never wait for the disk.
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -74,6 +75,8 @@ class Store {
     // process that has left SIGXFSZ at its default ignores it from here on, so a file
     // size limit fails a write (reported) instead of killing the game.
     Store(std::filesystem::path file, Log& log);
+    // Waits for the writer thread's last write (see StartWriter).
+    ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
@@ -104,6 +107,17 @@ class Store {
     // disk took it), or at once when no batch is open.
     void RunAfterCommit(std::function<void()> work);
 
+    // From here on, the end of a batch only hands its file work to a writer thread of the
+    // store's own and returns at once; the writer writes whatever batches have ended, in
+    // order, one rewrite each time it wakes (a batch is on the disk whole or not at all,
+    // never a later one without an earlier one), then runs their after-commit work. A
+    // SetInt outside a batch still writes before it returns. Needs threads (not the
+    // browser build).
+    void StartWriter();
+    // Returns once every batch that has ended is written (or has failed and been reported)
+    // and its after-commit work has run. At once without a writer thread.
+    void Flush();
+
     // Called after every write that reached the file, on the writing thread. The browser
     // build copies the file to IndexedDB from here. Set it before the first write races it.
     void SetOnWritten(std::function<void()> onWritten) { onWritten_ = std::move(onWritten); }
@@ -128,7 +142,10 @@ class Store {
     void RemoveStaleTemps();
     void BeginBatch();
     void EndBatch();
-    bool InMyBatch() const;  // dataMutex_ held
+    void WriterLoop();
+    void StopWriter();
+    bool WriterBusy() const;  // dataMutex_ held
+    bool InMyBatch() const;   // dataMutex_ held
     // Writes the store to disk unless a write that began later already carried `mine`.
     void WriteThrough(uint64_t mine);
     bool WriteFile(const Map& values);
@@ -153,6 +170,15 @@ class Store {
     Map pending_;
     std::vector<std::function<void()>> afterCommit_;
     std::condition_variable batchDone_;
+    // The writer thread, when started: the highest version it was asked to write, the
+    // highest it has written or tried, and the after-commit work waiting for a version.
+    std::thread writer_;
+    std::condition_variable writerWake_, writerIdle_;
+    bool writerStop_ = false;
+    uint64_t queuedVersion_ = 0;
+    uint64_t doneVersion_ = 0;
+    std::deque<std::pair<uint64_t, std::function<void()>>> afterQueue_;
+    bool afterRunning_ = false;
 
     std::mutex diskMutex_;  // one writer at a time; mainIsGood_, setAside_, tempCounter_
     // Whether the main file is a complete copy worth keeping as the backup. False after

@@ -11,11 +11,13 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -1060,6 +1062,142 @@ TEST_F(StoreTest, ALinkAtTheLockIsNeverFollowed) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("symbolic link"), std::string::npos) << log[0];
     EXPECT_EQ(Read(victim), "untouched\n");
+}
+
+// With the writer thread, the end of a batch returns while its file work is still to do;
+// the files the writer leaves hold whole batches in the order they ended, and each
+// batch's after-commit work runs once its batch is on the disk.
+TEST_F(StoreTest, WriterThreadTakesTheFileWorkAndKeepsTheOrder) {
+    Store store(file_, log_);
+    store.StartWriter();
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false, writing = false;
+    std::vector<std::pair<std::string, int32_t>> seen;  // batch number on disk at each write
+    store.SetWriteHookForTesting([&](Store::WriteStep step) {
+        std::unique_lock<std::mutex> lock(m);
+        if (step == Store::WriteStep::TempSynced && !release) {
+            writing = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+        }
+        if (step == Store::WriteStep::Durable) {
+            Log quiet;
+            for (const auto& kv : Store(file_, quiet).All()) seen.push_back(kv);
+            seen.emplace_back("|", 0);
+        }
+    });
+    std::vector<std::string> after;  // what the after-commit work found on the disk
+    auto batch = [&](int n) {
+        Store::Batch b(&store);
+        store.SetInt("first" + std::to_string(n), n);
+        store.SetInt("second" + std::to_string(n), n);
+        store.RunAfterCommit([&, n] {
+            Log quiet;
+            after.push_back(
+                std::to_string(n) + ":" +
+                std::to_string(Store(file_, quiet).GetInt("second" + std::to_string(n), 0)));
+        });
+    };
+    batch(1);
+    {
+        // The first write is held inside its file work, and the batches still end at once.
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return writing; }));
+    }
+    batch(2);
+    batch(3);
+    EXPECT_EQ(store.GetInt("second3", 0), 3);  // reads see every ended batch at once
+    EXPECT_TRUE(after.empty());
+    {
+        std::lock_guard<std::mutex> lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    store.Flush();
+    EXPECT_EQ(after, (std::vector<std::string>{"1:1", "2:2", "3:3"}));
+    // Every state the disk went through held whole batches, and never a later one
+    // without the earlier ones.
+    std::map<std::string, int32_t> state;
+    for (const auto& [k, v] : seen) {
+        if (k != "|") {
+            state[k] = v;
+            continue;
+        }
+        for (int n = 1; n <= 3; ++n) {
+            const bool has = state.count("first" + std::to_string(n)) > 0;
+            EXPECT_EQ(has, state.count("second" + std::to_string(n)) > 0) << "batch " << n;
+            if (n > 1 && has) {
+                EXPECT_TRUE(state.count("first" + std::to_string(n - 1)));
+            }
+        }
+        state.clear();
+    }
+    store.SetWriteHookForTesting(nullptr);
+    Store again(file_, log_);
+    EXPECT_EQ(again.All().size(), 6u);
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(StoreTest, AStoreGoingAwayWaitsForItsWriterThread) {
+    for (int round = 0; round < 20; ++round) {
+        {
+            Store store(file_, log_);
+            store.StartWriter();
+            Store::Batch b(&store);
+            store.SetInt("round", round);
+            store.SetInt("also", round);
+        }  // the batch ends, then the store goes at once
+        Store again(file_, log_);
+        ASSERT_EQ(again.GetInt("round", -1), round);
+        ASSERT_EQ(again.GetInt("also", -1), round);
+    }
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(StoreTest, KillsDuringTheWriterThreadsWorkKeepEachBatchWhole) {
+    std::mt19937 rng(7);
+    int laterThanFlushed = 0;
+    for (int kill = 0; kill < 30; ++kill) {
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(report[0]);
+            Log quiet;
+            Store store(file_, quiet);
+            store.StartWriter();
+            // Slow enough for kills to land between the steps of a write.
+            store.SetWriteHookForTesting([](Store::WriteStep) { ::usleep(300); });
+            for (int32_t n = store.GetInt("x", 0) + 1;; ++n) {
+                {
+                    Store::Batch b(&store);
+                    store.SetInt("x", n);
+                    store.SetInt("y", n);
+                }
+                if (n % 5 == 0) {
+                    store.Flush();  // from here on, n must survive
+                    if (::write(report[1], &n, sizeof n) != sizeof n) ::_exit(1);
+                }
+            }
+        }
+        ::close(report[1]);
+        ::usleep(std::uniform_int_distribution<int>(2000, 30000)(rng));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        int32_t flushed = 0, n = 0;
+        while (::read(report[0], &n, sizeof n) == sizeof n) flushed = n;
+        ::close(report[0]);
+        Log quiet;
+        Store loaded(file_, quiet);
+        const int32_t x = loaded.GetInt("x", 0), y = loaded.GetInt("y", 0);
+        ASSERT_EQ(x, y) << "kill " << kill << ": a batch was cut in two";
+        ASSERT_GE(x, flushed) << "kill " << kill << ": a flushed batch was lost";
+        laterThanFlushed += x > flushed;
+    }
+    // The kills did land while batches were still waiting for the writer.
+    EXPECT_GT(laterThanFlushed, 0);
 }
 
 }  // namespace
