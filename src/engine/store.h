@@ -11,7 +11,8 @@
 // key name) marks the file damaged. A file without the sum (an older one, or one edited by
 // hand with the sum deleted) still loads.
 //
-// Every write reaches the disk before it returns. The whole file is written to a fresh
+// Every write reaches the disk before it returns (with StartWriter, a batch's write
+// happens on the writer thread instead). The whole file is written to a fresh
 // temporary sibling ("<file>.tmp.<pid>.<n>", created exclusively, never through a link)
 // and synced; the current main file is hard-linked as "<file>.bak"; then the new copy is
 // renamed over the main file and the folder is synced.
