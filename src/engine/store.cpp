@@ -93,10 +93,10 @@ std::string Normalise(std::string& text) {
         text.erase(0, 3);
         what = "starts with a byte-order mark";
     } else if (text.rfind("\xFF\xFE", 0) == 0 || text.rfind(std::string_view("#\0", 2), 0) == 0) {
-        narrow(true, text[0] == '#' ? 0 : 2);
+        narrow(true, text[0] == '\xFF' ? 2 : 0);
         what = "is UTF-16";
     } else if (text.rfind("\xFE\xFF", 0) == 0 || text.rfind(std::string_view("\0#", 2), 0) == 0) {
-        narrow(false, text[0] == '#' ? 0 : 2);
+        narrow(false, text[0] == '\xFE' ? 2 : 0);
         what = "is UTF-16";
     }
     bool loneCr = false;

@@ -924,6 +924,7 @@ TEST_F(StoreTest, DamagedHeaderAndOtherEncodingsKeepTheLastWrite) {
         {"UTF-16LE", utf16(real.main, true, true), "is UTF-16"},
         {"UTF-16BE", utf16(real.main, false, true), "is UTF-16"},
         {"UTF-16LE without a mark", utf16(real.main, true, false), "is UTF-16"},
+        {"UTF-16BE without a mark", utf16(real.main, false, false), "is UTF-16"},
         {"CR line ends", crOnly, "ends its lines with CR alone"},
         {"CR LF line ends", std::regex_replace(real.main, std::regex("\n"), "\r\n"), nullptr},
     };
