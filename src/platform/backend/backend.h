@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/backend/recorder.h"
 #include "engine/folder_lock.h"
 #include "engine/raster/theme.h"
+#include "platform/backend/recorder.h"
 
 namespace engine {
 
