@@ -142,7 +142,8 @@ struct Parsed {
     bool hasSum = false;         // the end line carries a checksum...
     bool sumUnreadable = false;  // ...or something after "# end" that is none
     uint32_t sum = 0;
-    uint32_t linesSum = 0;  // the checksum of the key lines that read
+    uint32_t linesSum = 0;     // the checksum of the key lines that read
+    bool repairedBit = false;  // one flipped bit was found from the checksum and undone
     std::map<std::string, int32_t, std::less<>> values;
     LineList bad;
     size_t unfinishedLine = 0;  // the line a write stopped inside, or 0
@@ -154,7 +155,8 @@ struct Parsed {
     // Anything that makes the file less than a copy this game wrote and never touched.
     bool Damaged() const {
         return !headerOk || !complete || bad.count || unfinishedLine || SumMismatch() ||
-               sumUnreadable || duplicates.count || afterEnd.count || !encoding.empty();
+               sumUnreadable || duplicates.count || afterEnd.count || !encoding.empty() ||
+               repairedBit;
     }
 };
 
@@ -204,16 +206,7 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out, bool& ex
     return true;
 }
 
-Parsed ParseFile(const std::filesystem::path& path) {
-    Parsed p;
-    std::string text;
-    if (!ReadWholeFile(path, text, p.exists, p.tooLarge, p.readError)) {
-        p.unreadable = true;
-        return p;
-    }
-    if (!p.exists) return p;
-    p.empty = text.empty();
-    p.encoding = Normalise(text);
+Parsed ParseText(Parsed p, std::string_view text) {
     uint32_t crc = 0;
     std::map<std::string, size_t, std::less<>> seenAt;
     std::string_view rest = text;
@@ -278,6 +271,61 @@ Parsed ParseFile(const std::filesystem::path& path) {
     }
     p.linesSum = crc;
     return p;
+}
+
+// One flipped bit in the key lines of a file this game wrote can be found from its
+// checksum: CRC-32 is linear, so the difference between the stored and the computed sum
+// is the sum of that one bit alone, and each bit position has its own. Returns the text
+// with that bit set right again, or an empty string when no single bit explains it.
+std::string RepairOneBit(std::string_view text, uint32_t stored) {
+    const size_t start = text.find('\n');
+    const size_t endLine = text.rfind("\n# end ");
+    if (start == std::string_view::npos || endLine == std::string_view::npos || endLine < start)
+        return {};
+    const std::string_view body = text.substr(start + 1, endLine - start);
+    const uint32_t syndrome = Crc32(0, body) ^ stored;
+    // The effect of a flip in the body's last bit (CRC-32 takes each byte's bits from the
+    // lowest), then one register step for each bit before it.
+    uint32_t effect = 0xEDB88320u;
+    for (size_t bit = body.size() * 8; bit-- > 0;) {
+        if (effect == syndrome) {
+            std::string fixed(text);
+            fixed[start + 1 + bit / 8] ^= static_cast<char>(1 << (bit % 8));
+            return fixed;
+        }
+        effect = effect & 1 ? 0xEDB88320u ^ (effect >> 1) : effect >> 1;
+    }
+    return {};
+}
+
+Parsed ParseFile(const std::filesystem::path& path) {
+    Parsed p;
+    std::string text;
+    if (!ReadWholeFile(path, text, p.exists, p.tooLarge, p.readError)) {
+        p.unreadable = true;
+        return p;
+    }
+    if (!p.exists) return p;
+    p.empty = text.empty();
+    const std::string raw = text;
+    Parsed read = p;
+    read.encoding = Normalise(text);
+    read = ParseText(std::move(read), text);
+    if (read.SumMismatch()) {
+        // The flip may have made a byte that reads as a line end: repair the bytes as read.
+        std::string fixed = RepairOneBit(raw, read.sum);
+        if (!fixed.empty()) {
+            Parsed repaired = p;
+            repaired.encoding = Normalise(fixed);
+            repaired = ParseText(std::move(repaired), fixed);
+            // Only a repair that gives a clean file as this game writes them is taken.
+            if (repaired.Verified() && !repaired.Damaged()) {
+                repaired.repairedBit = true;
+                return repaired;
+            }
+        }
+    }
+    return read;
 }
 
 std::string Serialise(const std::map<std::string, int32_t, std::less<>>& values) {
@@ -379,6 +427,9 @@ void Store::Load() {
                        p.afterEnd.Numbers() + ")");
         }
         if (p.sumUnreadable) log_.Write(where + ": the end line's checksum does not read");
+        if (p.repairedBit)
+            log_.Write(where +
+                       " had one flipped bit in its key lines; set it right by its checksum");
     };
     auto backupNote = [&] {
         return bak.unreadable ? " and the backup cannot be read (" + bak.readError + ")"

@@ -842,7 +842,7 @@ TEST(StoreDamage, EveryBitFlipAndCutKeepsWhatTheBackupHeld) {
         for (size_t cut = 0; cut < main.size(); ++cut)
             damages.push_back({main.substr(0, cut), cut, main.size()});
 
-        size_t unreported = 0;
+        size_t unreported = 0, repaired = 0;
         for (const Damage& d : damages) {
             for (const fs::path& p : {file, backup}) fs::remove(p);
             {
@@ -886,10 +886,19 @@ TEST(StoreDamage, EveryBitFlipAndCutKeepsWhatTheBackupHeld) {
                 EXPECT_TRUE(kept == was || kept == newer) << kept;
             }
             if (!old && loaded != real.mainValues && !reported) ++unreported;
+            // A single flipped bit in the key lines of a checked file is found and undone:
+            // the last write is kept whole.
+            const size_t body = main.find('\n') + 1, end = main.rfind("# end");
+            if (!old && d.to == d.from + 1 && d.from >= body && d.from + 1 < end) {
+                EXPECT_EQ(loaded, real.mainValues) << "flipped byte " << d.from;
+                ++repaired;
+            }
         }
         // With the checksum, nothing the load lost or changed goes unsaid.
         if (!old) {
             EXPECT_EQ(unreported, 0u);
+            // Every bit of every key line but the last line end was tried.
+            EXPECT_EQ(repaired, 8 * (main.rfind("# end") - 1 - (main.find('\n') + 1)));
         }
     }
     fs::remove_all(dir);
