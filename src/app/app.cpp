@@ -6,11 +6,13 @@
 
 #include "app/game_time_analytics.h"
 #include "board/game_manager.h"
+#include "content/daily.h"
 #include "content/theme.h"
 #include "engine/analytics_local.h"
 #include "engine/backend/backend.h"
 #include "engine/backend/recorder.h"
 #include "engine/backend/recording_services.h"
+#include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/engine.h"
 #include "engine/headless/headless_platform.h"
@@ -123,6 +125,14 @@ void App::StartBackend() {
     game::HouseAdService& houseAdService = *houseAds;
     ads_ = std::make_unique<engine::RecordingAds>(std::move(houseAds), rec, backend_->recording());
 
+    if (!options_.date.empty()) {
+        // Scripts play a day of their choosing: the virtual clock starts at its noon.
+        if (auto* virtualClock = dynamic_cast<engine::VirtualClock*>(&backend_->clock())) {
+            const int64_t day =
+                content::daily::DayNumber(*content::daily::ParseDate(options_.date));
+            virtualClock->SetEpoch(day * 86400000 + 43200000);
+        }
+    }
     engine_ = std::make_unique<engine::Engine>();
     houseAdService.Attach(*engine_);
     engine::Platform& p = engine_->platform;

@@ -24,6 +24,18 @@ int main(int argc, char** argv) {
         content::WriteLevelsJson(std::cout);
         return std::cout.good() ? 0 : 1;
     }
+    if (!options.dumpDaily.empty()) {
+        const auto date = content::daily::ParseDate(options.dumpDaily);
+        const int32_t day = content::daily::DayNumber(*date);
+        content::WriteBoardJson(std::cout, content::daily::MakeBoard(content::daily::DailyRef(day)),
+                                content::daily::FormatDate(*date));
+        return std::cout.good() ? 0 : 1;
+    }
+    if (!options.dumpBoard.empty()) {
+        const auto ref = content::daily::DecodeCode(options.dumpBoard, nullptr);
+        content::WriteBoardJson(std::cout, content::daily::MakeBoard(*ref));
+        return std::cout.good() ? 0 : 1;
+    }
 
     std::ifstream script;
     if (!options.scriptFile.empty()) {
