@@ -158,6 +158,7 @@ void App::StartBackend() {
             boardRequested_ = true;
         }
     }
+    if (!options_.boardCode.empty()) boardRequested_ = true;
 
     engine_->RegisterScene(0, game::BuildInitScene);
     engine_->RegisterScene(1, game::BuildGameScene);
@@ -310,6 +311,14 @@ void App::OpenRequestedBoard() {
     if (auto* ui = game::UiManager::instance) {
         for (engine::Node* cover : {ui->FirstBg, ui->MapsBg, ui->RuleBg})
             if (cover) cover->SetActive(false);
+    }
+    if (!options_.boardCode.empty()) {
+        // Checked at start-up (main); a code that still fails leaves the game as it is.
+        std::string why;
+        if (auto* ui = game::UiManager::instance; ui && ui->OpenBoardCode(options_.boardCode, &why))
+            return;
+        log_->Write("board code " + Quoted(options_.boardCode) + " refused: " + why);
+        return;
     }
     if (game::GameManager::instance) game::GameManager::instance->LoadTheGame(-1);
 }

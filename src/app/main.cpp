@@ -37,6 +37,16 @@ int main(int argc, char** argv) {
         return std::cout.good() ? 0 : 1;
     }
 
+    if (!options.boardCode.empty()) {
+        std::string why;
+        if (!content::daily::DecodeCode(options.boardCode, &why)) {
+            // The player's mistake, not the command's: say so and play on.
+            std::cerr << "tessadot: --board " << app::Quoted(options.boardCode) << ": " << why
+                      << "; starting as usual\n";
+            options.boardCode.clear();
+        }
+    }
+
     std::ifstream script;
     if (!options.scriptFile.empty()) {
         script.open(options.scriptFile);

@@ -82,6 +82,11 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
                 "FClickTutorialBtn", [ui] { ui->FClickTutorialBtn(); });
     RoundChoice(choices, "FMoreGameBtn", kRoundPitch * 0.5f, "more", "More games",
                 "FClickMoreGameBtn", [ui] { ui->FClickMoreGameBtn(); });
+    // The daily board: the top bar's other corner, clear of the choices at any shape.
+    ui->FDailyBtn = BarButton(choices, "FDailyBtn", {0.0f, 0.0f}, {kBarEdge, kTopBarY}, "calendar",
+                              "FClickDailyBtn", [ui] { ui->FClickDailyBtn(); });
+    Text(choices, "FDailyBtnTxt", {0.0f, 0.0f}, {kBarEdge, kTopBarY + kBarTouch * 0.5f + 8},
+         {80, 16}, "Daily", 13, engine::FontStyle::Bold, kCaption);
     BarButton(choices, "FSettingBtn", {1.0f, 0.0f}, {-kBarEdge, kTopBarY}, "settings",
               "FClickSettingBtn", [ui] { ui->FClickSettingBtn(); });
 
