@@ -85,8 +85,12 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     // The daily board: the top bar's other corner, clear of the choices at any shape.
     ui->FDailyBtn = BarButton(choices, "FDailyBtn", {0.0f, 0.0f}, {kBarEdge, kTopBarY}, "calendar",
                               "FClickDailyBtn", [ui] { ui->FClickDailyBtn(); });
-    Text(choices, "FDailyBtnTxt", {0.0f, 0.0f}, {kBarEdge, kTopBarY + kBarTouch * 0.5f + 8},
-         {80, 16}, "Daily", 13, engine::FontStyle::Bold, kCaption);
+    // Its caption beside it on the bar, where the settings panel never drops.
+    Node* dailyTxt = Member(Text(choices, "FDailyBtnTxt", {0.0f, 0.0f},
+                                 {kBarEdge + kBarTouch * 0.5f + 4 + 30, kTopBarY}, {60, 18},
+                                 "Daily", 15, engine::FontStyle::Bold, kText),
+                            "FDailyBtnTxt");
+    dailyTxt->label->align = engine::Align::Left;
     BarButton(choices, "FSettingBtn", {1.0f, 0.0f}, {-kBarEdge, kTopBarY}, "settings",
               "FClickSettingBtn", [ui] { ui->FClickSettingBtn(); });
 

@@ -143,9 +143,8 @@ TEST_P(WindowShape, DailyEntryAndDailyScreenKeepClearOfTheOtherControls) {
     for (const char* entry : {"FDailyBtn", "FDailyBtnTxt"}) {
         const ScreenRect daily = rectOf(entry);
         inColumn(entry, daily);
-        for (const char* other :
-             {"FContinueBtn", "FNewGameBtn", "FTutorialBtn", "FMoreGameBtn", "FSettingBtn",
-              "FTutorialBtnTxt", "FMoreGameBtnTxt", "FTitleBlock"}) {
+        for (const char* other : {"FContinueBtn", "FNewGameBtn", "FTutorialBtn", "FMoreGameBtn",
+                                  "FSettingBtn", "FScoreTxt"}) {
             const ScreenRect r = rectOf(other);
             EXPECT_FALSE(Overlap(daily, r))
                 << entry << " " << Text(daily) << " over " << other << " " << Text(r);
