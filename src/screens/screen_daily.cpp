@@ -1,6 +1,6 @@
 // The daily screen: today's board, the streak and the best streak, and the last 30 days
-// (solved ones filled, each playable); and on the game screen, the result of a daily board
-// with its Share button where the way on of a level would be.
+// (solved ones filled, each playable); and on the game screen, the way back and Share after
+// a daily board, where the way on of a level would be.
 #include <string>
 #include <vector>
 
@@ -25,7 +25,6 @@ constexpr float kGridTop = 214;
 // The result's way on: the daily screen's disc and Share, one group centred in the bar.
 constexpr float kResultGap = 12;
 constexpr float kResultWidth = kBarTouch + kResultGap + kPill.x;
-constexpr float kResultY = 96;
 
 }  // namespace
 
@@ -71,7 +70,12 @@ void BuildDailyScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
                        Picture::MakeCircle(), kPanel, "ClickDailyDay" + std::to_string(daysAgo),
                        [ui, daysAgo] { ui->ClickDailyDay(daysAgo); });
         disc->sprite->size = {kDayDisc / (kDayDisc + 6), kDayDisc / (kDayDisc + 6)};
-        DiscEdge(disc, kDayDisc);
+        Node* edge = DiscEdge(disc, kDayDisc);
+        if (daysAgo == 0) {
+            // Today wears a full ring in the text colour.
+            edge->sprite->picture = Picture::MakeRing(2.5f * 2 / kDayDisc);
+            edge->sprite->color = kText;
+        }
         ui->DailyDayBtns[static_cast<size_t>(daysAgo)] = disc;
         ui->DailyDayTxts[static_cast<size_t>(daysAgo)] =
             Text(disc, name + "Txt", {0.5f, 0.5f}, {0, 0}, {kDayDisc, 20}, "", 14,
@@ -90,15 +94,10 @@ void BuildDailyScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     ui->DailyBg->SetActive(false);
 
     // ---- the game screen after a daily board: time and streak, the way back and Share -----
-    ui->DailyResultTxt = Member(Text(root, "DailyResultTxt", {0.5f, 0.0f}, {0, kResultY}, {320, 30},
-                                     "", 22, engine::FontStyle::Bold, kText),
-                                "DailyResultTxt");
     auto arrive = [] {
         return Clip(0.25f, {Fade(0, 1, 0.25f, engine::Ease::OutCubic),
                             Rise(8, 0.25f, engine::Ease::OutCubic)});
     };
-    ui->DailyResultTxt->AddAnimator().AddState("DailyResultShow", arrive());
-    ui->DailyResultTxt->SetActive(false);
     if (!ui->BottomBar) return;
     ui->DailyResultView =
         Child(ui->BottomBar, "DailyResultView", {0.5f, 0.5f}, {0, 0}, {kResultWidth, kBarTouch});

@@ -175,8 +175,7 @@ class UiManager : public engine::Behaviour {
     // The last 30 days, today first: a disc each, filled once solved.
     std::vector<engine::Node*> DailyDayBtns;
     std::vector<engine::Node*> DailyDayTxts;
-    engine::Node* DailyResultView = nullptr;  // time, streak and Share after a daily finish
-    engine::Node* DailyResultTxt = nullptr;
+    engine::Node* DailyResultView = nullptr;  // the way back and Share after a daily finish
     engine::Node* DailyResultSubTxt = nullptr;
     std::string DailyShared;  // the last result line handed to the share service
     // The local day the daily screen was last laid out for.

@@ -30,7 +30,6 @@ constexpr engine::Color kSolvedFill = UiManager::kInterfaceColors[2];
 constexpr engine::Color kDayFill{255, 255, 255, 255};
 constexpr engine::Color kDayText{52, 54, 58, 255};
 constexpr engine::Color kOnSolved{255, 255, 255, 255};
-constexpr engine::Color kCaptionText{96, 98, 102, 255};
 
 std::string LongDate(int32_t day) {
     const daily::Date d = daily::DateOf(day);
@@ -131,13 +130,13 @@ void UiManager::DailyFinish() {
 void UiManager::ShowDailyResult() {
     GameManager* gm = GameManager::instance;
     if (!gm || !gm->IsDaily) return;
+    // The time and the streak take the top bar's second line, clear of any board.
     std::string line = "Solved in " + Minutes(gm->DailySeconds);
     if (gm->DailyDay >= 0)
         line += "  \xC2\xB7  streak " +
                 std::to_string(DailyRecord::Read(engine()).StreakOn(DailyToday()));
-    SetText(DailyResultTxt, line);
-    Show(DailyResultTxt, true);
-    PlayAnim(DailyResultTxt, "DailyResultShow");
+    SetText(GameMapNameTxt, line);
+    PlayAnim(TopBar, "TopBarShow");
     Show(DailyResultView, true);
     PlayAnim(DailyResultView, "DailyResultShow");
 }
@@ -168,7 +167,9 @@ void UiManager::LoadDailyLabels() {
     SetText(GameLevelNumTxt, gm->DailyDay >= 0 ? "Daily" : "Board");
     SetText(GameMapNameTxt,
             gm->DailyDay >= 0 ? LongDate(gm->DailyDay) : daily::EncodeCode(gm->DailyBoard.ref));
-    if (GameMapNameTxt && GameMapNameTxt->label) GameMapNameTxt->label->color = kCaptionText;
+    // In the colour of the map whose shape it has, as a level's map name.
+    if (GameMapNameTxt && GameMapNameTxt->label)
+        GameMapNameTxt->label->color = MapColor(gm->DailyBoard.ref.map);
     LayOutGameCaption(-1, -1);
     for (engine::Node* n : {BackBtn, UndoBtn, RestartBtn, HintBtn}) Show(n, true);
     Show(TutorialTxtBg, false);

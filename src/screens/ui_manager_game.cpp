@@ -50,7 +50,7 @@ void UiManager::LoadTheGame() {
     Tint(HintBtnIcon, kIconWorking);
     SetPicture(HintBtnIcon, HintOff);
     for (engine::Node* n : {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt,
-                            TryHardView, SolvedView, DailyResultTxt, DailyResultView})
+                            TryHardView, SolvedView, DailyResultView})
         Show(n, false);
     if (mTutorialMask) mTutorialMask->SetMaskState(gm->TutorialNum);
 
