@@ -13,10 +13,10 @@
 #include "board/board_dump.h"
 #include "board/game_manager.h"
 #include "content/daily.h"
-#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/json.h"
 #include "engine/store.h"
+#include "platform/backend/recorder.h"
 #include "screens/daily_record.h"
 #include "screens/ui_manager.h"
 

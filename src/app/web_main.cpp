@@ -22,7 +22,7 @@
 #include "screens/ui_manager.h"
 #include "engine/engine.h"
 #include "engine/store.h"
-#include "engine/web/web_platform.h"
+#include "platform/web/web_platform.h"
 
 namespace {
 
