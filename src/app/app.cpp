@@ -283,7 +283,8 @@ void App::PressKey(Key key) {
         engine_->dirty = true;
         return;
     }
-    PressFirstShownButton({"BackBtn", "ClickBackBtn", "LevelsBackBtn", "ClickLevelsBackBtn"});
+    PressFirstShownButton(
+        {"DailyBackBtn", "BackBtn", "ClickBackBtn", "LevelsBackBtn", "ClickLevelsBackBtn"});
 }
 
 void App::PressFirstShownButton(const std::vector<std::string>& names) {

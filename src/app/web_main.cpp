@@ -19,10 +19,10 @@
 #include "board/game_manager.h"
 #include "content/daily.h"
 #include "content/dump.h"
-#include "screens/ui_manager.h"
 #include "engine/engine.h"
 #include "engine/store.h"
 #include "platform/web/web_platform.h"
+#include "screens/ui_manager.h"
 
 namespace {
 

@@ -27,7 +27,7 @@ std::array<int, kLevelsPerMap> Runs(std::initializer_list<std::pair<int, int>> r
 }  // namespace
 
 const std::array<MapRecipe, kMapCount>& MapRecipes() {
-    static const std::array<MapRecipe, kMapCount> specs = {{
+    static const std::array<MapRecipe, kMapCount> recipes = {{
         {"SQ_12", 4, 3, {}, 12, Runs({{3, 5}, {2, 5}, {3, 5}, {4, 5}}), 2, 4, 2, 9, 2, 1, 2, 5},
         {"SQ_16", 4, 4, {}, 16, Runs({{3, 5}, {4, 5}, {5, 5}, {6, 5}}), 3, 5, 2, 8, 2, 1, 2, 5},
         {"SQ_25", 5, 5, {}, 25, Runs({{5, 5}, {6, 5}, {7, 5}, {8, 5}}), 5, 5, 2, 7, 2, 1, 2, 6},
@@ -118,7 +118,7 @@ const std::array<MapRecipe, kMapCount>& MapRecipes() {
          3,
          8},
     }};
-    return specs;
+    return recipes;
 }
 
 const FixedLevel& TutorialLevel() {
@@ -188,11 +188,11 @@ struct Shape {
     int w = 0, h = 0;
     uint64_t playable = 0;
     std::vector<uint64_t> nbr;
-    explicit Shape(const MapRecipe& spec) : w(spec.cols), h(spec.rows), nbr(w * h, 0) {
+    explicit Shape(const MapRecipe& recipe) : w(recipe.cols), h(recipe.rows), nbr(w * h, 0) {
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const int i = y * w + x;
-                const bool in = spec.shape.empty() || spec.shape[h - 1 - y][x] == '1';
+                const bool in = recipe.shape.empty() || recipe.shape[h - 1 - y][x] == '1';
                 if (in) playable |= Bit(i);
                 if (y + 1 < h) nbr[i] |= Bit(i + w);
                 if (y > 0) nbr[i] |= Bit(i - w);
@@ -471,15 +471,15 @@ bool HasLength(const Layout& l, int len) {
 }
 
 // Everything a level must keep besides uniqueness; checked after every change.
-bool LayoutOk(const Shape& s, const MapRecipe& spec, const Layout& l, int colorsWanted,
+bool LayoutOk(const Shape& s, const MapRecipe& recipe, const Layout& l, int colorsWanted,
               int needLen) {
     const std::vector<uint64_t> masks = PathMasks(l);
     std::map<int, int> share;
     int hintable = 0;
     for (size_t i = 0; i < l.paths.size(); ++i) {
         const int len = static_cast<int>(l.paths[i].size());
-        if (len < spec.countMin || len > spec.countMax) return false;
-        if (len - 1 >= spec.codesMin && len - 1 <= spec.codesMax) ++hintable;
+        if (len < recipe.countMin || len > recipe.countMax) return false;
+        if (len - 1 >= recipe.codesMin && len - 1 <= recipe.codesMax) ++hintable;
         ++share[l.colors[i]];
         const uint64_t ring = Ring(s, masks[i]);
         for (size_t j = 0; j < l.paths.size(); ++j)
@@ -487,8 +487,8 @@ bool LayoutOk(const Shape& s, const MapRecipe& spec, const Layout& l, int colors
     }
     if (static_cast<int>(share.size()) != colorsWanted) return false;
     for (auto [c, k] : share)
-        if (k > spec.maxShare) return false;
-    if (hintable < spec.hintsPerLevel) return false;
+        if (k > recipe.maxShare) return false;
+    if (hintable < recipe.hintsPerLevel) return false;
     if (needLen > 0 && !HasLength(l, needLen)) return false;
     return true;
 }
@@ -507,7 +507,7 @@ bool IsSnake(const Shape& s, const std::vector<int>& p) {
 
 // One change that keeps the intended solution a solution: turn a path round (its root moves to
 // the other end), give it another colour, or hand an end cell over to a touching path end.
-bool Mutate(const Shape& s, const MapRecipe& spec, Layout& l, int target,
+bool Mutate(const Shape& s, const MapRecipe& recipe, Layout& l, int target,
             const std::vector<int>& palette, Random& rng) {
     const int n = static_cast<int>(l.paths.size());
     const int p = target >= 0 ? target : rng.Below(n);
@@ -526,12 +526,12 @@ bool Mutate(const Shape& s, const MapRecipe& spec, Layout& l, int target,
     }
     // Hand one end cell of p to a neighbouring path whose end touches it.
     std::vector<int>& a = l.paths[p];
-    if (static_cast<int>(a.size()) <= spec.countMin) return false;
+    if (static_cast<int>(a.size()) <= recipe.countMin) return false;
     const bool fromFront = rng.Below(2) == 0;
     const int e = fromFront ? a.front() : a.back();
     std::vector<std::pair<int, bool>> takers;
     for (int q = 0; q < n; ++q) {
-        if (q == p || static_cast<int>(l.paths[q].size()) >= spec.countMax) continue;
+        if (q == p || static_cast<int>(l.paths[q].size()) >= recipe.countMax) continue;
         if (s.nbr[e] & Bit(l.paths[q].front())) takers.push_back({q, true});
         if (l.paths[q].size() > 1 && (s.nbr[e] & Bit(l.paths[q].back())))
             takers.push_back({q, false});
@@ -549,7 +549,7 @@ bool Mutate(const Shape& s, const MapRecipe& spec, Layout& l, int target,
     else
         a.pop_back();
     l.paths[q] = std::move(b);
-    (void)spec;
+    (void)recipe;
     return true;
 }
 
@@ -589,19 +589,20 @@ std::vector<int> DifferingPaths(const Shape& s, const Layout& l, const SolveResu
 
 }  // namespace
 
-Level MakeLevel(const MapRecipe& spec, int levelIndex, uint64_t seed, const MakeOptions& options) {
-    const Shape s(spec);
+Level MakeLevel(const MapRecipe& recipe, int levelIndex, uint64_t seed,
+                const MakeOptions& options) {
+    const Shape s(recipe);
     Random rng(seed, options.draw);
-    const int k = spec.roots[levelIndex];
-    const int total = spec.playable;
-    const int lowColors = std::max(spec.colorsMin, (k + spec.maxShare - 1) / spec.maxShare);
-    const int highColors = std::min(spec.colorsMax, k);
+    const int k = recipe.roots[levelIndex];
+    const int total = recipe.playable;
+    const int lowColors = std::max(recipe.colorsMin, (k + recipe.maxShare - 1) / recipe.maxShare);
+    const int highColors = std::min(recipe.colorsMax, k);
     const int colorsWanted = lowColors + levelIndex % (highColors - lowColors + 1);
     // Some levels must carry the longest or the shortest path the map allows.
     int needLen = 0;
-    if (options.extremes && levelIndex % 5 == 1) needLen = spec.countMax;
-    if (options.extremes && levelIndex % 5 == 2) needLen = spec.countMin;
-    const bool big = spec.playable > 40;
+    if (options.extremes && levelIndex % 5 == 1) needLen = recipe.countMax;
+    if (options.extremes && levelIndex % 5 == 2) needLen = recipe.countMin;
+    const bool big = recipe.playable > 40;
     const int cap = big ? 12 : 16;
     const int stepsPerRestart = big ? 1500 : 300;
 
@@ -614,21 +615,21 @@ Level MakeLevel(const MapRecipe& spec, int levelIndex, uint64_t seed, const Make
         }
         if (restart > 0 && restart % 400 == 0) needLen = 0;  // give up on an impossible extreme
         std::vector<int> lens;
-        if (!Composition(total, k, spec.countMin, spec.countMax, needLen, rng, lens)) {
+        if (!Composition(total, k, recipe.countMin, recipe.countMax, needLen, rng, lens)) {
             needLen = 0;
             continue;
         }
         Layout l;
         bool laid = false;
         for (int t = 0; t < 200 && !laid; ++t)
-            laid = RandomPartition(s, lens, spec.countMin, spec.countMax, rng, l.paths);
+            laid = RandomPartition(s, lens, recipe.countMin, recipe.countMax, rng, l.paths);
         if (!laid) continue;
         std::vector<int> palette = {1, 2, 3, 4, 5};
         rng.Shuffle(palette);
         palette.resize(colorsWanted);
         std::sort(palette.begin(), palette.end());
-        if (!Colorize(s, l, palette, spec.maxShare, rng)) continue;
-        if (!LayoutOk(s, spec, l, colorsWanted, needLen)) continue;
+        if (!Colorize(s, l, palette, recipe.maxShare, rng)) continue;
+        if (!LayoutOk(s, recipe, l, colorsWanted, needLen)) continue;
 
         SolveOptions opt;
         opt.limit = cap;
@@ -639,8 +640,8 @@ Level MakeLevel(const MapRecipe& spec, int levelIndex, uint64_t seed, const Make
                                    ? hot[rng.Below(static_cast<int>(hot.size()))]
                                    : -1;
             Layout next = l;
-            if (!Mutate(s, spec, next, target, palette, rng)) continue;
-            if (!LayoutOk(s, spec, next, colorsWanted, needLen)) continue;
+            if (!Mutate(s, recipe, next, target, palette, rng)) continue;
+            if (!LayoutOk(s, recipe, next, colorsWanted, needLen)) continue;
             SolveResult r = Solve(ToBoard(s, next), opt);
             if (r.solutions == 0) continue;  // cannot happen while the layout is sound
             if (r.solutions <= cur.solutions || rng.Unit() < 0.03) {
@@ -677,8 +678,8 @@ Level MakeLevel(const MapRecipe& spec, int levelIndex, uint64_t seed, const Make
                          [&](int a, int c) { return l.paths[a].size() > l.paths[c].size(); });
         for (int i : order) {
             const int codes = static_cast<int>(l.paths[i].size()) - 1;
-            if (codes < spec.codesMin || codes > spec.codesMax) continue;
-            if (static_cast<int>(out.hints.size()) < spec.hintsPerLevel)
+            if (codes < recipe.codesMin || codes > recipe.codesMax) continue;
+            if (static_cast<int>(out.hints.size()) < recipe.hintsPerLevel)
                 out.hints.push_back(ToRootPath(s, l.paths[i]));
         }
         return out;
@@ -712,7 +713,7 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
                                            const std::vector<RootPath>& hints) {
     std::vector<std::string> problems;
     auto fail = [&](const std::string& what) { problems.push_back(what); };
-    const MapRecipe& spec = MapRecipes()[map];
+    const MapRecipe& recipe = MapRecipes()[map];
     std::string err;
     const Board b = Board::FromGrids(nums, colors, &err);
     if (!err.empty()) {
@@ -720,9 +721,9 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
         return problems;
     }
     if (std::string v = b.Validate(); !v.empty()) fail(v);
-    if (b.height != spec.rows || b.width != spec.cols) fail("wrong size");
+    if (b.height != recipe.rows || b.width != recipe.cols) fail("wrong size");
     if (!problems.empty()) return problems;
-    const Shape s(spec);
+    const Shape s(recipe);
     int sum = 0, roots = 0, playable = 0;
     std::map<int, int> share;
     for (int i = 0; i < b.width * b.height; ++i) {
@@ -733,7 +734,7 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
         if (b.IsRoot(i)) {
             ++roots;
             ++share[b.colors[i]];
-            if (b.nums[i] < spec.countMin || b.nums[i] > spec.countMax)
+            if (b.nums[i] < recipe.countMin || b.nums[i] > recipe.countMax)
                 fail("root count out of range");
             for (uint64_t n = s.nbr[i]; n; n &= n - 1) {
                 const int j = std::countr_zero(n);
@@ -743,13 +744,13 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
         }
     }
     if (sum != b.width * b.height) fail("numbers do not add up to the cell count");
-    if (playable != spec.playable) fail("wrong playable cell count");
-    if (roots != spec.roots[level]) fail("wrong number of roots");
+    if (playable != recipe.playable) fail("wrong playable cell count");
+    if (roots != recipe.roots[level]) fail("wrong number of roots");
     const int ncolors = static_cast<int>(share.size());
-    if (ncolors < spec.colorsMin || ncolors > spec.colorsMax) fail("wrong number of colours");
+    if (ncolors < recipe.colorsMin || ncolors > recipe.colorsMax) fail("wrong number of colours");
     for (auto [c, k] : share)
-        if (k > spec.maxShare) fail("too many roots share colour " + std::to_string(c));
-    if (static_cast<int>(hints.size()) != spec.hintsPerLevel) fail("wrong number of hints");
+        if (k > recipe.maxShare) fail("too many roots share colour " + std::to_string(c));
+    if (static_cast<int>(hints.size()) != recipe.hintsPerLevel) fail("wrong number of hints");
     uint64_t seen = 0;
     std::set<std::pair<int, int>> starts;
     for (const auto& h : hints) {
@@ -766,7 +767,7 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
         }
         const int codes = static_cast<int>(h.codes.size());
         if (codes != b.nums[root] - 1) fail("hint length differs from its root count");
-        if (codes < spec.codesMin || codes > spec.codesMax) fail("hint length out of range");
+        if (codes < recipe.codesMin || codes > recipe.codesMax) fail("hint length out of range");
         uint64_t mine = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
             if (i > 0 && b.nums[cells[i]] != 0) fail("hint crosses a cell that is not free");

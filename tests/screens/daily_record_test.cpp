@@ -147,10 +147,15 @@ TEST_F(DailyGame, ADailyFinishKeepsItsOwnRecordAndNothingElse) {
     EXPECT_NE(ui().DailyShared.find("streak 1"), std::string::npos) << ui().DailyShared;
     EXPECT_TRUE(Events().empty()) << "no analytics event, first: " << Events().front().name;
     EXPECT_NE(driver_->Dump().find("\"streak\":1"), std::string::npos);
-    // Back on the daily screen, today is marked.
+    // Back on the daily screen, today is marked; the back key leaves it for the first screen.
     Run("tap DailyDoneBtn");
     Wait(0.5);
     EXPECT_EQ(Text(ui().DailyStreakTxt), "1");
+    EXPECT_EQ(ui().DailyDayBtns[0]->sprite->color, game::UiManager::kInterfaceColors[2]);
+    Run("key back");
+    Wait(0.5);
+    EXPECT_FALSE(Shown("DailyBg"));
+    EXPECT_TRUE(Shown("FContinueBtn"));
 }
 
 }  // namespace

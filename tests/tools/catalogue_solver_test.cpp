@@ -7,11 +7,11 @@
 #include <sstream>
 #include <thread>
 
-#include "content/hint_data.h"
-#include "content/map_data.h"
 #include "catalogue.h"
 #include "content/generator.h"
 #include "content/grader.h"
+#include "content/hint_data.h"
+#include "content/map_data.h"
 #include "content/solver.h"
 
 namespace {
@@ -85,13 +85,13 @@ TEST(CatalogueSolver, EveryBoardCanBeSolvedByReasoningAlone) {
 }
 
 TEST(CatalogueSolver, EffortRisesWithinEachGroupOfEqualRootCount) {
-    const auto& specs = levels::MapRecipes();
+    const auto& recipes = levels::MapRecipes();
     for (int m = 0; m < 10; ++m) {
         std::map<int, uint64_t> last;  // root count -> effort of the previous level
         for (int l = 0; l < 20; ++l) {
             if (IsFixed(m, l)) continue;
             const uint64_t e = levels::Effort(BoardOf(m, l));
-            const int roots = specs[m].roots[l];
+            const int roots = recipes[m].roots[l];
             if (last.count(roots)) {
                 EXPECT_GE(e, last[roots]) << "map " << m << " level " << l;
             }

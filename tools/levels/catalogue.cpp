@@ -32,7 +32,7 @@ struct Job {
 // Candidates made per level slot; the pick among them spreads the difficulty of a group.
 constexpr int kPool = 8;
 
-Level FixedToLevel(const MapRecipe& spec, const FixedLevel& f) {
+Level FixedToLevel(const MapRecipe& recipe, const FixedLevel& f) {
     Level out;
     out.nums = f.nums;
     out.colors = f.colors;
@@ -53,8 +53,8 @@ Level FixedToLevel(const MapRecipe& spec, const FixedLevel& f) {
         });
         for (const auto& p : sol) {
             const int codes = static_cast<int>(p.codes.size());
-            if (codes >= spec.codesMin && codes <= spec.codesMax &&
-                static_cast<int>(out.hints.size()) < spec.hintsPerLevel)
+            if (codes >= recipe.codesMin && codes <= recipe.codesMax &&
+                static_cast<int>(out.hints.size()) < recipe.hintsPerLevel)
                 out.hints.push_back(p);
         }
     }
@@ -63,8 +63,8 @@ Level FixedToLevel(const MapRecipe& spec, const FixedLevel& f) {
 
 // Makes sure the shortest and the longest trail the map allows both occur, by moving the hint
 // of some generated level to another path of its solution.
-void SpreadHints(const MapRecipe& spec, std::vector<Level>& levels) {
-    for (int want : {spec.codesMin, spec.codesMax}) {
+void SpreadHints(const MapRecipe& recipe, std::vector<Level>& levels) {
+    for (int want : {recipe.codesMin, recipe.codesMax}) {
         bool present = false;
         for (const auto& lv : levels)
             for (const auto& h : lv.hints)
@@ -94,7 +94,7 @@ void Log(const GenOptions& o, const std::string& s) {
 }  // namespace
 
 std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
-    const auto& specs = MapRecipes();
+    const auto& recipes = MapRecipes();
     std::vector<int> maps = options.maps;
     if (maps.empty())
         for (int m = 0; m < kMapCount; ++m) maps.push_back(m);
@@ -104,7 +104,7 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
         out[m].resize(kLevelsPerMap);
         for (const auto& f : FixedLevels()) {
             if (f.map == m) {
-                out[m][0] = FixedToLevel(specs[m], f);
+                out[m][0] = FixedToLevel(recipes[m], f);
                 fixedSlot[m][0] = true;
             }
         }
@@ -114,7 +114,7 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
     for (int m : maps) {
         std::map<int, std::vector<int>> groups;
         for (int l = 0; l < kLevelsPerMap; ++l)
-            if (!fixedSlot[m][l]) groups[specs[m].roots[l]].push_back(l);
+            if (!fixedSlot[m][l]) groups[recipes[m].roots[l]].push_back(l);
         for (auto& [roots, slots] : groups)
             for (size_t i = 0; i < slots.size(); ++i)
                 rankWanted[m][slots[i]] =
@@ -133,8 +133,8 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
     while (!pending.empty()) {
         // Biggest boards first so that the long jobs overlap.
         std::stable_sort(pending.begin(), pending.end(), [&](const Job& a, const Job& b) {
-            return specs[a.map].playable * specs[a.map].roots[a.level] >
-                   specs[b.map].playable * specs[b.map].roots[b.level];
+            return recipes[a.map].playable * recipes[a.map].roots[a.level] >
+                   recipes[b.map].playable * recipes[b.map].roots[b.level];
         });
         std::vector<Level> made(pending.size());
         std::atomic<size_t> next{0};
@@ -142,7 +142,7 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
             for (size_t i; (i = next.fetch_add(1)) < pending.size();) {
                 const Job& j = pending[i];
                 made[i] = MakeLevel(
-                    specs[j.map], j.level,
+                    recipes[j.map], j.level,
                     JobSeed(options.seed, j.map, j.level, j.attempt * kPool + j.candidate));
                 std::lock_guard<std::mutex> lock(logMutex);
                 ++doneCount;
@@ -204,7 +204,7 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
     for (int m : maps) {
         std::map<int, std::vector<int>> groups;
         for (int l = 0; l < kLevelsPerMap; ++l)
-            if (!fixedSlot[m][l]) groups[specs[m].roots[l]].push_back(l);
+            if (!fixedSlot[m][l]) groups[recipes[m].roots[l]].push_back(l);
         for (auto& [roots, slots] : groups) {
             std::vector<Level> pool;
             for (int l : slots) pool.push_back(out[m][l]);
@@ -212,7 +212,7 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
                              [](const Level& a, const Level& b) { return a.effort < b.effort; });
             for (size_t i = 0; i < slots.size(); ++i) out[m][slots[i]] = std::move(pool[i]);
         }
-        SpreadHints(specs[m], out[m]);
+        SpreadHints(recipes[m], out[m]);
     }
     std::ostringstream msg;
     msg << "generated " << totalJobs << " levels in "
@@ -224,10 +224,10 @@ std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
 
 namespace {
 
-void WriteGrids(std::ostream& os, const char* name, const MapRecipe& spec,
+void WriteGrids(std::ostream& os, const char* name, const MapRecipe& recipe,
                 const std::vector<Level>& levels, bool colors) {
-    os << "constexpr int32_t " << name << spec.tag << "[" << kLevelsPerMap << "][" << spec.rows
-       << "][" << spec.cols << "] = {\n";
+    os << "constexpr int32_t " << name << recipe.tag << "[" << kLevelsPerMap << "][" << recipe.rows
+       << "][" << recipe.cols << "] = {\n";
     for (size_t l = 0; l < levels.size(); ++l) {
         os << "    {  // level " << l;
         if (!colors) {
@@ -259,12 +259,12 @@ std::string WriteCatalogueSource(const std::vector<std::vector<Level>>& maps, ui
        << "// grader's rules weigh, round after round, until one is left for every root. Within a\n"
        << "// group of levels of equal root count it rises with the level.\n\n"
        << "namespace content::levels_data {\n\n";
-    const auto& specs = MapRecipes();
+    const auto& recipes = MapRecipes();
     for (int m = 0; m < kMapCount; ++m) {
         if (maps[m].empty()) continue;
-        WriteGrids(os, "kNums_", specs[m], maps[m], false);
-        WriteGrids(os, "kColors_", specs[m], maps[m], true);
-        os << "constexpr HintLine kHints_" << specs[m].tag << "[] = {\n";
+        WriteGrids(os, "kNums_", recipes[m], maps[m], false);
+        WriteGrids(os, "kColors_", recipes[m], maps[m], true);
+        os << "constexpr HintLine kHints_" << recipes[m].tag << "[] = {\n";
         for (size_t l = 0; l < maps[m].size(); ++l) {
             for (const auto& h : maps[m][l].hints) {
                 os << "    {" << l << ", " << h.x << ", " << h.y << ", {";

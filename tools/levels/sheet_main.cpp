@@ -150,10 +150,10 @@ bool DrawSheet(const engine::FontSet& f, int map, const std::string& path, const
     const int w = kMargin * 2 + kCols * kTile;
     const int h = kTitle + kRowsOfTiles * (kTile + kCaption) + kMargin;
     Image c(w, h, content::theme::kBackground);
-    const auto& spec = levels::MapRecipes()[map];
+    const auto& recipe = levels::MapRecipes()[map];
     Text(c, f,
-         "Map " + std::to_string(map) + "  " + spec.tag + "  (" + std::to_string(spec.rows) +
-             " x " + std::to_string(spec.cols) + ")",
+         "Map " + std::to_string(map) + "  " + recipe.tag + "  (" + std::to_string(recipe.rows) +
+             " x " + std::to_string(recipe.cols) + ")",
          kMargin + 8.f, 38.f, 26, kInk, false);
     for (int l = 0; l < static_cast<int>(content::MapData::BoardInitNums3[map].size()); ++l)
         DrawLevel(c, f, map, l, kMargin + (l % kCols) * kTile,

@@ -7,8 +7,9 @@
 #pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -105,7 +106,8 @@ void WebPlatform::ReportFailure(const std::string& why) {
 }
 
 std::string WebPlatform::QueryValue(const std::string& name) {
-    char* value = static_cast<char*>(EM_ASM_PTR(
+    // A pointer into the module's memory; wasm32 pointers fit an int.
+    char* value = reinterpret_cast<char*>(static_cast<intptr_t>(EM_ASM_INT(
         {
             const v = new URLSearchParams(location.search).get(UTF8ToString($0)) || "";
             const n = lengthBytesUTF8(v) + 1;
@@ -113,7 +115,7 @@ std::string WebPlatform::QueryValue(const std::string& name) {
             stringToUTF8(v, p, n);
             return p;
         },
-        name.c_str()));
+        name.c_str())));
     std::string out = value ? value : "";
     free(value);
     return out;
@@ -134,11 +136,11 @@ class WebShare final : public ShareService {
                        const text = UTF8ToString($0);
                        Module.tdShared = text;
                        if (navigator.share) {
-                           navigator.share({text : text}).catch(function() {});
+                           navigator.share({text : text}).catch(function(){});
                            return 1;
                        }
                        if (navigator.clipboard) {
-                           navigator.clipboard.writeText(text).catch(function() {});
+                           navigator.clipboard.writeText(text).catch(function(){});
                            return 1;
                        }
                        return 0;
