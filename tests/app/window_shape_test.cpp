@@ -53,16 +53,22 @@ ScreenRect BoardRect(const engine::Engine& eng) {
     return {lo.x - half, lo.y - half, hi.x - lo.x + 2 * half, hi.y - lo.y + 2 * half};
 }
 
+// A returning player's run in a window of `shape`, its progress in a fresh folder.
+app::Options ShapeOptions(const Shape& shape, const char* folder) {
+    app::Options o = apptest::HeadlessOptions(apptest::FreshFolder(folder));
+    o.sets = {{"hasSeenTutorial", 1}};
+    o.width = shape.w;
+    o.height = shape.h;
+    return o;
+}
+
 class WindowShape : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(WindowShape, NoControlCoversTheBoardAndEverythingStaysInTheWindow) {
     const Shape shape = GetParam();
-    app::Options o = apptest::HeadlessOptions(apptest::FreshFolder("shape"));
-    o.sets = {{"hasSeenTutorial", 1}};
+    app::Options o = ShapeOptions(shape, "shape");
     o.map = 0;
     o.level = 0;
-    o.width = shape.w;
-    o.height = shape.h;
     app::App a(o);
     ASSERT_TRUE(a.ok()) << a.error();
     std::ostringstream out, err;
@@ -118,11 +124,7 @@ TEST_P(WindowShape, NoControlCoversTheBoardAndEverythingStaysInTheWindow) {
 // the daily screen's controls all fit the column and keep clear of each other.
 TEST_P(WindowShape, DailyEntryAndDailyScreenKeepClearOfTheOtherControls) {
     const Shape shape = GetParam();
-    app::Options o = apptest::HeadlessOptions(apptest::FreshFolder("shape-daily"));
-    o.sets = {{"hasSeenTutorial", 1}};
-    o.width = shape.w;
-    o.height = shape.h;
-    app::App a(o);
+    app::App a(ShapeOptions(shape, "shape-daily"));
     ASSERT_TRUE(a.ok()) << a.error();
     std::ostringstream out, err;
     app::ScriptDriver driver(a, out, err);
