@@ -107,7 +107,7 @@ void BuildDailyScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     Pill(
         ui->DailyResultView, "ShareBtn", {0.5f, 0.5f}, {kResultWidth * 0.5f - kPill.x * 0.5f, 0},
         "Share", kChromePill, kOnChrome, "ClickShareBtn", [ui] { ui->ClickShareBtn(); },
-        &ui->DailyResultSubTxt);
+        &ui->ShareBtnTxt);
     ui->DailyResultView->AddAnimator().AddState("DailyResultShow", arrive());
     ui->DailyResultView->SetActive(false);
 }

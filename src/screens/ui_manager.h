@@ -176,8 +176,8 @@ class UiManager : public engine::Behaviour {
     std::vector<engine::Node*> DailyDayBtns;
     std::vector<engine::Node*> DailyDayTxts;
     engine::Node* DailyResultView = nullptr;  // the way back and Share after a daily finish
-    engine::Node* DailyResultSubTxt = nullptr;
-    std::string DailyShared;  // the last result line handed to the share service
+    engine::Node* ShareBtnTxt = nullptr;      // the Share pill's label
+    std::string DailyShared;                  // the last result line handed to the share service
     // The local day the daily screen was last laid out for.
     int32_t DailyShownDay = -1;
     int32_t DailyToday() const;

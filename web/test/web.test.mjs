@@ -240,7 +240,7 @@ async function firstFrameMs(view, throttle) {
       const cdp = await ctx.newCDPSession(page);
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
     }
-    await page.goto(server.url + query, { waitUntil: 'load' });
+    await page.goto(server.url, { waitUntil: 'load' });
     return await until(page, 'the first frame', () => window.tdFirstFrameMs);
   } finally {
     await ctx.close();
