@@ -124,8 +124,13 @@ TEST_F(DailyGame, ADailyFinishKeepsItsOwnRecordAndNothingElse) {
     EXPECT_EQ(gm().DailyHintPaths, 1);
     EXPECT_TRUE(Shown("UndoBtn"));
     EXPECT_FALSE(Shown("LoadingView")) << "no advert step for a daily hint";
+    // The paths laid write nothing; the finish writes its five keys in one durable write.
+    int writes = 0;
+    store().SetOnWritten([&writes] { ++writes; });
     PlaySolution();
     Wait(1.5);
+    store().SetOnWritten(nullptr);
+    EXPECT_EQ(writes, 1);
     const int32_t today = ui().DailyToday();
     EXPECT_EQ(Key(DailyRecord::kLastKey), today);
     EXPECT_EQ(Key(DailyRecord::kStreakKey), 1);
