@@ -5,7 +5,9 @@
 #include <system_error>
 
 #include "app/game_time_analytics.h"
+#include "content/daily.h"
 #include "content/theme.h"
+#include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -56,7 +58,18 @@ App::App(const Options& options, std::unique_ptr<engine::Backend> backend)
     std::error_code ec;
     fs::create_directories(dataDir(), ec);
     if (ec) log_->Write("data folder " + dataDir().string() + ": " + ec.message());
+    // A second copy on the same folder would rewrite the store from its own memory and
+    // erase the first one's progress: it says so and does not start.
+    if (!backend_->LockDataFolder(*log_, error_)) {
+        folderBusy_ = true;
+        return;
+    }
     store_ = std::make_unique<engine::Store>(dataDir() / kStoreFileName, *log_);
+#if !defined(__EMSCRIPTEN__)
+    // A window's frames never wait for the disk: a batch's rewrite and syncs run on the
+    // store's writer thread. Headless runs keep every write in the step that made it.
+    if (!backend_->headless()) store_->StartWriter();
+#endif
     settings_ = std::make_unique<engine::Settings>(dataDir() / kSettingsFileName, *log_);
     StartBackend();
 }
@@ -64,6 +77,8 @@ App::App(const Options& options, std::unique_ptr<engine::Backend> backend)
 App::~App() {
     // The game goes first: its behaviours may still reach the services while they die.
     engine_.reset();
+    // The last batch's write and its event lines, before the analytics service goes.
+    if (store_) store_->Flush();
     // The service's worker may still be answering into the wrapper: stop it first.
     localAnalytics_.reset();
     timedAnalytics_.reset();
@@ -120,6 +135,14 @@ void App::StartBackend() {
     game::HouseAdService& houseAdService = *houseAds;
     ads_ = std::make_unique<engine::RecordingAds>(std::move(houseAds), rec, backend_->recording());
 
+    if (!options_.date.empty()) {
+        // Scripts play a day of their choosing: the virtual clock starts at its noon.
+        if (auto* virtualClock = dynamic_cast<engine::VirtualClock*>(&backend_->clock())) {
+            const int64_t day =
+                content::daily::DayNumber(*content::daily::ParseDate(options_.date));
+            virtualClock->SetEpoch(day * 86400000 + 43200000);
+        }
+    }
     engine_ = std::make_unique<engine::Engine>();
     houseAdService.Attach(*engine_);
     game::DressHouseAds(houseAdService);
@@ -146,6 +169,7 @@ void App::StartBackend() {
             boardRequested_ = true;
         }
     }
+    if (!options_.boardCode.empty()) boardRequested_ = true;
 
     game::RegisterScenes(*engine_);
     engine_->LoadScene(0);
@@ -226,6 +250,7 @@ void App::Quit() {
     if (quitting_ || !engine_) return;
     quitting_ = true;
     engine_->NotifyAppQuit();
+    store_->Flush();  // quitting waits for the last write
 }
 
 bool App::Screenshot(const std::string& pngPath, std::string& error) {
@@ -256,7 +281,13 @@ void App::PressKey(const engine::KeyPress& key) {
 void App::OpenRequestedBoard() {
     // The board asked for on the command line opens once the game scene has started,
     // over whatever that scene chose to show first.
-    if (game::OpenStoredBoard(*engine_)) boardRequested_ = false;
+    std::string why;
+    const game::BoardOpened opened = game::OpenStoredBoard(*engine_, options_.boardCode, why);
+    if (opened == game::BoardOpened::NotYet) return;
+    boardRequested_ = false;
+    // Checked at start-up (main); a code that still fails leaves the game as it is.
+    if (opened == game::BoardOpened::Refused)
+        log_->Write("board code " + Quoted(options_.boardCode) + " refused: " + why);
 }
 
 }  // namespace app

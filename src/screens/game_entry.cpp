@@ -19,14 +19,19 @@ void DressHouseAds(HouseAdService& service) {
     service.SetPictures({BuildHouseAdPoster, BuildHouseBanner});
 }
 
-bool OpenStoredBoard(engine::Engine& engine) {
-    if (engine.sceneIndex() != 1) return false;
-    if (UiManager* ui = UiManager::instance) {
+BoardOpened OpenStoredBoard(engine::Engine& engine, const std::string& boardCode,
+                            std::string& why) {
+    if (engine.sceneIndex() != 1) return BoardOpened::NotYet;
+    UiManager* ui = UiManager::instance;
+    if (ui) {
         for (engine::Node* cover : {ui->FirstBg, ui->MapsBg, ui->RuleBg})
             if (cover) cover->SetActive(false);
     }
+    if (!boardCode.empty())
+        return ui && ui->OpenBoardCode(boardCode, &why) ? BoardOpened::Opened
+                                                        : BoardOpened::Refused;
     if (GameManager::instance) GameManager::instance->LoadTheGame(-1);
-    return true;
+    return BoardOpened::Opened;
 }
 
 }  // namespace game

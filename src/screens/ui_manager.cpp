@@ -29,6 +29,7 @@ UiManager::UiManager() {
     RegisterMenuMethods();
     RegisterGameMethods();
     RegisterTutorialMethods();
+    RegisterDailyMethods();
 }
 
 UiManager::~UiManager() {

@@ -7,11 +7,12 @@
 #include <sstream>
 #include <thread>
 
+#include "catalogue.h"
+#include "content/generator.h"
+#include "content/grader.h"
 #include "content/hint_data.h"
 #include "content/map_data.h"
-#include "generator.h"
-#include "grader.h"
-#include "solver.h"
+#include "content/solver.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "content/cells.h"
 #include "engine/engine.h"
 #include "engine/store.h"
-#include "solver.h"
+#include "content/solver.h"
 
 namespace harness {
 

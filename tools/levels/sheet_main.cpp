@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "content/generator.h"
+#include "content/grader.h"
 #include "content/hint_data.h"
 #include "content/map_data.h"
+#include "content/solver.h"
 #include "content/theme.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -19,9 +22,6 @@
 #include "engine/raster/fonts.h"
 #include "engine/raster/png.h"
 #include "engine/raster/shapes.h"
-#include "generator.h"
-#include "grader.h"
-#include "solver.h"
 
 namespace {
 
