@@ -3,7 +3,12 @@
 namespace engine {
 
 void RasteriseShape(const Picture& picture, int width, int height, int pad, Coverage& out) {
-    out.Reset(width + 2 * pad, height + 2 * pad);
+    RasteriseShapePart(picture, width, height, pad, 0, 0, width + 2 * pad, height + 2 * pad, out);
+}
+
+void RasteriseShapePart(const Picture& picture, int width, int height, int pad, int x0, int y0,
+                        int partW, int partH, Coverage& out) {
+    out.Reset(partW, partH);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const float cx = w * 0.5f, cy = h * 0.5f;
     const float rx = w * 0.5f, ry = h * 0.5f, rmin = std::min(rx, ry);
@@ -18,9 +23,9 @@ void RasteriseShape(const Picture& picture, int width, int height, int pad, Cove
     const float ringInner = 1.0f - std::clamp(picture.thickness, 0.0f, 1.0f);
     const float soft = std::clamp(picture.softness, 0.001f, 1.0f);
     for (int y = 0; y < out.height; ++y) {
-        const float py = static_cast<float>(y - pad) + 0.5f;
+        const float py = static_cast<float>(y + y0 - pad) + 0.5f;
         for (int x = 0; x < out.width; ++x) {
-            const float px = static_cast<float>(x - pad) + 0.5f;
+            const float px = static_cast<float>(x + x0 - pad) + 0.5f;
             float cov = 0;
             switch (picture.kind) {
                 case Picture::Kind::Circle:
