@@ -269,8 +269,8 @@ void Render2D::Place(const Texture& t, float x, float y, uint8_t alphaMod) {
 }
 
 size_t Render2D::textureBudget() const {
-    const size_t window = static_cast<size_t>(std::max(screenW_, 1)) *
-                          static_cast<size_t>(std::max(screenH_, 1)) * 4;
+    const size_t window =
+        static_cast<size_t>(std::max(screenW_, 1)) * static_cast<size_t>(std::max(screenH_, 1)) * 4;
     return std::clamp(window * kWindowsOfTextures, kMinBytes, kMaxBytes);
 }
 
@@ -289,7 +289,8 @@ void Render2D::Repaint(const SDL_Rect& area) {
         }
         if (!p.texture) {
             const uint8_t a = static_cast<uint8_t>(p.rgba & 0xff);
-            SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawBlendMode(renderer_,
+                                       a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, static_cast<uint8_t>(p.rgba >> 24),
                                    static_cast<uint8_t>(p.rgba >> 16),
                                    static_cast<uint8_t>(p.rgba >> 8), a);
@@ -517,9 +518,12 @@ void Render2D::PlacePicture(const DrawItem& item) {
     if (upright) {
         // Pixel for pixel: the bitmap lands on whole pixels, as crisp as it was drawn.
         key.type = 'P';
-        const float x0 = std::round((c[0].x + c[2].x) * 0.5f - static_cast<float>(bw) * 0.5f) - kPad;
-        const float y0 = std::round((c[0].y + c[2].y) * 0.5f - static_cast<float>(bh) * 0.5f) - kPad;
-        const SDL_Rect whole{static_cast<int>(x0), static_cast<int>(y0), bw + 2 * kPad, bh + 2 * kPad};
+        const float x0 =
+            std::round((c[0].x + c[2].x) * 0.5f - static_cast<float>(bw) * 0.5f) - kPad;
+        const float y0 =
+            std::round((c[0].y + c[2].y) * 0.5f - static_cast<float>(bh) * 0.5f) - kPad;
+        const SDL_Rect whole{static_cast<int>(x0), static_cast<int>(y0), bw + 2 * kPad,
+                             bh + 2 * kPad};
         if (whole.w <= screenW_ && whole.h <= screenH_) {
             const Texture* t = Tinted(
                 key, [&](Bitmap& out) { return RasteriseUpright(pic, bw, bh, out.coverage); });

@@ -142,7 +142,7 @@ class Render2D {
     // One texture or fill put on screen this frame: what and where. Two frames with the
     // same placements have the same pixels.
     struct Placed {
-        uint64_t id = 0;                // 0: a filled rectangle
+        uint64_t id = 0;  // 0: a filled rectangle
         SDL_Texture* texture = nullptr;
         SDL_Rect dst{0, 0, 0, 0};
         SDL_Rect clip{0, 0, 0, 0};  // already cut to the screen
