@@ -14,8 +14,9 @@
 //                          its next button and the first board; the wall time of every
 //                          frame after the first presented one, and the peak RSS (window)
 //   arrival [--size WxH]   the frames of opening a board (its restart button, three times)
-//   repaint [--size WxH] [--frames N]  CPU per frame of whole-window repaints (an expose
-//                          event through SDL's queue before each frame) on a laid board
+//   repaint [--size WxH] [--frames N]  CPU per frame of whole-window repaints (a size-change
+//                          event of the same size through SDL's queue before each frame)
+//                          on a laid board
 #include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -547,17 +548,17 @@ int Repaint(const Args& a) {
     Rig rig(a, a.map, a.level);
     rig.LayPaths(a.paths);
     rig.RunFor(1.0);
-    auto expose = [] {
+    auto resized = [] {
         SDL_Event ev{};
         ev.type = SDL_WINDOWEVENT;
-        ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+        ev.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;  // same size: drawn anew
         ev.window.windowID = 1;
         SDL_PushEvent(&ev);
     };
-    for (int i = 0; i < 4; ++i) expose(), rig.app().Frame();
+    for (int i = 0; i < 4; ++i) resized(), rig.app().Frame();
     CALLGRIND_TOGGLE_COLLECT;
     const double t0 = CpuSeconds();
-    for (int i = 0; i < a.frames; ++i) expose(), rig.app().Frame();
+    for (int i = 0; i < a.frames; ++i) resized(), rig.app().Frame();
     const double cpu = CpuSeconds() - t0;
     CALLGRIND_TOGGLE_COLLECT;
     std::printf("frame_cpu_ms %.4f\n", cpu * 1000 / a.frames);

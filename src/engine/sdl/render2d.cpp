@@ -53,6 +53,35 @@ int64_t Area(const SDL_Rect& r) {
     return static_cast<int64_t>(r.w) * r.h;
 }
 
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// The fully covered rectangle around the centre of a shape whose covered part is convex
+// (discs, round rectangles, soft shadows): the centre's row and column, narrowed until its
+// corners are covered, which for a convex shape covers all of it. Empty when small.
+SDL_Rect FullCore(const Coverage& c) {
+    constexpr int kMinCoreArea = 24 * 24;
+    const int cx = c.width / 2, cy = c.height / 2;
+    if (static_cast<int64_t>(c.width) * c.height < kMinCoreArea || c.At(cx, cy) != 255) return {};
+    int l = cx, r = cx, t = cy, b = cy;
+    while (l > 0 && c.At(l - 1, cy) == 255) --l;
+    while (r + 1 < c.width && c.At(r + 1, cy) == 255) ++r;
+    while (t > 0 && c.At(cx, t - 1) == 255) --t;
+    while (b + 1 < c.height && c.At(cx, b + 1) == 255) ++b;
+    while (l < r && t < b &&
+           (c.At(l, t) != 255 || c.At(r, t) != 255 || c.At(l, b) != 255 || c.At(r, b) != 255)) {
+        // Narrow both ways in proportion, so a wide pill keeps its width.
+        const int dx = std::max(1, (r - l) / std::max(1, b - t)),
+                  dy = std::max(1, (b - t) / std::max(1, r - l));
+        l += dx, r -= dx, t += dy, b -= dy;
+    }
+    SDL_Rect core{l, t, r - l + 1, b - t + 1};
+    if (l >= r || t >= b || Area(core) < kMinCoreArea) return {};
+    return core;
+}
+
 // Collects changed rectangles, merging those that touch, and past a few into their hull.
 void AddDamage(std::vector<SDL_Rect>& rects, SDL_Rect r) {
     if (r.w <= 0 || r.h <= 0) return;
@@ -209,7 +238,16 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     const Coverage& cov = bitmap.coverage;
     if (cov.width <= 0 || cov.height <= 0) return nullptr;
     int w = std::min(cov.width, maxTexture_), h = std::min(cov.height, maxTexture_);
-    SDL_Texture* tex = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, w, h);
+    // Streaming, so the pixels are written where the texture keeps them: no scratch copy
+    // of a full-screen panel, no second pass over it.
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (tex && SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(tex);
+        tex = nullptr;
+    }
     if (!tex) {
         LogOnce(std::string("render: cannot make a texture: ") + SDL_GetError());
         return nullptr;
@@ -219,19 +257,29 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     const uint32_t r = (key.rgba >> 24) & 0xFF, g = (key.rgba >> 16) & 0xFF,
                    b = (key.rgba >> 8) & 0xFF, a = key.rgba & 0xFF;
     const uint32_t rgb = (r << 16) | (g << 8) | b;
-    // A scratch copy for the upload only: kept, it would hold the largest picture ever
-    // drawn (a full-screen panel) for the rest of the session.
-    std::vector<uint32_t> upload(static_cast<size_t>(w) * h);
-    uint32_t* px = upload.data();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            px[static_cast<size_t>(y) * w + x] = ((cov.At(x, y) * a / 255) << 24) | rgb;
-    SDL_UpdateTexture(tex, nullptr, upload.data(), w * 4);
+    for (int y = 0; y < h; ++y) {
+        auto* px = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                               static_cast<size_t>(y) * static_cast<size_t>(pitch));
+        const uint8_t* in = cov.alpha.data() + static_cast<size_t>(y) * cov.width;
+        if (a == 255) {
+            for (int x = 0; x < w; ++x) px[x] = (static_cast<uint32_t>(in[x]) << 24) | rgb;
+        } else {
+            for (int x = 0; x < w; ++x) px[x] = ((in[x] * a / 255) << 24) | rgb;
+        }
+    }
+    SDL_UnlockTexture(tex);
+    Texture t;
+    // Round shapes: the upright rectangle inside them that is fully covered, if it is big
+    // enough to be worth a fill of its own (opaque: a copy, not a blend).
+    if (key.type == 'P' && key.kind != static_cast<uint8_t>(Picture::Kind::Text) &&
+        key.kind != static_cast<uint8_t>(Picture::Kind::Icon) &&
+        key.kind != static_cast<uint8_t>(Picture::Kind::Ring))
+        t.core = FullCore(cov);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     // Every texture is drawn pixel for pixel, so nothing is ever filtered.
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-    Texture t;
     t.texture = tex;
+    t.rgba = key.rgba;
     t.width = w;
     t.height = h;
     t.id = nextId_++;
@@ -265,6 +313,11 @@ void Render2D::Place(const Texture& t, float x, float y, uint8_t alphaMod) {
     p.rgba = alphaMod;
     p.dst = SDL_Rect{static_cast<int>(x), static_cast<int>(y), t.width, t.height};
     if (!Intersect(p.dst, itemClip_, p.clip)) return;  // nothing of it on screen
+    if (t.core.w > 0) {
+        p.core = SDL_Rect{p.dst.x + t.core.x, p.dst.y + t.core.y, t.core.w, t.core.h};
+        const uint32_t a = (t.rgba & 0xff) * alphaMod / 255;
+        p.coreRgba = (t.rgba & 0xffffff00u) | a;
+    }
     placing_.push_back(p);
 }
 
@@ -275,12 +328,26 @@ size_t Render2D::textureBudget() const {
 }
 
 void Render2D::Repaint(const SDL_Rect& area) {
+    // Whatever lies under the last opaque fill that covers the whole area is never seen.
+    size_t first = 0;
+    bool covered = false;
+    for (size_t i = drawn_.size(); i-- > 0 && !covered;) {
+        const Placed& p = drawn_[i];
+        if (!p.Opaque()) continue;
+        SDL_Rect fill = p.texture ? p.core : p.clip;
+        if (p.texture && !Intersect(fill, p.clip, fill)) continue;
+        if (Contains(fill, area)) first = i, covered = true;
+    }
     SDL_RenderSetClipRect(renderer_, &area);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, drawnClear_.r, drawnClear_.g, drawnClear_.b, drawnClear_.a);
-    SDL_RenderFillRect(renderer_, &area);
+    if (!covered) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, drawnClear_.r, drawnClear_.g, drawnClear_.b,
+                               drawnClear_.a);
+        SDL_RenderFillRect(renderer_, &area);
+    }
     SDL_Rect current = area;
-    for (const Placed& p : drawn_) {
+    for (size_t i = first; i < drawn_.size(); ++i) {
+        const Placed& p = drawn_[i];
         SDL_Rect cut;
         if (!Intersect(p.clip, area, cut)) continue;
         if (cut.x != current.x || cut.y != current.y || cut.w != current.w || cut.h != current.h) {
@@ -297,10 +364,37 @@ void Render2D::Repaint(const SDL_Rect& area) {
             SDL_RenderFillRect(renderer_, &cut);
             continue;
         }
-        SDL_SetTextureAlphaMod(p.texture, static_cast<uint8_t>(p.rgba));
-        SDL_RenderCopy(renderer_, p.texture, nullptr, &p.dst);
+        DrawTexture(p);
     }
     repainted_ += static_cast<uint64_t>(Area(area));
+}
+
+void Render2D::DrawTexture(const Placed& p) {
+    SDL_SetTextureAlphaMod(p.texture, static_cast<uint8_t>(p.rgba));
+    if (p.core.w <= 0) {
+        SDL_RenderCopy(renderer_, p.texture, nullptr, &p.dst);
+        return;
+    }
+    // The rim as four bands of the texture, the inside as one fill.
+    const SDL_Rect& c = p.core;
+    const int cl = c.x - p.dst.x, ct = c.y - p.dst.y;
+    const int cr = cl + c.w, cb = ct + c.h;
+    const SDL_Rect bands[4] = {{0, 0, p.dst.w, ct},
+                               {0, cb, p.dst.w, p.dst.h - cb},
+                               {0, ct, cl, c.h},
+                               {cr, ct, p.dst.w - cr, c.h}};
+    for (const SDL_Rect& src : bands) {
+        if (src.w <= 0 || src.h <= 0) continue;
+        const SDL_Rect dst{p.dst.x + src.x, p.dst.y + src.y, src.w, src.h};
+        SDL_RenderCopy(renderer_, p.texture, &src, &dst);
+    }
+    const uint8_t a = static_cast<uint8_t>(p.coreRgba & 0xff);
+    if (a == 0) return;
+    SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, static_cast<uint8_t>(p.coreRgba >> 24),
+                           static_cast<uint8_t>(p.coreRgba >> 16),
+                           static_cast<uint8_t>(p.coreRgba >> 8), a);
+    SDL_RenderFillRect(renderer_, &c);
 }
 
 bool Render2D::Draw(const DrawList& list) {

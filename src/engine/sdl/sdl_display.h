@@ -56,6 +56,7 @@ class SdlDisplay final : public Display {
     std::string rendererName_;
     bool videoStarted_ = false;
     bool fullscreen_ = false;
+    bool reshow_ = false;  // the window lost its pixels: present the frame again
     bool mouseDown_ = false;
     bool sizeKnown_ = false;
     int pixelW_ = 0, pixelH_ = 0;
