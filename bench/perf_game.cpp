@@ -111,6 +111,32 @@ struct FrameWatch {
     }
 };
 
+// CPU seconds of this process's threads whose name starts with `prefix` (SDL names its
+// audio thread "SDLAudioP…").
+double ThreadCpuSeconds(const std::string& prefix) {
+    double total = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::FILE* f = std::fopen((task.path() / "stat").c_str(), "r");
+        if (!f) continue;
+        char buf[1024];
+        const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        buf[n] = 0;
+        // pid (comm) state ... field 14 utime, 15 stime
+        const char* open = std::strchr(buf, '(');
+        const char* close = std::strrchr(buf, ')');
+        if (!open || !close) continue;
+        const std::string comm(open + 1, close);
+        if (comm.rfind(prefix, 0) != 0) continue;
+        unsigned long ut = 0, st = 0;
+        if (std::sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &ut,
+                        &st) == 2)
+            total += static_cast<double>(ut + st) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    return total;
+}
+
 long PeakRssKib() {
     std::FILE* in = std::fopen("/proc/self/status", "r");
     if (!in) return -1;
@@ -401,9 +427,10 @@ int Idle(const Args& a) {
     rig.LayPaths(a.paths);
     rig.RunFor(1.0);  // let every animation of the laying come to rest
     // Nothing happens: the board waits for the player.
-    double c0 = CpuSeconds(), w0 = WallSeconds();
+    double c0 = CpuSeconds(), w0 = WallSeconds(), a0 = ThreadCpuSeconds("SDLAudio");
     rig.RunFor(a.seconds);
     double idleCpu = CpuSeconds() - c0, idleWall = WallSeconds() - w0;
+    const double idleAudio = ThreadCpuSeconds("SDLAudio") - a0;
     // A finger drags back and forth at 60 motions a second.
     rig.PressFinger();
     gDragAt = {rig.DragTarget(0), rig.DragTarget(1)};
@@ -416,6 +443,7 @@ int Idle(const Args& a) {
                 idleWall, dragCpu, dragWall);
     std::printf("idle_cpu_percent %.3f\ndrag_cpu_percent %.3f\n", 100 * idleCpu / idleWall,
                 100 * dragCpu / dragWall);
+    std::printf("idle_audio_thread_ms_per_s %.3f\n", 1000 * idleAudio / idleWall);
     return 0;
 }
 
