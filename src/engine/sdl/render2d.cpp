@@ -58,30 +58,6 @@ bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
            inner.y + inner.h <= outer.y + outer.h;
 }
 
-// The fully covered rectangle around the centre of a shape whose covered part is convex
-// (discs, round rectangles, soft shadows): the centre's row and column, narrowed until its
-// corners are covered, which for a convex shape covers all of it. Empty when small.
-SDL_Rect FullCore(const Coverage& c) {
-    constexpr int kMinCoreArea = 24 * 24;
-    const int cx = c.width / 2, cy = c.height / 2;
-    if (static_cast<int64_t>(c.width) * c.height < kMinCoreArea || c.At(cx, cy) != 255) return {};
-    int l = cx, r = cx, t = cy, b = cy;
-    while (l > 0 && c.At(l - 1, cy) == 255) --l;
-    while (r + 1 < c.width && c.At(r + 1, cy) == 255) ++r;
-    while (t > 0 && c.At(cx, t - 1) == 255) --t;
-    while (b + 1 < c.height && c.At(cx, b + 1) == 255) ++b;
-    while (l < r && t < b &&
-           (c.At(l, t) != 255 || c.At(r, t) != 255 || c.At(l, b) != 255 || c.At(r, b) != 255)) {
-        // Narrow both ways in proportion, so a wide pill keeps its width.
-        const int dx = std::max(1, (r - l) / std::max(1, b - t)),
-                  dy = std::max(1, (b - t) / std::max(1, r - l));
-        l += dx, r -= dx, t += dy, b -= dy;
-    }
-    SDL_Rect core{l, t, r - l + 1, b - t + 1};
-    if (l >= r || t >= b || Area(core) < kMinCoreArea) return {};
-    return core;
-}
-
 // Collects changed rectangles, merging those that touch, and past a few into their hull.
 void AddDamage(std::vector<SDL_Rect>& rects, SDL_Rect r) {
     if (r.w <= 0 || r.h <= 0) return;
@@ -269,17 +245,10 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     }
     SDL_UnlockTexture(tex);
     Texture t;
-    // Round shapes: the upright rectangle inside them that is fully covered, if it is big
-    // enough to be worth a fill of its own (opaque: a copy, not a blend).
-    if (key.type == 'P' && key.kind != static_cast<uint8_t>(Picture::Kind::Text) &&
-        key.kind != static_cast<uint8_t>(Picture::Kind::Icon) &&
-        key.kind != static_cast<uint8_t>(Picture::Kind::Ring))
-        t.core = FullCore(cov);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     // Every texture is drawn pixel for pixel, so nothing is ever filtered.
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     t.texture = tex;
-    t.rgba = key.rgba;
     t.width = w;
     t.height = h;
     t.id = nextId_++;
@@ -313,11 +282,6 @@ void Render2D::Place(const Texture& t, float x, float y, uint8_t alphaMod) {
     p.rgba = alphaMod;
     p.dst = SDL_Rect{static_cast<int>(x), static_cast<int>(y), t.width, t.height};
     if (!Intersect(p.dst, itemClip_, p.clip)) return;  // nothing of it on screen
-    if (t.core.w > 0) {
-        p.core = SDL_Rect{p.dst.x + t.core.x, p.dst.y + t.core.y, t.core.w, t.core.h};
-        const uint32_t a = (t.rgba & 0xff) * alphaMod / 255;
-        p.coreRgba = (t.rgba & 0xffffff00u) | a;
-    }
     placing_.push_back(p);
 }
 
@@ -333,10 +297,7 @@ void Render2D::Repaint(const SDL_Rect& area) {
     bool covered = false;
     for (size_t i = drawn_.size(); i-- > 0 && !covered;) {
         const Placed& p = drawn_[i];
-        if (!p.Opaque()) continue;
-        SDL_Rect fill = p.texture ? p.core : p.clip;
-        if (p.texture && !Intersect(fill, p.clip, fill)) continue;
-        if (Contains(fill, area)) first = i, covered = true;
+        if (!p.texture && p.rgba % 256 == 255 && Contains(p.clip, area)) first = i, covered = true;
     }
     SDL_RenderSetClipRect(renderer_, &area);
     if (!covered) {
@@ -364,37 +325,10 @@ void Render2D::Repaint(const SDL_Rect& area) {
             SDL_RenderFillRect(renderer_, &cut);
             continue;
         }
-        DrawTexture(p);
+        SDL_SetTextureAlphaMod(p.texture, static_cast<uint8_t>(p.rgba));
+        SDL_RenderCopy(renderer_, p.texture, nullptr, &p.dst);
     }
     repainted_ += static_cast<uint64_t>(Area(area));
-}
-
-void Render2D::DrawTexture(const Placed& p) {
-    SDL_SetTextureAlphaMod(p.texture, static_cast<uint8_t>(p.rgba));
-    if (p.core.w <= 0) {
-        SDL_RenderCopy(renderer_, p.texture, nullptr, &p.dst);
-        return;
-    }
-    // The rim as four bands of the texture, the inside as one fill.
-    const SDL_Rect& c = p.core;
-    const int cl = c.x - p.dst.x, ct = c.y - p.dst.y;
-    const int cr = cl + c.w, cb = ct + c.h;
-    const SDL_Rect bands[4] = {{0, 0, p.dst.w, ct},
-                               {0, cb, p.dst.w, p.dst.h - cb},
-                               {0, ct, cl, c.h},
-                               {cr, ct, p.dst.w - cr, c.h}};
-    for (const SDL_Rect& src : bands) {
-        if (src.w <= 0 || src.h <= 0) continue;
-        const SDL_Rect dst{p.dst.x + src.x, p.dst.y + src.y, src.w, src.h};
-        SDL_RenderCopy(renderer_, p.texture, &src, &dst);
-    }
-    const uint8_t a = static_cast<uint8_t>(p.coreRgba & 0xff);
-    if (a == 0) return;
-    SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, static_cast<uint8_t>(p.coreRgba >> 24),
-                           static_cast<uint8_t>(p.coreRgba >> 16),
-                           static_cast<uint8_t>(p.coreRgba >> 8), a);
-    SDL_RenderFillRect(renderer_, &c);
 }
 
 bool Render2D::Draw(const DrawList& list) {

@@ -110,8 +110,6 @@ class Render2D {
         int width = 0, height = 0;
         uint64_t id = 0;  // unique for the life of the renderer
         Placement place;
-        uint32_t rgba = 0;          // the colour it was made in
-        SDL_Rect core{0, 0, 0, 0};  // fully covered inside, drawn as a fill (may be empty)
     };
     struct Bitmap {
         Coverage coverage;
@@ -151,11 +149,6 @@ class Render2D {
         SDL_Rect dst{0, 0, 0, 0};
         SDL_Rect clip{0, 0, 0, 0};  // already cut to the screen
         uint32_t rgba = 0;          // fill: its colour; texture: its alpha modulation
-        // A texture's fully covered inside on screen, and the fill that draws it: with
-        // the texture's colour and alpha, an opaque fill copies what the blend would.
-        SDL_Rect core{0, 0, 0, 0};
-        uint32_t coreRgba = 0;
-        bool Opaque() const { return (texture ? coreRgba : rgba) % 256 == 255; }
         bool operator==(const Placed& o) const {
             return id == o.id && rgba == o.rgba && dst.x == o.dst.x && dst.y == o.dst.y &&
                    dst.w == o.dst.w && dst.h == o.dst.h && clip.x == o.clip.x &&
@@ -179,7 +172,6 @@ class Render2D {
     void Place(const Texture& t, float x, float y, uint8_t alphaMod);
     bool PlaceFill(const DrawItem& item);
     void Repaint(const SDL_Rect& area);
-    void DrawTexture(const Placed& p);
     int BucketSize(float pixels) const;
     void LogOnce(const std::string& line);
 
