@@ -112,27 +112,22 @@ struct FrameWatch {
 };
 
 // CPU seconds of this process's threads whose name starts with `prefix` (SDL names its
-// audio thread "SDLAudioP…").
+// audio thread "SDLAudioP…"), from the scheduler's nanosecond count.
 double ThreadCpuSeconds(const std::string& prefix) {
     double total = 0;
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::FILE* f = std::fopen((task.path() / "stat").c_str(), "r");
+        char comm[64] = {0};
+        std::FILE* f = std::fopen((task.path() / "comm").c_str(), "r");
         if (!f) continue;
-        char buf[1024];
-        const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        const bool named = std::fgets(comm, sizeof comm, f) != nullptr;
         std::fclose(f);
-        buf[n] = 0;
-        // pid (comm) state ... field 14 utime, 15 stime
-        const char* open = std::strchr(buf, '(');
-        const char* close = std::strrchr(buf, ')');
-        if (!open || !close) continue;
-        const std::string comm(open + 1, close);
-        if (comm.rfind(prefix, 0) != 0) continue;
-        unsigned long ut = 0, st = 0;
-        if (std::sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &ut,
-                        &st) == 2)
-            total += static_cast<double>(ut + st) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        if (!named || std::string(comm).rfind(prefix, 0) != 0) continue;
+        f = std::fopen((task.path() / "schedstat").c_str(), "r");
+        if (!f) continue;
+        unsigned long long ns = 0;
+        if (std::fscanf(f, "%llu", &ns) == 1) total += static_cast<double>(ns) * 1e-9;
+        std::fclose(f);
     }
     return total;
 }
