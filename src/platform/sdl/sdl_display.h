@@ -32,6 +32,7 @@ class SdlDisplay final : public Display {
     std::string error() const { return error_; }
     // "opengl (accelerated)", "software (fallback)", ...
     const std::string& rendererName() const { return rendererName_; }
+    Render2D* renderer2d() { return render_.get(); }
 
     DisplayEvents Pump(Engine& engine) override;
     bool Present(const DrawList& list) override;
