@@ -613,14 +613,24 @@ TEST_F(Window, KeysFocusAndCloseAreReported) {
     EXPECT_TRUE(d.Pump(engine).quit);
 }
 
-TEST_F(Window, AnExposedWindowIsPresentedAgainWithoutDrawing) {
+// A small window showing one dot.
+struct DotWindow {
     Log log;
     Engine engine;
-    SdlDisplay d(180, 320, TESSADOT_ASSET_DIR, kLook, log);
-    ASSERT_TRUE(d.ok()) << d.error();
-    d.Pump(engine);
-    engine.camera.orthographicSize = 5;
-    engine.CreateWorld("dot", {0, 0, 0})->AddSprite(Picture::MakeCircle(), {4, 4}, kTeal, 0);
+    SdlDisplay d{180, 320, TESSADOT_ASSET_DIR, kLook, log};
+    DotWindow() {
+        if (!d.ok()) return;
+        d.Pump(engine);
+        engine.camera.orthographicSize = 5;
+        engine.CreateWorld("dot", {0, 0, 0})->AddSprite(Picture::MakeCircle(), {4, 4}, kTeal, 0);
+    }
+};
+
+TEST_F(Window, AnExposedWindowIsPresentedAgainWithoutDrawing) {
+    DotWindow w;
+    ASSERT_TRUE(w.d.ok()) << w.d.error();
+    SdlDisplay& d = w.d;
+    Engine& engine = w.engine;
     const DrawList list = engine.BuildDrawList();
     EXPECT_TRUE(d.Present(list));
     EXPECT_FALSE(d.Present(list)) << "the frame on screen";
@@ -635,13 +645,10 @@ TEST_F(Window, AnExposedWindowIsPresentedAgainWithoutDrawing) {
 }
 
 TEST_F(Window, ScreenshotReadsBackTheDrawnFrame) {
-    Log log;
-    Engine engine;
-    SdlDisplay d(180, 320, TESSADOT_ASSET_DIR, kLook, log);
-    ASSERT_TRUE(d.ok()) << d.error();
-    d.Pump(engine);
-    engine.camera.orthographicSize = 5;
-    engine.CreateWorld("dot", {0, 0, 0})->AddSprite(Picture::MakeCircle(), {4, 4}, kTeal, 0);
+    DotWindow w;
+    ASSERT_TRUE(w.d.ok()) << w.d.error();
+    SdlDisplay& d = w.d;
+    Engine& engine = w.engine;
     fs::path png = fs::temp_directory_path() / ("td_window_" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(d.Screenshot(engine.BuildDrawList(), png.string()));
     EXPECT_GT(fs::file_size(png), 100u);
