@@ -244,10 +244,10 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
         }
     }
     SDL_UnlockTexture(tex);
-    Texture t;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     // Every texture is drawn pixel for pixel, so nothing is ever filtered.
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    Texture t;
     t.texture = tex;
     t.width = w;
     t.height = h;

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -27,8 +28,9 @@ struct Mixer {
     std::string error;
     // clang-format off
 #define TD_MIX_FUNCTIONS(X)                                                                 \
-    X(AllocateChannels) X(ChannelFinished) X(CloseAudio) X(FreeChunk) X(GroupAvailable) X(GroupChannels)       \
-    X(GroupOldest) X(HaltChannel) X(HookMusic) X(Init) X(LoadWAV) X(OpenAudioDevice)        \
+    X(AllocateChannels) X(ChannelFinished) X(CloseAudio) X(FreeChunk) X(GroupAvailable)     \
+    X(GroupChannels) X(GroupOldest) X(HaltChannel) X(HookMusic) X(Init) X(LoadWAV)          \
+    X(OpenAudioDevice)                                                                      \
     X(Pause) X(Paused) X(PlayChannel) X(Playing) X(Quit) X(ReserveChannels) X(Resume)       \
     X(QuerySpec) X(SetPanning) X(Volume)
     // clang-format on
@@ -102,11 +104,12 @@ constexpr int kDeviceChunk = 512;  // frames per mix: about 23 ms at 22.05 kHz
 
 // An event that only wakes the main loop: a sound ended on the mixer's thread, so the
 // device may go to rest. Registered once; 0 until then.
-Uint32 gSoundEndedEvent = 0;
+std::atomic<Uint32> gSoundEndedEvent{0};
 void PostSoundEnded() {
-    if (gSoundEndedEvent == 0) return;
+    const Uint32 type = gSoundEndedEvent.load();
+    if (type == 0) return;
     SDL_Event ev{};
-    ev.type = gSoundEndedEvent;
+    ev.type = type;
     SDL_PushEvent(&ev);  // safe from any thread
 }
 void SDLCALL OnChannelFinished(int) {
@@ -226,16 +229,17 @@ bool SdlAudio::OpenDevice() {
     if (Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16SYS, 2, kDeviceChunk, nullptr, 0) != 0)
         return false;
     device_ = NewlyOpenDevice(before);
-    if (gSoundEndedEvent == 0) {
+    if (gSoundEndedEvent.load() == 0) {
         const Uint32 type = SDL_RegisterEvents(1);
-        if (type != static_cast<Uint32>(-1)) gSoundEndedEvent = type;
+        if (type != static_cast<Uint32>(-1)) gSoundEndedEvent.store(type);
     }
     Mix_ChannelFinished(&OnChannelFinished);
     return true;
 }
 
 SdlAudio::~SdlAudio() {
-    Wake();  // closing waits for the device's thread, which must not be held
+    restObserver_ = nullptr;  // it may not outlive us: going away is no change to hear
+    Wake();                   // closing waits for the device's thread, which must not be held
     if (open_) {
         Mix_ChannelFinished(nullptr);
         if (hooked_) Mix_HookMusic(nullptr, nullptr);
