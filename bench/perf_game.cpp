@@ -10,6 +10,13 @@
 //   latency                frames from reading a touch to the laid cell on screen (window)
 //   finish  [--frames N]   wall time of the frame that solves the board against typical ones
 //   session [--seconds S]  a window session of S s, dragging half the time (for peak RSS)
+//   firstrun [--size WxH]  a new player's first run in real time: the tutorial's three steps,
+//                          its next button and the first board; the wall time of every
+//                          frame after the first presented one, and the peak RSS (window)
+//   arrival [--size WxH]   the frames of opening a board (its restart button, three times)
+//   repaint [--size WxH] [--frames N]  CPU per frame of whole-window repaints (a size-change
+//                          event of the same size through SDL's queue before each frame)
+//                          on a laid board
 #include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -63,9 +70,78 @@ struct Args {
     int map = 4, level = 0, paths = 6;
     int frames = 120;
     double seconds = 10;
-    std::string shot;      // frames: a PNG of the board as measured
-    std::string dataRoot;  // where the progress folder goes (default: the temp folder)
+    std::string shot;       // frames: a PNG of the board as measured
+    std::string dataRoot;   // where the progress folder goes (default: the temp folder)
+    bool firstRun = false;  // an empty progress folder: the tutorial comes first
 };
+
+// The wall time of each frame of a real-time run.
+struct FrameWatch {
+    struct Frame {
+        double at, ms;  // seconds since the watch started, duration
+    };
+    double start = 0;
+    std::vector<Frame> frames;
+    double Worst() const {
+        double w = 0;
+        for (const Frame& f : frames) w = std::max(w, f.ms);
+        return w;
+    }
+    // When the slowest frame ran, on the monotonic clock (for `perf report --time`).
+    std::string WorstSpan() const {
+        const Frame* w = nullptr;
+        for (const Frame& f : frames)
+            if (!w || f.ms > w->ms) w = &f;
+        if (!w) return "none";
+        char span[64];
+        std::snprintf(span, sizeof span, "%.6f,%.6f", start + w->at, start + w->at + w->ms / 1000);
+        return span;
+    }
+    // The slowest few, slowest first, as "ms@s" words.
+    std::string Slowest(size_t n) const {
+        std::vector<Frame> v = frames;
+        std::sort(v.begin(), v.end(), [](const Frame& a, const Frame& b) { return a.ms > b.ms; });
+        std::string out;
+        char word[64];
+        for (size_t i = 0; i < std::min(n, v.size()); ++i) {
+            std::snprintf(word, sizeof word, "%s%.1f@%.2f", i ? "," : "", v[i].ms, v[i].at);
+            out += word;
+        }
+        return out;
+    }
+};
+
+// CPU seconds of this process's threads whose name starts with `prefix` (SDL names its
+// audio thread "SDLAudioP…"), from the scheduler's nanosecond count.
+double ThreadCpuSeconds(const std::string& prefix) {
+    double total = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        char comm[64] = {0};
+        std::FILE* f = std::fopen((task.path() / "comm").c_str(), "r");
+        if (!f) continue;
+        const bool named = std::fgets(comm, sizeof comm, f) != nullptr;
+        std::fclose(f);
+        if (!named || std::string(comm).rfind(prefix, 0) != 0) continue;
+        f = std::fopen((task.path() / "schedstat").c_str(), "r");
+        if (!f) continue;
+        unsigned long long ns = 0;
+        if (std::fscanf(f, "%llu", &ns) == 1) total += static_cast<double>(ns) * 1e-9;
+        std::fclose(f);
+    }
+    return total;
+}
+
+long PeakRssKib() {
+    std::FILE* in = std::fopen("/proc/self/status", "r");
+    if (!in) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, in))
+        if (std::sscanf(line, "VmHWM: %ld", &kib) == 1) break;
+    std::fclose(in);
+    return kib;
+}
 
 // One board of the game, driven through the same touch path a player uses.
 class Rig {
@@ -81,14 +157,17 @@ class Rig {
         o.height = a.height;
         o.dataDir = dir_.string();
         o.assetDir = TESSADOT_SOURCE_DIR "/assets";
-        o.sets = {{"hasSeenTutorial", 1}};
-        o.map = map;
-        o.level = level;
+        if (!a.firstRun) {
+            o.sets = {{"hasSeenTutorial", 1}};
+            o.map = map;
+            o.level = level;
+        }
         app_ = std::make_unique<app::App>(o);
         if (!app_->ok()) {
             std::fprintf(stderr, "bench_perf_game: %s\n", app_->error().c_str());
             std::exit(1);
         }
+        if (a.firstRun) return;  // the caller plays the tutorial
         // Past the title and onto the board, and past the board's entrance animation.
         RunFor(2.0);
         auto* gm = game::GameManager::instance;
@@ -114,6 +193,7 @@ class Rig {
     }
 
     app::App& app() { return *app_; }
+    FrameWatch* watch = nullptr;  // times each frame of RunFor when set
     size_t roots() const { return solution_.size(); }
 
     void RunFor(double seconds) {
@@ -126,7 +206,9 @@ class Rig {
         double end = WallSeconds() + seconds;
         WakeAfter(seconds + 0.002);
         while (WallSeconds() < end) {
+            const double t0 = WallSeconds();
             app_->Frame();
+            if (watch) watch->frames.push_back({t0 - watch->start, (WallSeconds() - t0) * 1000});
             if (gWoken.exchange(false) && WallSeconds() < end)
                 WakeAfter(end - WallSeconds() + 0.002);
             app_->IdleUntilNextFrame();
@@ -162,6 +244,39 @@ class Rig {
         }
         PushMouse(phase, px);
     }
+    // A finger's drag over board cells (column, row from the bottom) in real time.
+    void DragCells(std::initializer_list<std::pair<int, int>> cells, double stepSeconds = 0.05) {
+        engine::TouchPhase phase = engine::TouchPhase::Down;
+        engine::Vec2 px{};
+        for (const auto& [cx, cy] : cells) {
+            game::CellScreenCentre(cx, cy, px);
+            PushMouse(phase, px);
+            RunFor(stepSeconds);
+            phase = engine::TouchPhase::Move;
+        }
+        PushMouse(engine::TouchPhase::Up, px);
+        RunFor(stepSeconds);
+    }
+    // A tap on a shown object by its member name, through SDL's queue. False if not shown.
+    bool Tap(const char* name, double settleSeconds) {
+        engine::Node* n = app_->engine().FindShownMember(name);
+        if (!n) return false;
+        const engine::Vec2 px = app_->engine().NodeScreenCentre(*n);
+        PushMouse(engine::TouchPhase::Down, px);
+        RunFor(0.05);
+        PushMouse(engine::TouchPhase::Up, px);
+        RunFor(settleSeconds);
+        return true;
+    }
+    // Runs until `name` is shown, at most `seconds`.
+    bool RunUntilShown(const char* name, double seconds) {
+        for (double waited = 0; waited < seconds; waited += 0.05) {
+            if (app_->engine().FindShownMember(name)) return true;
+            RunFor(0.05);
+        }
+        return app_->engine().FindShownMember(name) != nullptr;
+    }
+
     static void PushMouse(engine::TouchPhase phase, engine::Vec2 px) {
         SDL_Event ev{};
         if (phase == engine::TouchPhase::Move) {
@@ -307,9 +422,10 @@ int Idle(const Args& a) {
     rig.LayPaths(a.paths);
     rig.RunFor(1.0);  // let every animation of the laying come to rest
     // Nothing happens: the board waits for the player.
-    double c0 = CpuSeconds(), w0 = WallSeconds();
+    double c0 = CpuSeconds(), w0 = WallSeconds(), a0 = ThreadCpuSeconds("SDLAudio");
     rig.RunFor(a.seconds);
     double idleCpu = CpuSeconds() - c0, idleWall = WallSeconds() - w0;
+    const double idleAudio = ThreadCpuSeconds("SDLAudio") - a0;
     // A finger drags back and forth at 60 motions a second.
     rig.PressFinger();
     gDragAt = {rig.DragTarget(0), rig.DragTarget(1)};
@@ -322,6 +438,7 @@ int Idle(const Args& a) {
                 idleWall, dragCpu, dragWall);
     std::printf("idle_cpu_percent %.3f\ndrag_cpu_percent %.3f\n", 100 * idleCpu / idleWall,
                 100 * dragCpu / dragWall);
+    std::printf("idle_audio_thread_ms_per_s %.3f\n", 1000 * idleAudio / idleWall);
     return 0;
 }
 
@@ -396,6 +513,81 @@ int Finish(const Args& a) {
     return 0;
 }
 
+int FirstRun(Args a) {
+    a.firstRun = true;
+    Rig rig(a, 0, 0);
+    FrameWatch watch;
+    watch.start = WallSeconds();
+    // The first presented frame is start-up (the `startup` figure); every later one counts.
+    rig.app().Frame();
+    rig.watch = &watch;
+    if (!rig.RunUntilShown("TutorialTxt", 6)) {
+        std::fprintf(stderr, "bench_perf_game: no tutorial\n");
+        return 1;
+    }
+    rig.RunFor(1.0);
+    // The tutorial's three steps, each followed by its mask's fade to the next.
+    rig.DragCells({{0, 1}, {0, 0}});
+    rig.RunFor(1.5);
+    rig.DragCells({{0, 2}, {1, 2}, {1, 1}});
+    rig.RunFor(1.5);
+    rig.DragCells({{2, 2}, {2, 1}, {2, 0}, {1, 0}});
+    if (!rig.RunUntilShown("TutorialNextBtn", 3)) {
+        std::fprintf(stderr, "bench_perf_game: the tutorial did not finish\n");
+        return 1;
+    }
+    rig.RunFor(1.0);
+    // On to the first board of the first map.
+    rig.Tap("TutorialNextBtn", 2.0);
+    std::printf(
+        "max_frame_ms %.3f\nslowest_frames %s\nslowest_span %s\nframes %zu\npeak_rss_kib %ld\n",
+        watch.Worst(), watch.Slowest(6).c_str(), watch.WorstSpan().c_str(), watch.frames.size(),
+        PeakRssKib());
+    return 0;
+}
+
+int Arrival(const Args& a) {
+    Rig rig(a, a.map, a.level);
+    rig.LayPaths(a.paths);
+    rig.RunFor(1.0);
+    FrameWatch watch;
+    watch.start = WallSeconds();
+    rig.watch = &watch;
+    for (int i = 0; i < 3; ++i) {
+        if (!rig.Tap("RestartBtn", 1.0)) {
+            std::fprintf(stderr, "bench_perf_game: no restart button\n");
+            return 1;
+        }
+        rig.LayPaths(a.paths);  // through the touch path: those frames count too
+        rig.RunFor(0.5);
+    }
+    std::printf("max_frame_ms %.3f\nslowest_frames %s\nslowest_span %s\nframes %zu\n",
+                watch.Worst(), watch.Slowest(6).c_str(), watch.WorstSpan().c_str(),
+                watch.frames.size());
+    return 0;
+}
+
+int Repaint(const Args& a) {
+    Rig rig(a, a.map, a.level);
+    rig.LayPaths(a.paths);
+    rig.RunFor(1.0);
+    auto resized = [] {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;  // same size: drawn anew
+        ev.window.windowID = 1;
+        SDL_PushEvent(&ev);
+    };
+    for (int i = 0; i < 4; ++i) resized(), rig.app().Frame();
+    CALLGRIND_TOGGLE_COLLECT;
+    const double t0 = CpuSeconds();
+    for (int i = 0; i < a.frames; ++i) resized(), rig.app().Frame();
+    const double cpu = CpuSeconds() - t0;
+    CALLGRIND_TOGGLE_COLLECT;
+    std::printf("frame_cpu_ms %.4f\n", cpu * 1000 / a.frames);
+    return 0;
+}
+
 int Session(const Args& a) {
     Rig rig(a, a.map, a.level);
     rig.LayPaths(a.paths);
@@ -459,6 +651,9 @@ int main(int argc, char** argv) {
     if (a.mode == "latency") return Latency(a);
     if (a.mode == "finish") return Finish(a);
     if (a.mode == "session") return Session(a);
+    if (a.mode == "firstrun") return FirstRun(a);
+    if (a.mode == "arrival") return Arrival(a);
+    if (a.mode == "repaint") return Repaint(a);
     std::fprintf(stderr, "bench_perf_game: unknown mode %s\n", a.mode.c_str());
     return 2;
 }

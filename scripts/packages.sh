@@ -24,10 +24,12 @@ FUZZ_PACKAGES=(
 SOUND_TOOL_PACKAGES=(
     lame
 )
-# bench/run only (not CI): callgrind's instruction counts, a screen for the window runs.
+# bench/run only (not CI): callgrind's instruction counts, a screen for the window runs,
+# Google Benchmark for the bench/ programs, and what the build itself needs.
 BENCH_PACKAGES=(
     valgrind python3
     xvfb xauth
+    libbenchmark-dev
 )
 # The browser build (scripts/web-build): emscripten, and dpkg-dev to unpack Debian's SDL
 # sources, sox and fonttools to pack the sounds and fonts smaller. The browser tests

@@ -99,6 +99,7 @@ void AddWorldItems(const Viewport& v, const Node& node, const ClipRect& clip, It
                            node.LocalToWorld({h.x, -h.y, 0}), node.LocalToWorld({-h.x, -h.y, 0})};
         for (int i = 0; i < 4; ++i) d.corners[i] = v.WorldToScreen(corners[i]);
         d.color = Tint(node.sprite->color, node.WorldAlpha(), darken);
+        d.restAlpha = node.sprite->color.a;
         d.picture = node.sprite->picture;
         d.pixelWidth = (d.corners[1] - d.corners[0]).Length();
         d.pixelHeight = (d.corners[3] - d.corners[0]).Length();
@@ -116,6 +117,7 @@ void AddWorldItems(const Viewport& v, const Node& node, const ClipRect& clip, It
         d.label = node.label.get();
         d.labelPixelSize = px;
         d.color = Tint(node.label->color, node.WorldAlpha(), false);
+        d.restAlpha = node.label->color.a;
         d.order = node.label->order;
         SetClip(d, clip);
         world.emplace_back(seq++, std::move(d));
@@ -142,6 +144,7 @@ void AddCanvasItems(const Viewport& v, const NodeLayout& l, Items& canvas, int& 
         d.corners[2] = rot(br);
         d.corners[3] = rot({tl.x, br.y});
         d.color = Tint(node.sprite->color, l.alpha, darken);
+        d.restAlpha = node.sprite->color.a;
         d.picture = node.sprite->picture;
         d.pixelWidth = s.x;
         d.pixelHeight = s.y;
@@ -173,6 +176,7 @@ void AddCanvasItems(const Viewport& v, const NodeLayout& l, Items& canvas, int& 
         d.labelPixelSize = node.label->size * v.CanvasScale() * l.innerScale.y * node.scale.y *
                            node.anim().scale.y * Layout::PressFactor(node);
         d.color = Tint(node.label->color, l.alpha, false);
+        d.restAlpha = node.label->color.a;
         SetClip(d, l.clip);
         canvas.emplace_back(seq++, std::move(d));
     }

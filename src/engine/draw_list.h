@@ -17,7 +17,8 @@ struct Label;
 // right, bottom left of the picture), the tint, and the picture or text to rasterise.
 struct DrawItem {
     Vec2 corners[4];
-    Color color;
+    Color color;                   // with every fade applied
+    uint8_t restAlpha = 255;       // the colour's own alpha, before the fades
     PictureRef picture;            // sprite or image
     const Label* label = nullptr;  // or a label (text rasterised by the backend)
     float pixelWidth = 0;          // on-screen size, for rasterising at the right density

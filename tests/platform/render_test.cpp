@@ -228,6 +228,46 @@ TEST_F(Headless, AnUnchangedFrameMakesNoNewTexturesAndTheCacheStaysBounded) {
     EXPECT_LE(r->cachedBytes(), Render2D::kMaxBytes);
 }
 
+// A fade is drawn from the texture already made and a square-cornered cover is a fill, so
+// a whole fade makes no texture; a picture far larger than the window becomes a texture no
+// larger than the window, showing the part of it on screen.
+TEST_F(Headless, FadesMakeNoTexturesAndNoTextureOutgrowsTheWindow) {
+    Node* panel = engine.canvasRoot().NewChild("panel");
+    panel->rect = {{0.5f, 0.5f}, {0, 0}, {300, 200}};
+    panel->AddSprite(Picture::MakeRoundRect(0.1f), {1, 1}, kTeal, 0);
+    Node* veil = engine.CreateWorld("veil", {0, 0, 0});
+    veil->AddSprite(Picture::MakeRoundRect(0), {80, 80},
+                    {kBackground.r, kBackground.g, kBackground.b, 200}, 5);
+    panel->EditAnim().alpha = 0;
+    Draw();
+    Render2D* r = display.renderer2d();
+    const uint64_t made = r->texturesMade();
+    EXPECT_EQ(made, 0u) << "the panel is not shown yet; the veil is a fill";
+    for (int i = 0; i <= 20; ++i) {
+        veil->EditAnim().alpha = 1.0f - static_cast<float>(i) / 20;
+        panel->EditAnim().alpha = static_cast<float>(i) / 20;
+        DrawList list = engine.BuildDrawList();
+        display.Present(list);
+        if (i % 5 == 0) {
+            HeadlessDisplay fresh(360, 640, TESSADOT_ASSET_DIR, kLook, log);
+            fresh.Present(list);
+            EXPECT_EQ(display.Pixels(), fresh.Pixels()) << "step " << i;
+        }
+    }
+    EXPECT_TRUE(Near(display.PixelAt(180, 320), kTeal));
+    EXPECT_EQ(r->texturesMade(), made + 1) << "one texture for the whole fade of the panel";
+
+    // A disc of 1280 px whose top shows at y 448.
+    veil->SetActive(false);
+    panel->SetActive(false);
+    engine.CreateWorld("disc", {0, -12, 0})->AddSprite(Picture::MakeCircle(), {20, 20}, kTeal, 0);
+    Draw();
+    EXPECT_LE(r->cachedBytes(), 360u * 640u * 4u + 302u * 202u * 4u);
+    EXPECT_TRUE(Near(display.PixelAt(180, 452), kTeal));
+    EXPECT_TRUE(Near(display.PixelAt(180, 444), kBackground));
+    EXPECT_TRUE(Near(display.PixelAt(180, 639), kTeal));
+}
+
 // Frames are drawn over the previous one, repainting only where something changed: every
 // step of a scene that moves, recolours, fades, turns, scrolls, adds and removes things
 // must leave exactly the pixels of the same frame drawn from scratch.
@@ -573,14 +613,42 @@ TEST_F(Window, KeysFocusAndCloseAreReported) {
     EXPECT_TRUE(d.Pump(engine).quit);
 }
 
-TEST_F(Window, ScreenshotReadsBackTheDrawnFrame) {
+// A small window showing one dot.
+struct DotWindow {
     Log log;
     Engine engine;
-    SdlDisplay d(180, 320, TESSADOT_ASSET_DIR, kLook, log);
-    ASSERT_TRUE(d.ok()) << d.error();
+    SdlDisplay d{180, 320, TESSADOT_ASSET_DIR, kLook, log};
+    DotWindow() {
+        if (!d.ok()) return;
+        d.Pump(engine);
+        engine.camera.orthographicSize = 5;
+        engine.CreateWorld("dot", {0, 0, 0})->AddSprite(Picture::MakeCircle(), {4, 4}, kTeal, 0);
+    }
+};
+
+TEST_F(Window, AnExposedWindowIsPresentedAgainWithoutDrawing) {
+    DotWindow w;
+    ASSERT_TRUE(w.d.ok()) << w.d.error();
+    SdlDisplay& d = w.d;
+    Engine& engine = w.engine;
+    const DrawList list = engine.BuildDrawList();
+    EXPECT_TRUE(d.Present(list));
+    EXPECT_FALSE(d.Present(list)) << "the frame on screen";
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    Push(exposed);
     d.Pump(engine);
-    engine.camera.orthographicSize = 5;
-    engine.CreateWorld("dot", {0, 0, 0})->AddSprite(Picture::MakeCircle(), {4, 4}, kTeal, 0);
+    EXPECT_TRUE(d.Present(list)) << "shown again";
+    EXPECT_EQ(d.renderer2d()->lastRepaintedPixels(), 0u) << "from the pixels it kept";
+    EXPECT_FALSE(d.Present(list));
+}
+
+TEST_F(Window, ScreenshotReadsBackTheDrawnFrame) {
+    DotWindow w;
+    ASSERT_TRUE(w.d.ok()) << w.d.error();
+    SdlDisplay& d = w.d;
+    Engine& engine = w.engine;
     fs::path png = fs::temp_directory_path() / ("td_window_" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(d.Screenshot(engine.BuildDrawList(), png.string()));
     EXPECT_GT(fs::file_size(png), 100u);

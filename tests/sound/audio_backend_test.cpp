@@ -309,6 +309,63 @@ TEST_F(SdlAudioTest, MusicPausesAndResumesWithTheGameAndWithFocus) {
     EXPECT_FALSE(audio.MusicSounding());
 }
 
+// Silence costs nothing: at rest the device's thread writes nothing at all (the disk
+// driver's file stops growing), a sound wakes it at once, and a sound that ends posts an
+// event so that a sleeping loop wakes to rest it again. Music that sounds keeps it awake.
+TEST_F(SdlAudioTest, SilenceRestsTheDeviceUntilTheNextSound) {
+    diskFile = (fs::temp_directory_path() / ("tessadot-rest-" + std::to_string(getpid()) + ".raw"))
+                   .string();
+    setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
+    UseDriver("disk");
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    const auto written = [&] {
+        std::error_code ec;
+        const auto n = fs::file_size(diskFile, ec);
+        return ec ? 0u : static_cast<size_t>(n);
+    };
+    const auto grows = [&](int ms) {
+        const size_t before = written();
+        SDL_Delay(static_cast<Uint32>(ms));
+        return written() > before;
+    };
+    SdlAudio audio(TESSADOT_ASSET_DIR, diag.Sink());
+    std::vector<bool> heard;
+    audio.SetRestObserver([&](bool resting) { heard.push_back(resting); });
+    audio.CreatePool(4);
+    const int32_t tap = audio.LoadEffect("sounds/C3.wav");
+    const int32_t bgm = audio.LoadMusic("sounds/Bgm1.wav");
+    ASSERT_NE(tap, 0);
+    ASSERT_NE(bgm, 0);
+    EXPECT_TRUE(grows(150)) << "an open device writes its silence";
+
+    audio.Rest();
+    EXPECT_TRUE(audio.resting());
+    SDL_Delay(60);  // a period already under way may still land
+    EXPECT_FALSE(grows(200)) << "at rest, nothing is mixed or written";
+
+    const int32_t stream = audio.PlayEffect(tap, 1, -1, 1, 0, 1);
+    EXPECT_FALSE(audio.resting());
+    EXPECT_TRUE(grows(100));
+    audio.Rest();
+    EXPECT_FALSE(audio.resting()) << "the effect still sounds";
+    SDL_FlushEvents(SDL_USEREVENT, SDL_LASTEVENT);
+    for (int waited = 0; audio.ChannelOf(stream) >= 0 && waited < 5000; waited += 10) SDL_Delay(10);
+    SDL_PumpEvents();
+    EXPECT_TRUE(SDL_HasEvents(SDL_USEREVENT, SDL_LASTEVENT)) << "its end wakes the loop";
+    audio.Rest();
+    EXPECT_TRUE(audio.resting());
+
+    audio.PlayMusic(bgm);
+    EXPECT_FALSE(audio.resting());
+    audio.Rest();
+    EXPECT_FALSE(audio.resting()) << "music sounds";
+    audio.PauseMusic(bgm);
+    audio.Rest();
+    EXPECT_TRUE(audio.resting());
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, true, false, true}));
+    EXPECT_TRUE(diag.lines.empty()) << diag.lines.front();
+}
+
 TEST_F(SdlAudioTest, UnknownIdsAndMissingFilesPlayNothing) {
     UseDriver("dummy");
     SdlAudio audio(TESSADOT_ASSET_DIR, diag.Sink());

@@ -3,7 +3,24 @@
 namespace engine {
 
 void RasteriseShape(const Picture& picture, int width, int height, int pad, Coverage& out) {
-    out.Reset(width + 2 * pad, height + 2 * pad);
+    RasteriseShapePart(picture, width, height, pad, 0, 0, width + 2 * pad, height + 2 * pad, out);
+}
+
+namespace {
+// Where a row's coverage is known without the per-pixel formula, in the shape's own x
+// (pixel centres from 0 at its left edge): outside [liveFrom, liveTo] it is 0, and inside
+// [skipFrom, skipTo] it is `skipValue`. Big pictures are mostly such spans. Each bound is
+// a pixel inside the exact one, so rounding never moves an edge pixel.
+struct RowSpans {
+    float liveFrom = -1e30f, liveTo = 1e30f;
+    float skipFrom = 1, skipTo = 0;  // empty
+    uint8_t skipValue = 0;
+};
+}  // namespace
+
+void RasteriseShapePart(const Picture& picture, int width, int height, int pad, int x0, int y0,
+                        int partW, int partH, Coverage& out) {
+    out.Reset(partW, partH);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const float cx = w * 0.5f, cy = h * 0.5f;
     const float rx = w * 0.5f, ry = h * 0.5f, rmin = std::min(rx, ry);
@@ -17,10 +34,78 @@ void RasteriseShape(const Picture& picture, int width, int height, int pad, Cove
     const float corner = std::clamp(picture.radius, 0.0f, 0.5f) * std::min(w, h);
     const float ringInner = 1.0f - std::clamp(picture.thickness, 0.0f, 1.0f);
     const float soft = std::clamp(picture.softness, 0.001f, 1.0f);
+    const float band = std::max(1.0f, soft * rmin);
+    // The half-width of an ellipse row where the normalised radius is `k` (< 0: none).
+    auto chord = [&](float ny, float k) {
+        const float q = k * k - ny * ny;
+        return k > 0 && q > 0 ? rx * std::sqrt(q) : -1.0f;
+    };
+    auto spansOf = [&](float py) {
+        RowSpans r;
+        const float ny = ry > 0 ? (py - cy) / ry : 0;
+        const float m = std::max(rmin, 1e-3f);
+        switch (picture.kind) {
+            case Picture::Kind::RoundRect:
+            case Picture::Kind::SoftRect: {
+                const float edge = picture.kind == Picture::Kind::RoundRect ? 0.5f : band;
+                const float qy = std::abs(py - cy) - (ry - corner);
+                const float room = std::min(0.0f, corner - edge);
+                if (qy <= room - 1) {
+                    r.skipFrom = cx - ((rx - corner) + room - 1);
+                    r.skipTo = cx + ((rx - corner) + room - 1);
+                    r.skipValue = 255;
+                }
+                break;
+            }
+            case Picture::Kind::Circle:
+            case Picture::Kind::SoftShadow: {
+                const bool disc = picture.kind == Picture::Kind::Circle;
+                const float outer = chord(ny, disc ? 1.0f + 0.5f / m : 1.0f);
+                r.liveFrom = cx - outer - 1;
+                r.liveTo = cx + outer + 1;
+                const float inner = chord(ny, disc ? 1.0f - 0.5f / m : 1.0f - soft);
+                if (inner > 1) {
+                    r.skipFrom = cx - inner + 1;
+                    r.skipTo = cx + inner - 1;
+                    r.skipValue = 255;
+                }
+                if (outer < 0) r.liveFrom = 1, r.liveTo = 0;
+                break;
+            }
+            case Picture::Kind::Ring: {
+                const float outer = chord(ny, 1.0f + 0.5f / m);
+                r.liveFrom = cx - outer - 1;
+                r.liveTo = cx + outer + 1;
+                if (outer < 0) r.liveFrom = 1, r.liveTo = 0;
+                const float hole = chord(ny, ringInner - 0.5f / m);
+                if (hole > 1) {
+                    r.skipFrom = cx - hole + 1;
+                    r.skipTo = cx + hole - 1;
+                }
+                break;
+            }
+            case Picture::Kind::Text:
+            case Picture::Kind::Icon:
+                r.liveFrom = 1, r.liveTo = 0;
+                break;
+        }
+        return r;
+    };
     for (int y = 0; y < out.height; ++y) {
-        const float py = static_cast<float>(y - pad) + 0.5f;
+        const float py = static_cast<float>(y + y0 - pad) + 0.5f;
+        const RowSpans spans = spansOf(py);
+        uint8_t* row = out.alpha.data() + static_cast<size_t>(y) * out.width;
         for (int x = 0; x < out.width; ++x) {
-            const float px = static_cast<float>(x - pad) + 0.5f;
+            const float px = static_cast<float>(x + x0 - pad) + 0.5f;
+            if (px < spans.liveFrom || px > spans.liveTo) continue;  // left empty
+            if (px >= spans.skipFrom && px <= spans.skipTo) {
+                // The rest of the span at once.
+                const float end = std::floor(spans.skipTo - 0.5f - static_cast<float>(x0 - pad));
+                const int last = std::max(x, std::min(out.width - 1, static_cast<int>(end)));
+                std::fill(row + x, row + last + 1, spans.skipValue);
+                x = last;
+                continue;
+            }
             float cov = 0;
             switch (picture.kind) {
                 case Picture::Kind::Circle:
@@ -43,7 +128,6 @@ void RasteriseShape(const Picture& picture, int width, int height, int pad, Cove
                         cov = 0.5f - d;
                     } else {
                         // Opaque deep inside, a smooth fall to nothing at the edge.
-                        float band = std::max(1.0f, soft * rmin);
                         float u = std::clamp(1.0f + d / band, 0.0f, 1.0f);
                         cov = 1.0f - u * u * (3.0f - 2.0f * u);
                     }
@@ -60,8 +144,7 @@ void RasteriseShape(const Picture& picture, int width, int height, int pad, Cove
                 case Picture::Kind::Icon:
                     break;
             }
-            out.alpha[static_cast<size_t>(y) * out.width + x] =
-                static_cast<uint8_t>(std::lround(std::clamp(cov, 0.0f, 1.0f) * 255.0f));
+            row[x] = static_cast<uint8_t>(std::lround(std::clamp(cov, 0.0f, 1.0f) * 255.0f));
         }
     }
 }

@@ -17,6 +17,10 @@ namespace engine {
 // inner rect). Text and Icon pictures leave the bitmap empty: fonts and the icon painter
 // draw those.
 void RasteriseShape(const Picture& picture, int width, int height, int pad, Coverage& out);
+// Only the w x h part at (x, y) of that padded bitmap: a picture larger than the window is
+// rasterised where it shows.
+void RasteriseShapePart(const Picture& picture, int width, int height, int pad, int x, int y, int w,
+                        int h, Coverage& out);
 
 // Fills `out` (already sized) with the coverage of a shape given by its signed distance,
 // negative inside, in units of the shape's own grid: the centre of pixel (x, y) is the

@@ -32,12 +32,30 @@ uint32_t Pack(Color c) {
            (static_cast<uint32_t>(c.b) << 8) | c.a;
 }
 
+// The colour a texture is made in: the item's at its resting alpha. What a fade takes off
+// that is the modulation it is drawn with.
+Color Resting(const DrawItem& item) {
+    Color c = item.color;
+    c.a = std::max(item.restAlpha, item.color.a);
+    return c;
+}
+uint8_t FadeOf(const DrawItem& item) {
+    const int rest = std::max(item.restAlpha, item.color.a);
+    if (rest >= 255 && item.color.a == 255) return 255;
+    return static_cast<uint8_t>(std::min(255L, std::lround(item.color.a * 255.0 / rest)));
+}
+
 bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
     return SDL_IntersectRect(&a, &b, &out) == SDL_TRUE;
 }
 
 int64_t Area(const SDL_Rect& r) {
     return static_cast<int64_t>(r.w) * r.h;
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
 }
 
 // Collects changed rectangles, merging those that touch, and past a few into their hull.
@@ -66,7 +84,7 @@ void AddDamage(std::vector<SDL_Rect>& rects, SDL_Rect r) {
 }  // namespace
 
 size_t Render2D::PlacedHash::operator()(const Placed& p) const {
-    uint64_t h = p.id * 0x9E3779B97F4A7C15ull;
+    uint64_t h = (p.id ^ (static_cast<uint64_t>(p.rgba) << 32)) * 0x9E3779B97F4A7C15ull;
     for (int v : {p.dst.x, p.dst.y, p.dst.w, p.dst.h, p.clip.x, p.clip.y, p.clip.w, p.clip.h})
         h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
     return static_cast<size_t>(h);
@@ -196,7 +214,16 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     const Coverage& cov = bitmap.coverage;
     if (cov.width <= 0 || cov.height <= 0) return nullptr;
     int w = std::min(cov.width, maxTexture_), h = std::min(cov.height, maxTexture_);
-    SDL_Texture* tex = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, w, h);
+    // Streaming, so the pixels are written where the texture keeps them: no scratch copy
+    // of a full-screen panel, no second pass over it.
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (tex && SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(tex);
+        tex = nullptr;
+    }
     if (!tex) {
         LogOnce(std::string("render: cannot make a texture: ") + SDL_GetError());
         return nullptr;
@@ -206,14 +233,17 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     const uint32_t r = (key.rgba >> 24) & 0xFF, g = (key.rgba >> 16) & 0xFF,
                    b = (key.rgba >> 8) & 0xFF, a = key.rgba & 0xFF;
     const uint32_t rgb = (r << 16) | (g << 8) | b;
-    // A scratch copy for the upload only: kept, it would hold the largest picture ever
-    // drawn (a full-screen panel) for the rest of the session.
-    std::vector<uint32_t> upload(static_cast<size_t>(w) * h);
-    uint32_t* px = upload.data();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            px[static_cast<size_t>(y) * w + x] = ((cov.At(x, y) * a / 255) << 24) | rgb;
-    SDL_UpdateTexture(tex, nullptr, upload.data(), w * 4);
+    for (int y = 0; y < h; ++y) {
+        auto* px = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                               static_cast<size_t>(y) * static_cast<size_t>(pitch));
+        const uint8_t* in = cov.alpha.data() + static_cast<size_t>(y) * cov.width;
+        if (a == 255) {
+            for (int x = 0; x < w; ++x) px[x] = (static_cast<uint32_t>(in[x]) << 24) | rgb;
+        } else {
+            for (int x = 0; x < w; ++x) px[x] = ((in[x] * a / 255) << 24) | rgb;
+        }
+    }
+    SDL_UnlockTexture(tex);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     // Every texture is drawn pixel for pixel, so nothing is ever filtered.
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
@@ -245,28 +275,57 @@ const Render2D::Texture* Render2D::Tinted(const BitmapKey& key, Make make) {
     return Upload(key, *bitmap);
 }
 
-void Render2D::Place(const Texture& t, float x, float y) {
+void Render2D::Place(const Texture& t, float x, float y, uint8_t alphaMod) {
     Placed p;
     p.id = t.id;
     p.texture = t.texture;
+    p.rgba = alphaMod;
     p.dst = SDL_Rect{static_cast<int>(x), static_cast<int>(y), t.width, t.height};
     if (!Intersect(p.dst, itemClip_, p.clip)) return;  // nothing of it on screen
     placing_.push_back(p);
 }
 
+size_t Render2D::textureBudget() const {
+    const size_t window =
+        static_cast<size_t>(std::max(screenW_, 1)) * static_cast<size_t>(std::max(screenH_, 1)) * 4;
+    return std::clamp(window * kWindowsOfTextures, kMinBytes, kMaxBytes);
+}
+
 void Render2D::Repaint(const SDL_Rect& area) {
+    // Whatever lies under the last opaque fill that covers the whole area is never seen.
+    size_t first = 0;
+    bool covered = false;
+    for (size_t i = drawn_.size(); i-- > 0 && !covered;) {
+        const Placed& p = drawn_[i];
+        if (!p.texture && p.rgba % 256 == 255 && Contains(p.clip, area)) first = i, covered = true;
+    }
     SDL_RenderSetClipRect(renderer_, &area);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, drawnClear_.r, drawnClear_.g, drawnClear_.b, drawnClear_.a);
-    SDL_RenderFillRect(renderer_, &area);
+    if (!covered) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, drawnClear_.r, drawnClear_.g, drawnClear_.b,
+                               drawnClear_.a);
+        SDL_RenderFillRect(renderer_, &area);
+    }
     SDL_Rect current = area;
-    for (const Placed& p : drawn_) {
+    for (size_t i = first; i < drawn_.size(); ++i) {
+        const Placed& p = drawn_[i];
         SDL_Rect cut;
         if (!Intersect(p.clip, area, cut)) continue;
         if (cut.x != current.x || cut.y != current.y || cut.w != current.w || cut.h != current.h) {
             SDL_RenderSetClipRect(renderer_, &cut);
             current = cut;
         }
+        if (!p.texture) {
+            const uint8_t a = static_cast<uint8_t>(p.rgba & 0xff);
+            SDL_SetRenderDrawBlendMode(renderer_,
+                                       a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, static_cast<uint8_t>(p.rgba >> 24),
+                                   static_cast<uint8_t>(p.rgba >> 16),
+                                   static_cast<uint8_t>(p.rgba >> 8), a);
+            SDL_RenderFillRect(renderer_, &cut);
+            continue;
+        }
+        SDL_SetTextureAlphaMod(p.texture, static_cast<uint8_t>(p.rgba));
         SDL_RenderCopy(renderer_, p.texture, nullptr, &p.dst);
     }
     repainted_ += static_cast<uint64_t>(Area(area));
@@ -292,10 +351,10 @@ bool Render2D::Draw(const DrawList& list) {
         }
         if (item.label)
             PlaceLabel(item);
-        else if (item.picture)
+        else if (item.picture && !PlaceFill(item))
             PlacePicture(item);
     }
-    textures_.Evict(kMaxEntries, kMaxBytes, frame_, [this](Texture& t) {
+    textures_.Evict(kMaxEntries, textureBudget(), frame_, [this](Texture& t) {
         SDL_DestroyTexture(t.texture);
         textureBytes_ -= static_cast<size_t>(t.width) * t.height * 4;
     });
@@ -389,6 +448,49 @@ bool Render2D::RasteriseUpright(const Picture& pic, int bw, int bh, Coverage& co
     }
 }
 
+bool Render2D::RasteriseUprightPart(const Picture& pic, int bw, int bh, int x, int y, int w, int h,
+                                    Coverage& cov) {
+    if (pic.kind != Picture::Kind::Text && pic.kind != Picture::Kind::Icon) {
+        RasteriseShapePart(pic, bw, bh, kPad, x, y, w, h, cov);
+        return true;
+    }
+    Coverage full;
+    if (!RasteriseUpright(pic, bw, bh, full)) return false;
+    cov.Reset(w, h);
+    for (int row = 0; row < h; ++row)
+        std::copy_n(full.alpha.begin() + static_cast<long>(row + y) * full.width + x, w,
+                    cov.alpha.begin() + static_cast<long>(row) * w);
+    return true;
+}
+
+bool Render2D::PlaceFill(const DrawItem& item) {
+    const Picture& pic = *item.picture;
+    if (pic.kind != Picture::Kind::RoundRect || pic.radius > 0) return false;
+    const Vec2* c = item.corners;
+    const bool upright = std::abs(c[0].y - c[1].y) < 1e-3f && std::abs(c[0].x - c[3].x) < 1e-3f &&
+                         c[1].x > c[0].x && c[3].y > c[0].y;
+    if (!upright) return false;
+    const double w = item.pixelWidth > 0 ? item.pixelWidth : c[1].x - c[0].x;
+    const double h = item.pixelHeight > 0 ? item.pixelHeight : c[3].y - c[0].y;
+    if (!(w >= 0.5 && h >= 0.5) || !std::isfinite(w) || !std::isfinite(h)) return true;
+    // The same whole pixels the rasterised square covers, cut to the screen before they
+    // become integers (a cover may reach far past the window).
+    const double bw = std::max(1.0, std::round(w)), bh = std::max(1.0, std::round(h));
+    const double x0 = std::round((c[0].x + c[2].x) * 0.5 - bw * 0.5);
+    const double y0 = std::round((c[0].y + c[2].y) * 0.5 - bh * 0.5);
+    const double limX = screenW_ + 1.0, limY = screenH_ + 1.0;
+    const int l = static_cast<int>(std::clamp(x0, -1.0, limX));
+    const int t = static_cast<int>(std::clamp(y0, -1.0, limY));
+    const int r = static_cast<int>(std::clamp(x0 + bw, -1.0, limX));
+    const int b = static_cast<int>(std::clamp(y0 + bh, -1.0, limY));
+    Placed p;
+    p.rgba = Pack(item.color);
+    if (!Intersect(SDL_Rect{l, t, r - l, b - t}, itemClip_, p.clip)) return true;
+    p.dst = p.clip;
+    placing_.push_back(p);
+    return true;
+}
+
 namespace {
 float Quantise(float v) {
     return std::round(v * 8.0f) / 8.0f;
@@ -437,19 +539,37 @@ void Render2D::PlacePicture(const DrawItem& item) {
     key.softness = pic.softness;
     key.width = bw;
     key.height = bh;
-    key.rgba = Pack(item.color);
+    key.rgba = Pack(Resting(item));
     key.text = pic.text;
     const bool upright = std::abs(c[0].y - c[1].y) < 1e-3f && std::abs(c[0].x - c[3].x) < 1e-3f &&
                          c[1].x > c[0].x && c[3].y > c[0].y;
     if (upright) {
         // Pixel for pixel: the bitmap lands on whole pixels, as crisp as it was drawn.
         key.type = 'P';
-        const Texture* t =
-            Tinted(key, [&](Bitmap& out) { return RasteriseUpright(pic, bw, bh, out.coverage); });
-        if (!t) return;
-        float x0 = std::round((c[0].x + c[2].x) * 0.5f - static_cast<float>(bw) * 0.5f) - kPad;
-        float y0 = std::round((c[0].y + c[2].y) * 0.5f - static_cast<float>(bh) * 0.5f) - kPad;
-        Place(*t, x0, y0);
+        const float x0 =
+            std::round((c[0].x + c[2].x) * 0.5f - static_cast<float>(bw) * 0.5f) - kPad;
+        const float y0 =
+            std::round((c[0].y + c[2].y) * 0.5f - static_cast<float>(bh) * 0.5f) - kPad;
+        const SDL_Rect whole{static_cast<int>(x0), static_cast<int>(y0), bw + 2 * kPad,
+                             bh + 2 * kPad};
+        if (whole.w <= screenW_ && whole.h <= screenH_) {
+            const Texture* t = Tinted(
+                key, [&](Bitmap& out) { return RasteriseUpright(pic, bw, bh, out.coverage); });
+            if (t) Place(*t, x0, y0, FadeOf(item));
+            return;
+        }
+        // Larger than the window: only the part shown becomes a texture.
+        SDL_Rect part;
+        if (!Intersect(whole, itemClip_, part)) return;
+        key.geometry[0] = part.x - whole.x;
+        key.geometry[1] = part.y - whole.y;
+        key.geometry[2] = part.w;
+        key.geometry[3] = part.h;
+        const Texture* t = Tinted(key, [&](Bitmap& out) {
+            return RasteriseUprightPart(pic, bw, bh, key.geometry[0], key.geometry[1], part.w,
+                                        part.h, out.coverage);
+        });
+        if (t) Place(*t, static_cast<float>(part.x), static_cast<float>(part.y), FadeOf(item));
         return;
     }
     // Turned or mirrored: the upright bitmap is resampled into a screen-aligned one, so
@@ -502,7 +622,7 @@ void Render2D::PlacePicture(const DrawItem& item) {
         return true;
     });
     if (!t) return;
-    Place(*t, baseX + static_cast<float>(ox), baseY + static_cast<float>(oy));
+    Place(*t, baseX + static_cast<float>(ox), baseY + static_cast<float>(oy), FadeOf(item));
 }
 
 void Render2D::PlaceLabel(const DrawItem& item) {
@@ -516,7 +636,7 @@ void Render2D::PlaceLabel(const DrawItem& item) {
     key.align = static_cast<uint8_t>(label.align);
     key.lineSpacing = label.lineSpacing;
     key.width = static_cast<int32_t>(px * 4.0f);
-    key.rgba = Pack(item.color);
+    key.rgba = Pack(Resting(item));
     key.text = label.text;
     const Texture* t = Tinted(key, [&](Bitmap& out) {
         TextBitmap bmp;
@@ -547,7 +667,7 @@ void Render2D::PlaceLabel(const DrawItem& item) {
     const float x1 = x0 + static_cast<float>(t->width), y1 = y0 + static_cast<float>(t->height);
     if (x1 < 0 || y1 < 0 || x0 > static_cast<float>(screenW_) || y0 > static_cast<float>(screenH_))
         return;
-    Place(*t, x0, y0);
+    Place(*t, x0, y0, FadeOf(item));
 }
 
 bool Render2D::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -4,14 +4,16 @@
 //
 // Every picture is rasterised on the CPU by the raster library (engine/raster: shapes by
 // analytic coverage, text with stb_truetype, icons by the theme's icon painter) at the
-// pixel size it is drawn at, into a coverage bitmap kept untinted; each tint it is drawn
-// in becomes a texture of its own whose RGB is the item's colour and whose alpha is
-// coverage times the item's alpha. Textures therefore carry straight alpha with constant
-// RGB, which makes straight and premultiplied blending identical at the edges: no dark
-// fringes on the light background.
-// And no texture is ever drawn with a colour or alpha modulation: the software renderer's
-// per-pixel modulate-and-blend is by far the most expensive thing it does, its plain
-// alpha blend into the window's pixel format is fast.
+// pixel size it is drawn at, into a coverage bitmap kept untinted; a texture is that
+// coverage in the item's colour at the colour's own alpha, one per picture, size and
+// colour. A fade is not a new texture: the cached one is drawn with an alpha modulation
+// while it fades (the software renderer's slower modulate-and-blend, paid only by what is
+// fading), and at rest with the plain alpha blend, which SDL does fast. Textures carry
+// straight alpha with constant RGB, which makes straight and premultiplied blending
+// identical at the edges: no dark fringes on the light background.
+// Upright rectangles with square corners are no texture at all but a filled rectangle,
+// opaque or blended, so a full-screen veil or cover costs a fill, whatever its alpha.
+// A picture larger than the window is rasterised only where it shows.
 //
 // Frames are drawn over the previous one: the placements of a frame (which texture,
 // where, clipped how) are compared with the last frame's, and where the target keeps its
@@ -49,8 +51,9 @@ struct BitmapKey {
     uint8_t kind = 0, font = 0, align = 0;
     float radius = 0, thickness = 0, softness = 0, lineSpacing = 0;
     int32_t width = 0, height = 0;  // bitmap size (labels: quarter pixels of the line box)
-    int32_t geometry[6] = {0, 0, 0, 0, 0, 0};  // turned: the quad in eighths of a pixel
-    uint32_t rgba = 0;                         // the tint baked into the texture
+    // Turned: the quad in eighths of a pixel. Cut to the window: the part shown, x y w h.
+    int32_t geometry[6] = {0, 0, 0, 0, 0, 0};
+    uint32_t rgba = 0;  // the tint baked into the texture, at its resting alpha
     std::string_view text;
     bool operator==(const BitmapKey& o) const;
 };
@@ -72,6 +75,8 @@ class Render2D {
     bool Draw(const DrawList& list);
     // The next Draw repaints everything (the target's pixels were lost or replaced).
     void Invalidate() { drawn_.clear(), full_ = true; }
+    // The target keeps its pixels between frames (the software renderer).
+    bool retained() const { return retained_; }
     // The current render target as RGBA8 bytes (call before presenting).
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
     // Forgets every texture (a lost device, a renderer swap).
@@ -85,10 +90,15 @@ class Render2D {
     uint64_t lastRepaintedPixels() const { return repainted_; }
 
     // Cache limits: least recently used textures beyond either are released, never one
-    // that the current frame draws. Untinted bitmaps are kept within kMaxCoverageBytes.
+    // that the current frame draws. The byte budget is a few windows' worth of pixels
+    // (kWindowsOfTextures), within kMinBytes..kMaxBytes. Untinted bitmaps are kept within
+    // kMaxCoverageBytes.
     static constexpr size_t kMaxEntries = 512;
+    static constexpr size_t kMinBytes = 8u << 20;
     static constexpr size_t kMaxBytes = 64u << 20;
+    static constexpr size_t kWindowsOfTextures = 3;
     static constexpr size_t kMaxCoverageBytes = 8u << 20;
+    size_t textureBudget() const;
 
   private:
     // Labels: where the bitmap sits relative to the text block.
@@ -131,17 +141,18 @@ class Render2D {
         std::unordered_map<BitmapKey, typename std::list<Entry>::iterator, BitmapKeyHash> index_;
         size_t bytes_ = 0;
     };
-    // One texture put on screen this frame: what and where. Two frames with the same
-    // placements have the same pixels.
+    // One texture or fill put on screen this frame: what and where. Two frames with the
+    // same placements have the same pixels.
     struct Placed {
-        uint64_t id;
-        SDL_Texture* texture;
-        SDL_Rect dst;
-        SDL_Rect clip;  // already cut to the screen
+        uint64_t id = 0;  // 0: a filled rectangle
+        SDL_Texture* texture = nullptr;
+        SDL_Rect dst{0, 0, 0, 0};
+        SDL_Rect clip{0, 0, 0, 0};  // already cut to the screen
+        uint32_t rgba = 0;          // fill: its colour; texture: its alpha modulation
         bool operator==(const Placed& o) const {
-            return id == o.id && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w &&
-                   dst.h == o.dst.h && clip.x == o.clip.x && clip.y == o.clip.y &&
-                   clip.w == o.clip.w && clip.h == o.clip.h;
+            return id == o.id && rgba == o.rgba && dst.x == o.dst.x && dst.y == o.dst.y &&
+                   dst.w == o.dst.w && dst.h == o.dst.h && clip.x == o.clip.x &&
+                   clip.y == o.clip.y && clip.w == o.clip.w && clip.h == o.clip.h;
         }
     };
     struct PlacedHash {
@@ -155,7 +166,11 @@ class Render2D {
     const Texture* Tinted(const BitmapKey& key, Make make);
     const Texture* Upload(const BitmapKey& key, const Bitmap& bitmap);
     bool RasteriseUpright(const Picture& picture, int width, int height, Coverage& out);
-    void Place(const Texture& t, float x, float y);
+    // The w x h part at (x, y) of the padded bitmap RasteriseUpright would make.
+    bool RasteriseUprightPart(const Picture& picture, int width, int height, int x, int y, int w,
+                              int h, Coverage& out);
+    void Place(const Texture& t, float x, float y, uint8_t alphaMod);
+    bool PlaceFill(const DrawItem& item);
     void Repaint(const SDL_Rect& area);
     int BucketSize(float pixels) const;
     void LogOnce(const std::string& line);

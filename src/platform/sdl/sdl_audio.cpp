@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -27,8 +28,9 @@ struct Mixer {
     std::string error;
     // clang-format off
 #define TD_MIX_FUNCTIONS(X)                                                                 \
-    X(AllocateChannels) X(CloseAudio) X(FreeChunk) X(GroupAvailable) X(GroupChannels)       \
-    X(GroupOldest) X(HaltChannel) X(HookMusic) X(Init) X(LoadWAV) X(OpenAudioDevice)        \
+    X(AllocateChannels) X(ChannelFinished) X(CloseAudio) X(FreeChunk) X(GroupAvailable)     \
+    X(GroupChannels) X(GroupOldest) X(HaltChannel) X(HookMusic) X(Init) X(LoadWAV)          \
+    X(OpenAudioDevice)                                                                      \
     X(Pause) X(Paused) X(PlayChannel) X(Playing) X(Quit) X(ReserveChannels) X(Resume)       \
     X(QuerySpec) X(SetPanning) X(Volume)
     // clang-format on
@@ -73,6 +75,7 @@ Mixer& LoadMixer() {
 
 // The calls below go through the opened library.
 #define Mix_AllocateChannels LoadMixer().AllocateChannels
+#define Mix_ChannelFinished LoadMixer().ChannelFinished
 #define Mix_CloseAudio LoadMixer().CloseAudio
 #define Mix_FreeChunk LoadMixer().FreeChunk
 #define Mix_GroupAvailable LoadMixer().GroupAvailable
@@ -98,6 +101,33 @@ constexpr int kMusicChannel = 0;
 constexpr int kEffectGroup = 1;
 constexpr int kDeviceRate = 22050;
 constexpr int kDeviceChunk = 512;  // frames per mix: about 23 ms at 22.05 kHz
+
+// An event that only wakes the main loop: a sound ended on the mixer's thread, so the
+// device may go to rest. Registered once; 0 until then.
+std::atomic<Uint32> gSoundEndedEvent{0};
+void PostSoundEnded() {
+    const Uint32 type = gSoundEndedEvent.load();
+    if (type == 0) return;
+    SDL_Event ev{};
+    ev.type = type;
+    SDL_PushEvent(&ev);  // safe from any thread
+}
+void SDLCALL OnChannelFinished(int) {
+    PostSoundEnded();
+}
+
+// The id SDL gave the device the mixer opened: the one open now that was not before.
+SDL_AudioDeviceID NewlyOpenDevice(const std::vector<bool>& before) {
+    for (SDL_AudioDeviceID id = 1; id < before.size(); ++id)
+        if (!before[id] && SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
+    return 0;
+}
+std::vector<bool> OpenDevices() {
+    std::vector<bool> open(64, false);
+    for (SDL_AudioDeviceID id = 1; id < open.size(); ++id)
+        open[id] = SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED;
+    return open;
+}
 
 int ToMixVolume(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -132,6 +162,7 @@ void SdlAudio::MixStream(void* self, uint8_t* out, int len) {
             if (++s->blockIndex >= s->wav.blocks()) {
                 if (!s->looping) {
                     s->playing = false;
+                    PostSoundEnded();
                     return;
                 }
                 s->blockIndex = 0;
@@ -194,11 +225,23 @@ bool SdlAudio::OpenDevice() {
         ownsSubsystem_ = true;
     }
     // No allowed changes: the mixer works at the assets' rate and SDL converts on output.
-    return Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16SYS, 2, kDeviceChunk, nullptr, 0) == 0;
+    const std::vector<bool> before = OpenDevices();
+    if (Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16SYS, 2, kDeviceChunk, nullptr, 0) != 0)
+        return false;
+    device_ = NewlyOpenDevice(before);
+    if (gSoundEndedEvent.load() == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        if (type != static_cast<Uint32>(-1)) gSoundEndedEvent.store(type);
+    }
+    Mix_ChannelFinished(&OnChannelFinished);
+    return true;
 }
 
 SdlAudio::~SdlAudio() {
+    restObserver_ = nullptr;  // it may not outlive us: going away is no change to hear
+    Wake();                   // closing waits for the device's thread, which must not be held
     if (open_) {
+        Mix_ChannelFinished(nullptr);
         if (hooked_) Mix_HookMusic(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (auto& [id, chunk] : effects_) Mix_FreeChunk(chunk);
@@ -287,6 +330,7 @@ int32_t SdlAudio::PlayEffect(int32_t soundId, float leftVolume, float rightVolum
         warnedNoPool_ = true;
         return 0;
     }
+    Wake();
     int channel = Mix_GroupAvailable(kEffectGroup);
     if (channel < 0) {
         channel = Mix_GroupOldest(kEffectGroup);
@@ -423,6 +467,7 @@ bool SdlAudio::MusicSounding() const {
 void SdlAudio::ApplyMusicState() {
     const auto it = tracks_.find(currentTrack_);
     if (it == tracks_.end()) return;
+    if (musicWanted_ && focused_) Wake();
     if (Stream* s = it->second.stream.get()) {
         std::lock_guard<std::mutex> lock(streamLock_);
         if (musicWanted_ && focused_) {
@@ -452,6 +497,28 @@ void SdlAudio::ApplyMusicState() {
     } else if (onChannel && !Mix_Paused(kMusicChannel)) {
         Mix_Pause(kMusicChannel);
     }
+}
+
+bool SdlAudio::Silent() const {
+    for (int ch = 1; ch <= poolSize_; ++ch)
+        if (Mix_Playing(ch)) return false;
+    return !MusicSounding();
+}
+
+void SdlAudio::Rest() {
+    if (resting_ || !open_ || device_ == 0 || !Silent()) return;
+    // A paused SDL 2 device still wakes every period to write silence; one whose lock is
+    // held waits on it and does nothing at all.
+    SDL_LockAudioDevice(device_);
+    resting_ = true;
+    if (restObserver_) restObserver_(true);
+}
+
+void SdlAudio::Wake() {
+    if (!resting_) return;
+    SDL_UnlockAudioDevice(device_);
+    resting_ = false;
+    if (restObserver_) restObserver_(false);
 }
 
 }  // namespace engine

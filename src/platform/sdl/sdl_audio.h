@@ -77,6 +77,17 @@ class SdlAudio : public AudioService {
     int ChannelOf(int32_t streamId) const;
     bool MusicSounding() const;  // playing and not paused
 
+    // While nothing sounds (no effect, music off or held), the device's thread is held
+    // still until the next sound starts: the platform calls Rest when its loop is about to
+    // sleep, and a sound that ends on the mixer's thread posts an event that wakes the
+    // loop to do so. The observer hears each change (true: at rest), for a platform that
+    // can also put its output to sleep. Main thread only.
+    void Rest();
+    bool resting() const { return resting_; }
+    void SetRestObserver(std::function<void(bool resting)> observer) {
+        restObserver_ = std::move(observer);
+    }
+
   private:
     struct Stream;
     struct Track {
@@ -91,6 +102,8 @@ class SdlAudio : public AudioService {
     bool OpenDevice();
     Mix_Chunk* Load(const std::string& assetPath, const char* what);
     void ApplyMusicState();
+    bool Silent() const;
+    void Wake();  // before anything that sounds
 
     std::string assetRoot_;
     Diagnostic diagnostic_;
@@ -112,6 +125,9 @@ class SdlAudio : public AudioService {
     bool musicWanted_ = false;
     bool focused_ = true;
     bool hooked_ = false;
+    uint32_t device_ = 0;  // SDL's id of the mixer's device, 0 if unknown
+    bool resting_ = false;
+    std::function<void(bool)> restObserver_;
     // Guards the streams against the mixer's thread; `sounding_` is the one it plays.
     mutable std::mutex streamLock_;
     Stream* sounding_ = nullptr;

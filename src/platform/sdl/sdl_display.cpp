@@ -223,8 +223,12 @@ DisplayEvents SdlDisplay::Pump(Engine& engine) {
                         engine.MarkChanged();
                         break;
                     case SDL_WINDOWEVENT_EXPOSED:
-                        // The desktop lost what the window showed: draw and present again.
-                        if (render_) render_->Invalidate();
+                        // The desktop lost what the window showed. A software target still
+                        // holds the frame: present it again; a GPU's is drawn again.
+                        if (render_ && render_->retained())
+                            reshow_ = true;
+                        else if (render_)
+                            render_->Invalidate();
                         engine.MarkChanged();
                         break;
                     default:
@@ -256,8 +260,9 @@ DisplayEvents SdlDisplay::Pump(Engine& engine) {
 
 bool SdlDisplay::Present(const DrawList& list) {
     if (!render_) return false;
-    // A frame equal to the one on screen is not presented again.
-    if (!render_->Draw(list)) return false;
+    // A frame equal to the one on screen is not presented again, unless it was lost.
+    if (!render_->Draw(list) && !reshow_) return false;
+    reshow_ = false;
     SDL_RenderPresent(renderer_);
     return true;
 }

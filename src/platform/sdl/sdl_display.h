@@ -32,6 +32,7 @@ class SdlDisplay final : public Display {
     std::string error() const { return error_; }
     // "opengl (accelerated)", "software (fallback)", ...
     const std::string& rendererName() const { return rendererName_; }
+    Render2D* renderer2d() { return render_.get(); }
 
     DisplayEvents Pump(Engine& engine) override;
     bool Present(const DrawList& list) override;
@@ -56,6 +57,7 @@ class SdlDisplay final : public Display {
     std::string rendererName_;
     bool videoStarted_ = false;
     bool fullscreen_ = false;
+    bool reshow_ = false;  // the window lost its pixels: present the frame again
     bool mouseDown_ = false;
     bool sizeKnown_ = false;
     int pixelW_ = 0, pixelH_ = 0;

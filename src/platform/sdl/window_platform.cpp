@@ -50,9 +50,11 @@ bool WindowPlatform::Start(Log& log, const Theme& theme, std::string& error) {
     Log* out = &log;
     const std::string assets = assetDir_;
     auto deferred = std::make_unique<DeferredAudio>(
-        [assets, out]() -> std::unique_ptr<AudioService> {
-            return std::make_unique<SdlAudio>(assets,
-                                              [out](std::string_view line) { out->Write(line); });
+        [this, assets, out]() -> std::unique_ptr<AudioService> {
+            auto audio = std::make_unique<SdlAudio>(
+                assets, [out](std::string_view line) { out->Write(line); });
+            sdlAudio_ = audio.get();
+            return audio;
         },
         assetDir_);
     deferredAudio_ = deferred.get();
@@ -90,10 +92,12 @@ void WindowPlatform::Presented() {
 }
 
 void WindowPlatform::Sleep(double seconds) {
+    if (sdlAudio_) sdlAudio_->Rest();
     if (seconds > 0) SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
 }
 
 void WindowPlatform::WaitForEvent(double seconds) {
+    if (sdlAudio_) sdlAudio_->Rest();  // nothing sounding: no mixing while we wait
     // Rounded up to the millisecond, so that what the wait is for has fallen due.
     if (!std::isfinite(seconds)) {
         SDL_WaitEvent(nullptr);
@@ -111,6 +115,7 @@ void WindowPlatform::Close() {
     url_.reset();
     vibration_.reset();
     deferredAudio_ = nullptr;
+    sdlAudio_ = nullptr;
     audio_.reset();
 }
 

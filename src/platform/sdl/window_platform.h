@@ -16,6 +16,7 @@ class AudioService;
 class VibrationService;
 class UrlService;
 class SdlDisplay;
+class SdlAudio;
 
 class WindowPlatform : public Backend {
   public:
@@ -50,6 +51,7 @@ class WindowPlatform : public Backend {
     SystemClock clock_;
     std::unique_ptr<SdlDisplay> display_;
     DeferredAudio* deferredAudio_ = nullptr;  // inside audio_, started after the first frame
+    SdlAudio* sdlAudio_ = nullptr;            // inside that, once started
     std::unique_ptr<AudioService> audio_;
     std::unique_ptr<VibrationService> vibration_;
     std::unique_ptr<UrlService> url_;
