@@ -258,33 +258,38 @@ TEST_F(Feel, MapAndNextSitCentredAsOneGroupAtEveryWindowShape) {
 }
 
 // A cell freed by pulling its path back looks exactly as one never covered, with the hints
-// off and on (a hinted free dot wears the hint's tint, and nothing of the path it held).
+// off and on (a hinted free dot wears the hint's tint, and nothing of the path it held), in
+// both themes.
 TEST_F(Feel, AFreedCellLooksExactlyAsANeverCoveredOne) {
     adFill_ = "never";  // the hint's advert attempt lifts its cover at once
-    Open(4, 0);
-    // The first hint's root and the trail's first cell, free on a fresh board.
-    const content::Hint& hint = content::HintData::Hints[4][0].front();
-    const int rx = static_cast<int>(hint.StartPos.x), ry = static_cast<int>(hint.StartPos.y);
-    const int step = hint.TrailArr.front();
-    const int fx = rx + (step == 4) - (step == 3), fy = ry + (step == 1) - (step == 2);
-    ASSERT_EQ(Cell(fx, fy).mNum, 0);
-    const std::string root = "cell:" + std::to_string(rx) + "," + std::to_string(ry);
-    const std::string freed = "cell:" + std::to_string(fx) + "," + std::to_string(fy);
-    for (bool hinted : {false, true}) {
-        SCOPED_TRACE(hinted ? "hints on" : "hints off");
-        if (hinted) Run("tap HintBtn");
-        Wait(1.0);
-        ASSERT_EQ(gm().IsHintShow, hinted);
-        const golden::Image before = Shot(std::string("free_before_") + (hinted ? "1" : "0"));
-        Lines({("down " + root).c_str(), ("drag " + freed).c_str()});
-        ASSERT_EQ(Cell(fx, fy).mColorType, Cell(rx, ry).mColorType) << "the path took the cell";
-        Lines({("drag " + root).c_str(), ("up " + root).c_str()});
-        ASSERT_EQ(Cell(fx, fy).mNum, 0) << "pulled back";
-        Wait(1.0);
-        const golden::Image after = Shot(std::string("free_after_") + (hinted ? "1" : "0"));
-        const std::vector<int> d = CellDifferences(before, after, fx, fy);
-        ASSERT_FALSE(d.empty());
-        EXPECT_EQ(*std::max_element(d.begin(), d.end()), 0);
+    for (int dark : {0, 1}) {
+        Open(4, 0, {{"isDarkOn", dark}});
+        if (HasFatalFailure()) return;
+        // The first hint's root and the trail's first cell, free on a fresh board.
+        const content::Hint& hint = content::HintData::Hints[4][0].front();
+        const int rx = static_cast<int>(hint.StartPos.x), ry = static_cast<int>(hint.StartPos.y);
+        const int step = hint.TrailArr.front();
+        const int fx = rx + (step == 4) - (step == 3), fy = ry + (step == 1) - (step == 2);
+        ASSERT_EQ(Cell(fx, fy).mNum, 0);
+        const std::string root = "cell:" + std::to_string(rx) + "," + std::to_string(ry);
+        const std::string freed = "cell:" + std::to_string(fx) + "," + std::to_string(fy);
+        for (bool hinted : {false, true}) {
+            const std::string tag = std::to_string(dark) + (hinted ? "_hint" : "");
+            SCOPED_TRACE(tag);
+            if (hinted) Run("tap HintBtn");
+            Wait(1.0);
+            ASSERT_EQ(gm().IsHintShow, hinted);
+            const golden::Image before = Shot("free_before_" + tag);
+            Lines({("down " + root).c_str(), ("drag " + freed).c_str()});
+            ASSERT_EQ(Cell(fx, fy).mColorType, Cell(rx, ry).mColorType) << "the path took it";
+            Lines({("drag " + root).c_str(), ("up " + root).c_str()});
+            ASSERT_EQ(Cell(fx, fy).mNum, 0) << "pulled back";
+            Wait(1.0);
+            const golden::Image after = Shot("free_after_" + tag);
+            const std::vector<int> d = CellDifferences(before, after, fx, fy);
+            ASSERT_FALSE(d.empty());
+            EXPECT_EQ(*std::max_element(d.begin(), d.end()), 0);
+        }
     }
 }
 
