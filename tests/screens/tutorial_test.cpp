@@ -274,8 +274,17 @@ TEST_F(Tutorial, AnAdvertCoverLeftUpOverASolvedTutorialGoesWithTheNextButton) {
 // text box and no covers; restarted within it, the new run keeps its text box and its own
 // step changes come at their own time.
 TEST_F(Tutorial, AStepsChangeActsOnlyOnTheRunAndTheStepItWasDueFor) {
-    for (const char* then : {"FContinueBtn", "FTutorialBtn"}) {
-        SCOPED_TRACE(then);
+    const struct {
+        const char* what;
+        const char* then;  // pressed on the first screen within the second
+        bool stepAtOnce;   // the new run's step 0 done while the old change is pending
+    } cases[] = {
+        {"left for the stored level", "FContinueBtn", false},
+        {"restarted", "FTutorialBtn", false},
+        {"restarted and step 0 done again", "FTutorialBtn", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         Start({{{"hasSeenTutorial", 1}, {"mapNum", 2}, {"levelNum", 5}}});
         WaitUntil([&] { return game::GameManager::instance && Shown("FirstBg"); }, 4);
         Run("tap FTutorialBtn");
@@ -283,8 +292,8 @@ TEST_F(Tutorial, AStepsChangeActsOnlyOnTheRunAndTheStepItWasDueFor) {
         Drag({"0,1", "0,0"});
         ASSERT_EQ(gm().TutorialNum, 1);
         Wait(0.3);
-        Lines({"tap BackBtn", (std::string("tap ") + then).c_str()});
-        if (std::string(then) == "FContinueBtn") {
+        Lines({"tap BackBtn", (std::string("tap ") + c.then).c_str()});
+        if (std::string(c.then) == "FContinueBtn") {
             ASSERT_EQ(Text(ui().GameLevelNumTxt), "Level 6");
             Wait(1.0);
             EXPECT_FALSE(Shown(ui().FingerSprite));
@@ -293,7 +302,14 @@ TEST_F(Tutorial, AStepsChangeActsOnlyOnTheRunAndTheStepItWasDueFor) {
             continue;
         }
         ASSERT_EQ(gm().TutorialNum, 0);
-        Drag({"0,1", "0,0"});  // the new run's step 0, while the old run's change is pending
+        if (!c.stepAtOnce) {
+            Wait(1.0);
+            EXPECT_TRUE(Shown(ui().TutorialTxtBg));
+            EXPECT_EQ(Covers(), kStep0);
+            EXPECT_EQ(ui().FingerSprite->animator->current(), "FingerMove0");
+            continue;
+        }
+        Drag({"0,1", "0,0"});
         const double t0 = Now();
         const double opened = WaitUntil([&] { return Covers() == kStep1; });
         EXPECT_NEAR(opened - t0, 1.0, kSlack);
