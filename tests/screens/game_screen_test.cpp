@@ -162,8 +162,11 @@ TEST_F(GameScreen, ABoardChosenDuringTheFinishChainGetsNoneOfItsSteps) {
         const auto sounds = app_->recorder().sounds.Take();
         EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "AddScore"), 0);
         // A press where the way on would lie reaches the bar: nothing opens.
-        Lines({"down @UndoBtn", "up @UndoBtn", "down @RestartBtn", "up @RestartBtn"});
+        Lines({"down @UndoBtn", "up @UndoBtn"});
         EXPECT_FALSE(Shown("MapsBg"));
+        EXPECT_EQ(Sent("ClickSelectMapBtn"), 0u);
+        Lines({"down @RestartBtn", "up @RestartBtn"});
+        EXPECT_EQ(Sent("ClickNextBtn"), 0u);
         EXPECT_EQ(Text(ui().GameLevelNumTxt), "Level 6");
         // The new board's own finish still runs its whole chain to the way on.
         const double t1 = SolveMapZeroLevelTwo();
