@@ -319,6 +319,23 @@ TEST_F(Tutorial, AStepsChangeActsOnlyOnTheRunAndTheStepItWasDueFor) {
     }
 }
 
+// The same for the closing step: the next button comes at 0.6 s, before the closing change
+// at 1 s, and the level it loads gets no finger under the rules pages.
+TEST_F(Tutorial, TheClosingStepsChangeStaysOffTheLevelTheNextButtonLoads) {
+    FirstRun();
+    PlayStep({"0,1", "0,0"}, kStep1, 0);
+    PlayStep({"0,2", "1,2", "1,1"}, kStep2, 1);
+    Drag({"2,2", "2,1", "2,0", "1,0"});
+    WaitUntil([&] { return Shown("TutorialNextBtn"); });
+    MaskLog();
+    Run("tap TutorialNextBtn");
+    ASSERT_TRUE(Shown("RuleBg"));
+    Wait(1.0);
+    EXPECT_FALSE(Shown(ui().FingerSprite));
+    EXPECT_FALSE(Shown(ui().TutorialTxtBg));
+    EXPECT_EQ(MaskLog(), std::vector<std::string>{"SetMaskState -1"}) << "only the level's load";
+}
+
 // A step counts only while its path is complete when the finger lifts: pulled back in the
 // same drag, or again while its cells are still open, the step is open again with its
 // prompt, finger and covers, and the tutorial ends only on a covered board.
