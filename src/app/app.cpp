@@ -60,7 +60,18 @@ App::App(const Options& options, std::unique_ptr<engine::Backend> backend)
     std::error_code ec;
     fs::create_directories(dataDir(), ec);
     if (ec) log_->Write("data folder " + dataDir().string() + ": " + ec.message());
+    // A second copy on the same folder would rewrite the store from its own memory and
+    // erase the first one's progress: it says so and does not start.
+    if (!backend_->LockDataFolder(*log_, error_)) {
+        folderBusy_ = true;
+        return;
+    }
     store_ = std::make_unique<engine::Store>(dataDir() / kStoreFileName, *log_);
+#if !defined(__EMSCRIPTEN__)
+    // A window's frames never wait for the disk: a batch's rewrite and syncs run on the
+    // store's writer thread. Headless runs keep every write in the step that made it.
+    if (!backend_->headless()) store_->StartWriter();
+#endif
     settings_ = std::make_unique<engine::Settings>(dataDir() / kSettingsFileName, *log_);
     StartBackend();
 }
@@ -68,6 +79,8 @@ App::App(const Options& options, std::unique_ptr<engine::Backend> backend)
 App::~App() {
     // The game goes first: its behaviours may still reach the services while they die.
     engine_.reset();
+    // The last batch's write and its event lines, before the analytics service goes.
+    if (store_) store_->Flush();
     // The service's worker may still be answering into the wrapper: stop it first.
     localAnalytics_.reset();
     timedAnalytics_.reset();
@@ -230,6 +243,7 @@ void App::Quit() {
     if (quitting_ || !engine_) return;
     quitting_ = true;
     engine_->NotifyAppQuit();
+    store_->Flush();  // quitting waits for the last write
 }
 
 bool App::Screenshot(const std::string& pngPath, std::string& error) {

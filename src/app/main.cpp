@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     app::App game(options);
     if (!game.ok()) {
         std::cerr << "tessadot: " << game.error() << "\n";
-        if (!options.headless) {
+        if (!options.headless && !game.folderBusy()) {
             std::cerr << "No display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?).\n"
                          "To play without a screen, write the moves in a script and run:\n"
                          "  tessadot --headless --script moves.txt\n"

@@ -208,8 +208,8 @@ int ScriptDriver::RunLine(std::string_view raw) {
         std::vector<engine::KeyPress> keys;
         if (!ParseKey(words[0], keys))
             return Fail(kBadLine, shown,
-                        "unknown key \"" + words[0] +
-                            "\" (escape, back, ctrl+z, up, down, left, right, enter, space, "
+                        "unknown key " + Quoted(words[0]) +
+                            " (escape, back, ctrl+z, up, down, left, right, enter, space, "
                             "tab, shift+tab, shift+ARROW, shift+ARROW+ARROW)");
         for (const engine::KeyPress& key : keys) app_.PressKey(key);
         if (!Frame()) return Fail(kCannotAct, shown, "the app stopped after the key");

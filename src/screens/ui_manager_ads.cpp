@@ -62,6 +62,8 @@ void UiManager::ClickHintBtn() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
     const std::string key = keys::HintHasShow(gm->MapNum, gm->LevelNum);
+    // One press, one write: the hint's key and, with no advert loaded, the miss count.
+    keys::Batch batch(engine());
     if (keys::GetInt(engine(), key, 0) != 1) {
         keys::SetInt(engine(), key, 1);
         if (InterstitialAdsManager* ads = InterstitialAdsManager::instance) {

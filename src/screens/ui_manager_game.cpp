@@ -355,6 +355,8 @@ void UiManager::ShowMusicIcons(bool on) {
 }
 
 void UiManager::ClickSoundBtn() {
+    // The event line follows the switch's save to the disk.
+    keys::Batch batch(engine());
     LogEvent("ClickSoundBtn", "");
     GameManager* gm = GameManager::instance;
     if (!gm) return;
@@ -364,6 +366,7 @@ void UiManager::ClickSoundBtn() {
 }
 
 void UiManager::ClickMusicBtn() {
+    keys::Batch batch(engine());
     LogEvent("ClickMusicBtn", "");
     GameManager* gm = GameManager::instance;
     if (!gm) return;
