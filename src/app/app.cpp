@@ -6,8 +6,10 @@
 
 #include "app/game_time_analytics.h"
 #include "board/game_manager.h"
+#include "content/daily.h"
 #include "content/theme.h"
 #include "engine/analytics_local.h"
+#include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -137,6 +139,14 @@ void App::StartBackend() {
     game::HouseAdService& houseAdService = *houseAds;
     ads_ = std::make_unique<engine::RecordingAds>(std::move(houseAds), rec, backend_->recording());
 
+    if (!options_.date.empty()) {
+        // Scripts play a day of their choosing: the virtual clock starts at its noon.
+        if (auto* virtualClock = dynamic_cast<engine::VirtualClock*>(&backend_->clock())) {
+            const int64_t day =
+                content::daily::DayNumber(*content::daily::ParseDate(options_.date));
+            virtualClock->SetEpoch(day * 86400000 + 43200000);
+        }
+    }
     engine_ = std::make_unique<engine::Engine>();
     houseAdService.Attach(*engine_);
     engine::Platform& p = engine_->platform;
@@ -162,6 +172,7 @@ void App::StartBackend() {
             boardRequested_ = true;
         }
     }
+    if (!options_.boardCode.empty()) boardRequested_ = true;
 
     engine_->RegisterScene(0, game::BuildInitScene);
     engine_->RegisterScene(1, game::BuildGameScene);
@@ -281,6 +292,14 @@ void App::OpenRequestedBoard() {
     if (auto* ui = game::UiManager::instance) {
         for (engine::Node* cover : {ui->FirstBg, ui->MapsBg, ui->RuleBg})
             if (cover) cover->SetActive(false);
+    }
+    if (!options_.boardCode.empty()) {
+        // Checked at start-up (main); a code that still fails leaves the game as it is.
+        std::string why;
+        if (auto* ui = game::UiManager::instance; ui && ui->OpenBoardCode(options_.boardCode, &why))
+            return;
+        log_->Write("board code " + Quoted(options_.boardCode) + " refused: " + why);
+        return;
     }
     if (game::GameManager::instance) game::GameManager::instance->LoadTheGame(-1);
 }

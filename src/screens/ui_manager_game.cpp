@@ -44,7 +44,7 @@ void UiManager::LoadTheGame() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
     ++boardLoads_;
-    ShowRateDialogIfDue();
+    ShowRateDialogIfDue();  // never over a daily board
     const std::string oldLevelTxt =
         GameLevelNumTxt && GameLevelNumTxt->label ? GameLevelNumTxt->label->text : "";
     const std::string oldMapTxt =
@@ -59,11 +59,13 @@ void UiManager::LoadTheGame() {
     Tint(HintBtnIcon, kIconWorking);
     SetPicture(HintBtnIcon, HintOff);
     for (engine::Node* n : {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt,
-                            TryHardView, SolvedView})
+                            TryHardView, SolvedView, DailyResultView})
         Show(n, false);
     if (mTutorialMask) mTutorialMask->SetMaskState(gm->TutorialNum);
 
-    if (gm->TutorialNum == -1) {
+    if (gm->IsDaily && gm->TutorialNum == -1) {
+        LoadDailyLabels();
+    } else if (gm->TutorialNum == -1) {
         SetText(GameLevelNumTxt, "Level " + std::to_string(gm->LevelNum + 1));
         SetText(GameMapNameTxt, MapName(gm->MapNum));
         if (GameMapNameTxt && GameMapNameTxt->label)
@@ -326,6 +328,10 @@ void UiManager::ClickNextBtn() {
 void UiManager::ClickRestartBtn() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
+    if (gm->IsDaily) {
+        gm->LoadDailyBoard(gm->DailyBoard, gm->DailyDay);
+        return;
+    }
     LogLevelEvent("Restart", "");
     gm->LoadTheGame(-1);
 }
@@ -333,7 +339,7 @@ void UiManager::ClickRestartBtn() {
 void UiManager::ClickUndoBtn() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    LogLevelEvent("Undo", "");
+    if (!gm->IsDaily) LogLevelEvent("Undo", "");
     gm->Undo();
 }
 

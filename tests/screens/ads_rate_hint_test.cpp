@@ -33,7 +33,7 @@
 #include "services/interstitial_ads_manager.h"
 #include "services/log_manager.h"
 #include "services/mediation_ads_manager.h"
-#include "solver.h"
+#include "content/solver.h"
 
 namespace {
 

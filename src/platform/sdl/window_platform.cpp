@@ -60,6 +60,7 @@ bool WindowPlatform::Start(Log& log, const Theme& theme, std::string& error) {
     vibration_ = std::make_unique<RecordingVibration>(std::make_unique<SdlVibration>(log),
                                                       recorder_, recording_);
     url_ = std::make_unique<RecordingUrl>(std::make_unique<SdlUrl>(log), recorder_, recording_);
+    share_ = std::make_unique<SdlShare>(log);
     return true;
 }
 
@@ -68,6 +69,7 @@ void WindowPlatform::Fill(Platform& platform) {
     platform.audio = audio_.get();
     platform.vibration = vibration_.get();
     platform.url = url_.get();
+    platform.share = share_.get();
 }
 
 Display& WindowPlatform::display() {

@@ -53,6 +53,7 @@ class WindowPlatform : public Backend {
     std::unique_ptr<AudioService> audio_;
     std::unique_ptr<VibrationService> vibration_;
     std::unique_ptr<UrlService> url_;
+    std::unique_ptr<ShareService> share_;
 };
 
 }  // namespace engine
