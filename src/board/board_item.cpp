@@ -86,6 +86,7 @@ void BoardItem::OnPointerUp(const engine::TouchEvent&) {
     if (gm->mFingerLine) gm->mFingerLine->Hide();
     gm->ReleasePress();
     gm->SaveOldData();
+    gm->CheckTutorialAtRelease();
 }
 
 // ---- setters --------------------------------------------------------------------------
@@ -136,7 +137,9 @@ void BoardItem::SetColorType(int32_t n) {
         return;
     }
     if (n == 0) {
+        // A freed cell looks exactly as one never covered: no trace of the path it held.
         Tint(BoardColor, DefaultColor);
+        Tint(BoardShadow, look::kFreeShadowColor);
         RefreshColorAid();
         return;
     }

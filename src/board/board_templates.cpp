@@ -195,9 +195,9 @@ Node* MakeBoardItem(Node& parent) {
     item->BoardColor =
         Part(*cell, "BoardColor", circle, {look::kDotSize, look::kDotSize}, free, look::kDotOrder);
     item->BoardColor->scale = Vec3{0.44f, 0.44f, 1};
-    item->BoardShadow = Part(
-        *item->BoardColor, "BoardShadow", shadow, {look::kDotSize * 1.3f, look::kDotSize * 1.3f},
-        Color{120, 120, 120, look::kShadowAlpha}, look::kShadowOrder, {0, -0.09f, 0});
+    item->BoardShadow = Part(*item->BoardColor, "BoardShadow", shadow,
+                             {look::kDotSize * 1.3f, look::kDotSize * 1.3f}, look::kFreeShadowColor,
+                             look::kShadowOrder, {0, -0.09f, 0});
     // The finish glow and the press ring sit under the dot and follow its size; both are
     // shown only when they are wanted.
     item->BoardGlow = Part(*item->BoardColor, "BoardGlow", shadow,

@@ -41,6 +41,8 @@ inline constexpr engine::Color kErrorColor{224, 82, 74, 255};  // #E0524A, not a
 inline constexpr engine::Color kNumberColor{255, 255, 255, 255};
 inline constexpr engine::Color kNumberShadow{0, 0, 0, 72};
 inline constexpr uint8_t kShadowAlpha = 70;
+// A free dot's shadow: neutral, so that it says nothing of a path.
+inline constexpr engine::Color kFreeShadowColor{120, 120, 120, kShadowAlpha};
 // A free dot (#E2E2E2) is 1.2:1 on the background; while a cell is free its dot wears a rim
 // that darkens whatever the dot shows (grey, or a hint's tint) to 3.6:1 against it.
 inline constexpr engine::Color kFreeEdgeColor{0, 0, 0, 110};

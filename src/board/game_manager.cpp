@@ -421,15 +421,32 @@ bool GameManager::CheckBoard(bool WithSound) {
     }
     BoardInvalidNum = invalid;
     if (UiManager::instance) UiManager::instance->GameError(invalid > 0);
-    static const engine::Vec2 kWatched[3] = {{0, 0}, {1, 1}, {1, 0}};
     if (TutorialNum >= 0 && TutorialNum <= 2) {
-        BoardItem* watched = GetBoardItem(kWatched[TutorialNum]);
-        if (watched && watched->mNum == 1) {
+        if (TutorialStepDone(TutorialNum)) {
             TutorialNum = TutorialNum + 1;
             if (UiManager::instance) UiManager::instance->SetTutorialNumWithDelay();
         }
     }
     return IsBoardAllOne;
+}
+
+bool GameManager::TutorialStepDone(int32_t step) const {
+    // Where each step's path ends: its head shows 1 there once the path is complete.
+    static constexpr engine::Vec2 kWatched[3] = {{0, 0}, {1, 1}, {1, 0}};
+    if (step < 0 || step > 2) return false;
+    const BoardItem* watched = GetBoardItem(kWatched[step]);
+    return watched && watched->mNum == 1;
+}
+
+void GameManager::CheckTutorialAtRelease() {
+    // Step 3 is the solved board, which no finger can change any more.
+    if (TutorialNum < 1 || TutorialNum > 2 || !IsGameEnable) return;
+    int32_t done = 0;
+    while (done < TutorialNum && TutorialStepDone(done)) ++done;
+    if (done == TutorialNum) return;
+    BoardLog(engine(), "tutorial step " + std::to_string(done) + " is open again");
+    TutorialNum = done;
+    if (UiManager::instance) UiManager::instance->BackToTutorialStep();
 }
 
 bool GameManager::CheckTwoBoardItem(engine::Vec2 aPos, engine::Vec2 bPos) const {

@@ -123,6 +123,9 @@ class GameManager : public engine::Behaviour {
     bool CheckBoard(bool WithSound);
     bool CheckTwoBoardItem(engine::Vec2 aPos, engine::Vec2 bPos) const;
     void GameFinish();
+    // At each release on the tutorial board: a counted step whose path no longer reaches
+    // its watched cell is taken back, so its covers never close over an unfinished path.
+    void CheckTutorialAtRelease();
     void NextLevel();
     void SetMapNum(int32_t n);
     void SetLevelNum(int32_t n);
@@ -160,6 +163,8 @@ class GameManager : public engine::Behaviour {
     void FinishDaily();
     void PlayFinishWave();
     void BuildTheBoard();
+    // Whether tutorial step `step`'s path is complete: its watched cell shows 1.
+    bool TutorialStepDone(int32_t step) const;
     void StepStraight(BoardItem& h, BoardItem& c, engine::Vec2 t);
     void StepDiagonal(BoardItem& h, BoardItem& c, engine::Vec2 t);
     void StepCommonEnd(BoardItem& h, engine::Vec2 t);

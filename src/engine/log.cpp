@@ -16,6 +16,15 @@ void Log::Write(std::string_view line) {
     if (sink_) sink_(line);
 }
 
+bool Log::WriteOnce(std::string_view line) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!once_.emplace(line).second) return false;
+    }
+    Write(line);
+    return true;
+}
+
 void Log::SetEcho(bool echo) {
     std::lock_guard<std::mutex> lock(mutex_);
     echo_ = echo;

@@ -5,6 +5,7 @@
 // completes on a worker), so the sink is called with the log's lock held.
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,9 @@ class Log {
     Log& operator=(const Log&) = delete;
 
     void Write(std::string_view line);
+    // Writes `line` only the first time this log is given that exact text: for a fault
+    // that every read would report again. True when it was written.
+    bool WriteOnce(std::string_view line);
 
     void SetEcho(bool echo);
     // Pass an empty sink to stop capturing. What the sink writes into must outlive the
@@ -30,6 +34,7 @@ class Log {
     std::mutex mutex_;
     bool echo_;
     Sink sink_;
+    std::set<std::string, std::less<>> once_;
 };
 
 // Makes arbitrary bytes safe to put inside one log line: control characters and

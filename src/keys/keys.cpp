@@ -50,9 +50,10 @@ int32_t ReadIndex(const engine::Engine* engine, const std::string& key, int32_t 
                   int32_t def) {
     int32_t v = GetInt(engine, key, def);
     if (v >= 0 && v < count) return v;
+    // Every screen reads these on each board load; one report a run says it all.
     if (auto* log = engine ? engine->platform.log : nullptr)
-        log->Write("stored \"" + key + "\" = " + std::to_string(v) + " is out of range 0.." +
-                   std::to_string(count - 1) + "; using " + std::to_string(def));
+        log->WriteOnce("stored \"" + key + "\" = " + std::to_string(v) + " is out of range 0.." +
+                       std::to_string(count - 1) + "; using " + std::to_string(def));
     return def;
 }
 

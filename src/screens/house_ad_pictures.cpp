@@ -90,7 +90,10 @@ Node* BuildHouseAdPoster(Node& parent, int32_t map, std::function<void()> onClos
     Text(badge, "HouseAdBadgeTxt", {0.5f, 0.5f}, {0, 0}, {44, 24}, "Ad", 13,
          engine::FontStyle::Bold, kText);
 
-    Node* close = BarButton(poster, "AdCloseBtn", {1.0f, 0.0f}, {-kBarEdge, kTopBarY}, "close",
+    // Top centre, over the level's labels: the game screen has no control there, so a
+    // second tap of a double tap on close presses nothing (the corners hold back and
+    // settings).
+    Node* close = BarButton(poster, "AdCloseBtn", {0.5f, 0.0f}, {0, kTopBarY}, "close",
                             "AdCloseBtn", std::move(onClose));
     close->AddAnimator().AddState("AdCloseBtnShow",
                                   Clip(0.2f, {Fade(0, 1, 0.2f, engine::Ease::OutCubic),

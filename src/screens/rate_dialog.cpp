@@ -59,6 +59,7 @@ void RateDialog::ResetDialog() {
     Show(NoBtn, false);
     Show(YesBtn, false);
     Show(CloseBtn, false);
+    Show(StarRow, true);
     for (engine::Node* star : StarList) Show(star, true);
     SetStar(0);
     SetText(Title, kAskTitle);
@@ -97,6 +98,8 @@ void RateDialog::ConfirmSetStar() {
         return;
     }
     for (engine::Node* star : StarList) Show(star, false);
+    // Without its stars the row must not rate again: the thanked card takes no rating.
+    Show(StarRow, false);
     SetText(Title, kSorryTitle);
     Show(NoBtn, false);
     Show(YesBtn, false);

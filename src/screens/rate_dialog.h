@@ -25,6 +25,7 @@ class RateDialog : public engine::Behaviour {
     engine::Node* Star3 = nullptr;
     engine::Node* Star4 = nullptr;
     engine::Node* Star5 = nullptr;
+    engine::Node* StarRow = nullptr;  // the stars' parent, which takes their touches
     engine::Node* Title = nullptr;
     engine::Node* NoBtn = nullptr;
     engine::Node* YesBtn = nullptr;

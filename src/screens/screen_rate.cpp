@@ -14,13 +14,16 @@ using namespace scene;
 
 namespace {
 
-constexpr Vec2 kRateCard{312, 264};
-constexpr float kTitleY = 80;  // centre of the title, from the card's top
+constexpr Vec2 kRateCard{328, 264};  // wide enough for the spaced stars, 16 units in from the edges
+constexpr float kTitleY = 80;        // centre of the title, from the card's top
 constexpr Vec2 kTitleBox{280, 110};
 constexpr float kTitleSize = 17;
 constexpr float kStarsY = 200;  // where the Close button comes after a low rating
-constexpr float kStarPitch = 52;
-constexpr float kStarSide = 44;
+// A finger kStarLead ahead of a star already chooses it, so a star's right edge must stay
+// left of the next star's lead: every press inside star k then gives k.
+constexpr float kStarPitch = 64;
+constexpr float kStarSide = 40;
+static_assert(kStarSide / 2 < kStarPitch - RateDialog::kStarLead);
 constexpr Vec2 kStarRow{296, 72};
 constexpr float kButtonsY = -64;  // from the card's bottom
 constexpr Vec2 kHalfPill{132, 52};
@@ -39,6 +42,7 @@ void BuildRateDialog(UiManager* ui, Node* root, std::vector<Node*>& panels) {
                            "Title");
 
     Node* row = Member(Child(card, "StarRow", {0.5f, 0.0f}, {0, kStarsY}, kStarRow), "StarRow");
+    dialog->StarRow = row;
     auto* starImg = row->AddBehaviour<StarImg>();
     starImg->mRateDialog = dialog;
     row->touch = starImg;

@@ -125,6 +125,21 @@ std::string UiManager::MapName(int32_t map) const {
     return "";
 }
 
+// ---- timed steps of one board ------------------------------------------------------------
+
+void UiManager::InvokeForBoard(const std::string& method, float delaySeconds) {
+    stamps_[method].push_back({boardLoads_, tutorialChanges_});
+    Invoke(method, delaySeconds);
+}
+
+UiManager::Stamp UiManager::TakeStamp(const std::string& method) {
+    auto it = stamps_.find(method);
+    if (it == stamps_.end() || it->second.empty()) return {boardLoads_, tutorialChanges_};
+    const Stamp s = it->second.front();
+    it->second.pop_front();
+    return s;
+}
+
 // ---- analytics --------------------------------------------------------------------------
 
 void UiManager::LogEvent(const std::string& eventName, const std::string& moreStr) {

@@ -5,6 +5,8 @@
 // check, release and finish; the scene builder sets every member below.
 #include <climits>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,9 @@ class UiManager : public engine::Behaviour {
     void TutorialTxtShow();
     void SetTutorialNumWithDelay();
     void SetTutorialNum();
+    // The board took back the step it had counted: its path came apart before the finger
+    // lifted. Shows that step's prompt, finger and covers again at once.
+    void BackToTutorialStep();
     void ClickTutorialNextBtn();
     void ShowRulesBg();
     void ResetRuleBg();
@@ -292,6 +297,22 @@ class UiManager : public engine::Behaviour {
     // Keeps `n` (the error message, the try-hard note) between the board and the bottom bar.
     void PlaceInGap(engine::Node* n);
     engine::Vec2 canvasSize_{0, 0};
+
+    // Timed steps that belong to one board (the finish chain, the tutorial's next step):
+    // each named call carries the board, and the tutorial's step change, it was scheduled
+    // for. Calls of one name come due in the order they were scheduled, so a queue per name
+    // pairs each call with its stamp.
+    struct Stamp {
+        uint64_t board;
+        uint64_t tutorialChange;
+    };
+    void InvokeForBoard(const std::string& method, float delaySeconds);
+    // The stamp of the named call now running; the current board's when it carries none.
+    Stamp TakeStamp(const std::string& method);
+    bool ForThisBoard(const std::string& method) { return TakeStamp(method).board == boardLoads_; }
+    std::map<std::string, std::deque<Stamp>> stamps_;
+    uint64_t boardLoads_ = 0;       // boards built in this run (LoadTheGame)
+    uint64_t tutorialChanges_ = 0;  // tutorial steps counted or taken back in this run
 };
 
 }  // namespace game

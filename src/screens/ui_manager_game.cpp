@@ -24,9 +24,17 @@ using ui::Show;
 using ui::Tint;
 
 void UiManager::RegisterGameMethods() {
-    RegisterMethod("ShowTotalScore", [this] { ShowTotalScore(); });
-    RegisterMethod("AddScore", [this] { AddScore(); });
-    RegisterMethod("CheckInterstitial", [this] { CheckInterstitial(); });
+    // The finish chain acts only for the board it was started for: a board loaded
+    // meanwhile (back, then a level) must not get the last board's score or way on.
+    RegisterMethod("ShowTotalScore", [this] {
+        if (ForThisBoard("ShowTotalScore")) ShowTotalScore();
+    });
+    RegisterMethod("AddScore", [this] {
+        if (ForThisBoard("AddScore")) AddScore();
+    });
+    RegisterMethod("CheckInterstitial", [this] {
+        if (ForThisBoard("CheckInterstitial")) CheckInterstitial();
+    });
     RegisterMethod("ShowNextBtn", [this] { ShowNextBtn(); });
 }
 
@@ -35,6 +43,7 @@ void UiManager::RegisterGameMethods() {
 void UiManager::LoadTheGame() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
+    ++boardLoads_;
     ShowRateDialogIfDue();  // never over a daily board
     const std::string oldLevelTxt =
         GameLevelNumTxt && GameLevelNumTxt->label ? GameLevelNumTxt->label->text : "";
@@ -128,9 +137,9 @@ void UiManager::GameFinish(int32_t _totalScore) {
         PlayAnim(SolvedView, "SolvedViewShow");
     }
     if (_totalScore == -1)
-        Invoke("CheckInterstitial", kFinishDelay);
+        InvokeForBoard("CheckInterstitial", kFinishDelay);
     else
-        Invoke("ShowTotalScore", kFinishDelay);
+        InvokeForBoard("ShowTotalScore", kFinishDelay);
 }
 
 void UiManager::ShowTotalScore() {
@@ -147,7 +156,7 @@ void UiManager::ResetScoreTxts(bool _withAnim) {
     SetText(MapScoreTxt, ScoreText(TotalScore));
     if (_withAnim) {
         AddScoreStep = 0;
-        Invoke("AddScore", kCountUpDelay);
+        InvokeForBoard("AddScore", kCountUpDelay);
     } else {
         SetText(GameScoreTxt, ScoreText(TotalScore));
     }
@@ -168,9 +177,9 @@ void UiManager::AddScore() {
     AddScoreStep = s < std::numeric_limits<int32_t>::max() ? s + 1 : s;
     if (AddScoreStep > 10) {
         PlayAnim(GameScoreTxt, "GameScoreTxtPop");
-        Invoke("CheckInterstitial", kAfterCountUpDelay);
+        InvokeForBoard("CheckInterstitial", kAfterCountUpDelay);
     } else {
-        Invoke("AddScore", kCountUpStepDelay);
+        InvokeForBoard("AddScore", kCountUpStepDelay);
     }
 }
 

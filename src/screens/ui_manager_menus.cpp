@@ -158,7 +158,11 @@ void UiManager::ClickContinueBtn() {
         LogEvent("ClickMapsConBtn", "");
     } else {
         Show(MapsBg, false);
-        if (GameManager::instance) TempMapNum = GameManager::instance->MapNum;
+        GameManager* gm = GameManager::instance;
+        // With no board built in this run the game screen beneath is empty: the stored
+        // level comes up, as from the first screen's Continue.
+        if (gm && boardLoads_ == 0) gm->LoadTheGame(-1);
+        if (gm) TempMapNum = gm->MapNum;
         LogEvent("ClickLevelsBtn", "");
     }
 }

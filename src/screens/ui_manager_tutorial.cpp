@@ -32,7 +32,12 @@ constexpr int32_t kRulePages = 4;
 
 void UiManager::RegisterTutorialMethods() {
     RegisterMethod("TutorialTxtShow", [this] { TutorialTxtShow(); });
-    RegisterMethod("SetTutorialNum", [this] { SetTutorialNum(); });
+    // The next step shows only while the same tutorial run is on screen at the step it
+    // was scheduled for: not over a level left to, nor over a restarted tutorial.
+    RegisterMethod("SetTutorialNum", [this] {
+        const Stamp s = TakeStamp("SetTutorialNum");
+        if (s.board == boardLoads_ && s.tutorialChange == tutorialChanges_) SetTutorialNum();
+    });
     RegisterMethod("RuleokBtnShow", [this] { RuleokBtnShow(); });
 }
 
@@ -54,7 +59,8 @@ void UiManager::SetTutorialNumWithDelay() {
     SetTutorialTxt(kTutorialStepDone);
     GameManager* gm = GameManager::instance;
     if (gm && gm->TutorialNum == 3 && mTutorialMask) mTutorialMask->HideAll();
-    Invoke("SetTutorialNum", kTutorialStepDelay);
+    ++tutorialChanges_;
+    InvokeForBoard("SetTutorialNum", kTutorialStepDelay);
 }
 
 void UiManager::SetTutorialNum() {
@@ -69,6 +75,17 @@ void UiManager::SetTutorialNum() {
         Show(FingerSprite, false);
         SetTutorialTxt(kTutorialFinished);
     }
+    if (mTutorialMask) mTutorialMask->SetMaskState(gm->TutorialNum);
+}
+
+void UiManager::BackToTutorialStep() {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    ++tutorialChanges_;  // the step's pending change is no longer due
+    Show(TutorialTxtBg, true);
+    SetTutorialTxt(UiManager::kTutorialPrompt);
+    Show(FingerSprite, true);
+    PlayAnim(FingerSprite, "FingerMove" + std::to_string(gm->TutorialNum));
     if (mTutorialMask) mTutorialMask->SetMaskState(gm->TutorialNum);
 }
 

@@ -246,9 +246,11 @@ TEST_F(BoardCellSetters, ColorTypeTintsDotBarsAndShadow) {
     EXPECT_EQ(shadow.g, palette[2].g);
     EXPECT_EQ(shadow.b, palette[2].b);
     EXPECT_LT(shadow.a, 128);  // a shadow, not a second dot
-    // Free again: the dot takes the default colour; bars and shadow keep theirs.
+    // Free again: the dot takes the default colour and the shadow a free dot's; the bars
+    // (hidden on a free cell) keep theirs.
     c.SetColorType(0);
     EXPECT_EQ(c.BoardColor->sprite->color, c.DefaultColor);
+    EXPECT_EQ(c.BoardShadow->sprite->color, game::look::kFreeShadowColor);
     EXPECT_EQ(c.ConnectUp->sprite->color, palette[2]);
     // A colour the palette does not have: drawn like a free dot, with a diagnostic.
     w.Log();

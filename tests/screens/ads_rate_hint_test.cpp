@@ -652,7 +652,10 @@ TEST_P(Prompt, TheStarRowFollowsTheFingerFortyUnitsAheadOfEachStar) {
     };
     // Half a pixel either side of each threshold, left to right, then back.
     const float half = 0.5f / scale;
-    Run("down " + px(pos[0] - 40 - half));
+    // Pressed on the first star (the row begins right of its lead), then off to the left.
+    Run("down " + px(pos[0]));
+    EXPECT_EQ(r.StarNum, 1);
+    Run("drag " + px(pos[0] - 40 - half));
     EXPECT_EQ(r.StarNum, 0);
     for (int k = 1; k <= 5; ++k) {
         Run("drag " + px(pos[k - 1] - 40 - half));
@@ -675,9 +678,9 @@ TEST_P(Prompt, TheStarRowFollowsTheFingerFortyUnitsAheadOfEachStar) {
     r.SetFingerPos(r.posX4 - 40);
     EXPECT_EQ(r.StarNum, 4);
     // Released with no star chosen: nothing changes, nothing is sent.
-    Run("drag " + px(pos[0] - 60));
+    Run("drag " + px(pos[0] - 50));
     Take();
-    Run("up " + px(pos[0] - 60));
+    Run("up " + px(pos[0] - 50));
     const Taken t = Take();
     EXPECT_TRUE(t.events.empty());
     EXPECT_EQ(Key("starNum", -1), -1);
@@ -773,6 +776,114 @@ TEST_F(Game, ThePromptComesOnlyWithLevelIndexSeven) {
     app_->store().SetInt("levelNum", 7);
     Gm().LoadTheGame(-1);
     EXPECT_TRUE(Shown("RateDialogCover"));
+}
+
+// Every press inside star k's picture gives k stars, its tips and corners too, at either
+// window size: no press on star 3 can become a 4 and open the store page.
+TEST_P(Prompt, EveryPressInsideAStarGivesThatStar) {
+    Start(0, 7, {}, "always", GetParam().first, GetParam().second);
+    ASSERT_TRUE(Shown("RateDialogCover"));
+    game::RateDialog& r = Dialog();
+    auto px = [](float x, float y) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.2f %.2f", x, y);
+        return std::string(buf);
+    };
+    const engine::ScreenRect first = app_->engine().NodeScreenRect(*r.Star1);
+    const std::string offRow = px(1, first.y + first.h / 2);  // left of every star's lead
+    for (int k = 1; k <= 5; ++k) {
+        const engine::ScreenRect box = app_->engine().NodeScreenRect(*r.StarList[k - 1]);
+        for (float fx : {0.01f, 0.25f, 0.5f, 0.75f, 0.99f})
+            for (float fy : {0.01f, 0.5f, 0.99f}) {
+                Run("down " + px(box.x + fx * box.w, box.y + fy * box.h));
+                EXPECT_EQ(r.StarNum, k) << "star " << k << " at " << fx << ", " << fy;
+                // Off the row to the left before lifting, so that nothing is rated.
+                Run("drag " + offRow);
+                Run("up " + offRow);
+            }
+    }
+    const Taken t = Take();
+    EXPECT_TRUE(t.events.empty());
+    EXPECT_TRUE(t.urls.empty());
+    EXPECT_EQ(Key("starNum", -1), -1);
+}
+
+// After a low rating the card thanks the player with no stars: a tap where they were
+// rates nothing, sends nothing and opens nothing.
+TEST_F(Game, TheThankedCardTakesNoTapWhereTheStarsWere) {
+    Start(0, 7);
+    ASSERT_TRUE(Shown("RateDialogCover"));
+    auto& r = *Ui().RateDialogCover->GetBehaviour<game::RateDialog>();
+    std::vector<engine::Vec2> stars;
+    for (engine::Node* star : r.StarList) stars.push_back(app_->engine().NodeScreenCentre(*star));
+    Run("down @Star2");
+    Run("up @Star2");
+    ASSERT_EQ(r.Title->label->text, game::RateDialog::kSorryTitle);
+    Take();
+    // The Close button now sits over the middle of the row; the stars beside it are blank.
+    const engine::ScreenRect close = app_->engine().NodeScreenRect(*r.CloseBtn);
+    int blank = 0;
+    for (const engine::Vec2& at : stars) {
+        if (at.x >= close.x && at.x <= close.x + close.w) continue;
+        ++blank;
+        const std::string p = std::to_string(at.x) + " " + std::to_string(at.y);
+        Run("down " + p);
+        Run("drag " + p);
+        Run("up " + p);
+    }
+    EXPECT_GE(blank, 2);
+    const Taken t = Take();
+    EXPECT_TRUE(t.events.empty());
+    EXPECT_TRUE(t.urls.empty());
+    EXPECT_EQ(Key("starNum", -1), 2);
+    EXPECT_TRUE(Shown("RateDialogCover"));
+    EXPECT_TRUE(Shown("CloseBtn"));
+    EXPECT_EQ(r.Title->label->text, game::RateDialog::kSorryTitle);
+    // Close brings the question back with a live star row for the next showing.
+    Run("tap CloseBtn");
+    Gm().LoadTheGame(-1);
+    ASSERT_TRUE(Shown("RateDialogCover"));
+    Run("down @Star1");
+    EXPECT_EQ(r.StarNum, 1);
+}
+
+// The advert's close button lies over no control of the game screen: the second tap of a
+// double tap on it presses nothing, after a hint's advert and after a finished board's, at
+// every window shape.
+TEST_F(Game, ADoubleTapOnTheAdvertsClosePressesNothingBeneath) {
+    for (auto [w, h] : {std::pair{540, 960}, {1080, 2340}, {1536, 2048}, {1920, 1080}}) {
+        for (bool hint : {true, false}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) +
+                         (hint ? " hint" : " finish"));
+            Start(0, 0, {}, "always", w, h);
+            if (HasFatalFailure()) return;
+            if (hint) {
+                Run("tap HintBtn");
+            } else {
+                AdvertDue();
+                Ui().CheckInterstitial();
+            }
+            Run("wait 2.7");
+            ASSERT_TRUE(Shown("AdCloseBtn"));
+            const engine::Vec2 at =
+                app_->engine().NodeScreenCentre(*app_->engine().FindShownMember("AdCloseBtn"));
+            const std::string p = std::to_string(at.x) + " " + std::to_string(at.y);
+            Take();
+            for (int tap = 0; tap < 2; ++tap) {
+                Run("down " + p);
+                Run("up " + p);
+            }
+            EXPECT_FALSE(Shown("HouseAdView"));
+            EXPECT_FALSE(Ui().IsSettingViewShow);
+            EXPECT_FALSE(Shown("MapsBg"));
+            EXPECT_FALSE(Shown("FirstBg"));
+            EXPECT_EQ(Shown("NextBtn"), !hint);
+            EXPECT_TRUE(Take().events.empty());
+            d_.reset();
+            app_.reset();
+            game::LogManager::ResetForTests();
+        }
+    }
 }
 
 // ---- hints on the board -----------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "board/board_dump.h"
 #include "board/board_templates.h"
 #include "board/game_manager.h"
+#include "content/hint_data.h"
 #include "keys/keys.h"
 #include "screens/level_btn.h"
 #include "scripted_game.h"
@@ -30,12 +31,12 @@ class Feel : public ScriptedGame {
         Run("shot " + file.string());
         return golden::Load(file);
     }
-    // Pixels of cell (x, y) that changed clearly between two frames.
-    int ChangedInCell(const golden::Image& a, const golden::Image& b, int x, int y) {
+    // The largest difference of a channel at each pixel of cell (x, y) between two frames.
+    std::vector<int> CellDifferences(const golden::Image& a, const golden::Image& b, int x, int y) {
         engine::Vec2 c;
         EXPECT_TRUE(game::CellScreenCentre(x, y, c));
         const int half = static_cast<int>(0.5f * eng().PixelsPerWorldUnit());
-        int changed = 0;
+        std::vector<int> out;
         for (int py = std::max(0, int(c.y) - half); py < std::min(a.h, int(c.y) + half); ++py)
             for (int px = std::max(0, int(c.x) - half); px < std::min(a.w, int(c.x) + half); ++px) {
                 const size_t i = (static_cast<size_t>(py) * a.w + px) * 3;
@@ -43,9 +44,14 @@ class Feel : public ScriptedGame {
                 for (int k = 0; k < 3; ++k)
                     worst =
                         std::max(worst, std::abs(int(a.px.get()[i + k]) - int(b.px.get()[i + k])));
-                changed += worst > 30;
+                out.push_back(worst);
             }
-        return changed;
+        return out;
+    }
+    // Pixels of cell (x, y) that changed clearly between two frames.
+    int ChangedInCell(const golden::Image& a, const golden::Image& b, int x, int y) {
+        const std::vector<int> d = CellDifferences(a, b, x, y);
+        return static_cast<int>(std::count_if(d.begin(), d.end(), [](int v) { return v > 30; }));
     }
     game::BoardItem& Cell(int x, int y) {
         return *gm().GetBoardItem({static_cast<float>(x), static_cast<float>(y)});
@@ -248,6 +254,42 @@ TEST_F(Feel, MapAndNextSitCentredAsOneGroupAtEveryWindowShape) {
         EXPECT_LT(map.r, next.l);
         EXPECT_NEAR(map.t + map.b, next.t + next.b, 0.5f);  // one row
         EXPECT_NEAR((map.l + next.r) * 0.5f, eng().CanvasSize().x * 0.5f, 0.5f);
+    }
+}
+
+// A cell freed by pulling its path back looks exactly as one never covered, with the hints
+// off and on (a hinted free dot wears the hint's tint, and nothing of the path it held), in
+// both themes.
+TEST_F(Feel, AFreedCellLooksExactlyAsANeverCoveredOne) {
+    adFill_ = "never";  // the hint's advert attempt lifts its cover at once
+    for (int dark : {0, 1}) {
+        Open(4, 0, {{"isDarkOn", dark}});
+        if (HasFatalFailure()) return;
+        // The first hint's root and the trail's first cell, free on a fresh board.
+        const content::Hint& hint = content::HintData::Hints[4][0].front();
+        const int rx = static_cast<int>(hint.StartPos.x), ry = static_cast<int>(hint.StartPos.y);
+        const int step = hint.TrailArr.front();
+        const int fx = rx + (step == 4) - (step == 3), fy = ry + (step == 1) - (step == 2);
+        ASSERT_EQ(Cell(fx, fy).mNum, 0);
+        const std::string root = "cell:" + std::to_string(rx) + "," + std::to_string(ry);
+        const std::string freed = "cell:" + std::to_string(fx) + "," + std::to_string(fy);
+        for (bool hinted : {false, true}) {
+            const std::string tag = std::to_string(dark) + (hinted ? "_hint" : "");
+            SCOPED_TRACE(tag);
+            if (hinted) Run("tap HintBtn");
+            Wait(1.0);
+            ASSERT_EQ(gm().IsHintShow, hinted);
+            const golden::Image before = Shot("free_before_" + tag);
+            Lines({("down " + root).c_str(), ("drag " + freed).c_str()});
+            ASSERT_EQ(Cell(fx, fy).mColorType, Cell(rx, ry).mColorType) << "the path took it";
+            Lines({("drag " + root).c_str(), ("up " + root).c_str()});
+            ASSERT_EQ(Cell(fx, fy).mNum, 0) << "pulled back";
+            Wait(1.0);
+            const golden::Image after = Shot("free_after_" + tag);
+            const std::vector<int> d = CellDifferences(before, after, fx, fy);
+            ASSERT_FALSE(d.empty());
+            EXPECT_EQ(*std::max_element(d.begin(), d.end()), 0);
+        }
     }
 }
 

@@ -20,7 +20,8 @@ constexpr double kSlack = 2.5 / 60;
 
 class GameScreen : public ScriptedGame {
   protected:
-    // Map 0 level 2 by its one solution; returns the time of the move that solves it.
+    // The board on screen (map 0 level 2 mostly) by its solution; returns the time of the
+    // move that solves it.
     double SolveMapZeroLevelTwo() {
         PlaySolution();
         return Now() - kFrame;  // the last drag solved it; the release took one more frame
@@ -129,6 +130,78 @@ TEST_F(GameScreen, BackDuringTheCountUpLeavesTheChainRunningToTheWayOn) {
     const double next = WaitUntil([&] { return ui().NextBtn->active(); });
     EXPECT_NEAR(next - t0, 1.9, kSlack);
     EXPECT_EQ(Text(ui().GameScoreTxt), "Score: 40");
+}
+
+// The finish chain belongs to its board: a board chosen meanwhile (back, then a level)
+// gets no score, no advert step and no way on of the last one, and its bottom bar stays its
+// own.
+TEST_F(GameScreen, ABoardChosenDuringTheFinishChainGetsNoneOfItsSteps) {
+    const struct {
+        const char* what;
+        bool passedBefore;
+        double backAt;  // seconds after the solving move
+    } cases[] = {
+        {"first pass, before the score label", false, 0.3},
+        {"first pass, during the count-up", false, 1.3},
+        {"first pass, before the advert step", false, 1.8},
+        {"repeat pass, before the advert step", true, 0.3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(0, 2, {{"levelPass02", c.passedBefore ? 1 : 0}});
+        if (HasFatalFailure()) return;
+        const double t0 = SolveMapZeroLevelTwo();
+        Wait(c.backAt - (Now() - t0));
+        Lines({"tap BackBtn", "tap LevelBtnList:5"});
+        ASSERT_EQ(Text(ui().GameLevelNumTxt), "Level 6");
+        app_->recorder().sounds.Take();
+        Wait(2.5);
+        for (const char* off : {"NextBtn", "MapBtn", "TryHardView", "GameScoreTxt", "LoadingView"})
+            EXPECT_FALSE(Shown(off)) << off;
+        for (const char* on : {"UndoBtn", "RestartBtn", "HintBtn"}) EXPECT_TRUE(Shown(on)) << on;
+        const auto sounds = app_->recorder().sounds.Take();
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "AddScore"), 0);
+        // A press where the way on would lie reaches the bar: nothing opens.
+        Lines({"down @UndoBtn", "up @UndoBtn"});
+        EXPECT_FALSE(Shown("MapsBg"));
+        EXPECT_EQ(Sent("ClickSelectMapBtn"), 0u);
+        Lines({"down @RestartBtn", "up @RestartBtn"});
+        EXPECT_EQ(Sent("ClickNextBtn"), 0u);
+        EXPECT_EQ(Text(ui().GameLevelNumTxt), "Level 6");
+        // The new board's own finish still runs its whole chain to the way on.
+        const double t1 = SolveMapZeroLevelTwo();
+        const double next = WaitUntil([&] { return Shown("NextBtn"); });
+        EXPECT_NEAR(next - t1, 1.9, kSlack);
+        EXPECT_EQ(Text(ui().GameScoreTxt), c.passedBefore ? "Score: 40" : "Score: 80");
+    }
+}
+
+// Every screen reads the stored map and level at each board load: a value out of range is
+// read as 0 and reported once in the run, not once per read.
+TEST_F(GameScreen, AnOutOfRangeStoredLevelIsReportedOnceARunAndReadAsZero) {
+    Start({{{"hasSeenTutorial", 1}, {"mapNum", 12}, {"levelNum", 57}}});
+    WaitUntil([&] { return game::GameManager::instance && Shown("FirstBg"); }, 4);
+    Run("tap FContinueBtn");
+    EXPECT_EQ(Text(ui().GameLevelNumTxt), "Level 1");
+    EXPECT_EQ(Text(ui().GameMapNameTxt), "Classic 12");
+    // One step of the first path, so that restart builds the board again.
+    std::string error;
+    const auto paths = levels::SolveGrids(gm().BoardInitNums, gm().BoardInitColorTypes, &error);
+    ASSERT_FALSE(paths.empty()) << error;
+    const auto cells = levels::PathCells(paths.front());
+    auto at = [](std::pair<int, int> c) {
+        return "cell:" + std::to_string(c.first) + "," + std::to_string(c.second);
+    };
+    Lines({("down " + at(cells[0])).c_str(), ("drag " + at(cells[1])).c_str(),
+           ("up " + at(cells[1])).c_str(), "tap RestartBtn", "tap BackBtn", "tap ContinueBtn"});
+    size_t mapLines = 0, levelLines = 0;
+    for (const std::string& line : app_->recorder().TakeLog()) {
+        mapLines += line == "stored \"mapNum\" = 12 is out of range 0..9; using 0";
+        levelLines += line == "stored \"levelNum\" = 57 is out of range 0..19; using 0";
+    }
+    EXPECT_EQ(mapLines, 1u);
+    EXPECT_EQ(levelLines, 1u);
+    EXPECT_EQ(Key("mapNum"), 12) << "reading leaves the stored value as it is";
 }
 
 TEST_F(GameScreen, HintPressesShowHideAndShowAgainWithTheirEvents) {

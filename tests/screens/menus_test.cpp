@@ -392,6 +392,28 @@ TEST_F(MenusTest, ContinueOnTheMapListOpensTheLevelListOfTheStoredMap) {
     EXPECT_EQ(v.Stored("mapNum"), 7) << "looking is not choosing";
 }
 
+// With no board built in this run, the level list's Continue loads the stored level as
+// the first screen's does: no empty game screen, and back opens the stored map's list.
+TEST_F(MenusTest, TheLevelListsContinueWithNoBoardYetLoadsTheStoredLevel) {
+    OpenOnFirstScreen({{"mapNum", 7}, {"levelNum", 11}});
+    After({"tap FNewGameBtn", "wait 0.3", "tap MapBtnList:3", "wait 0.3", "tap MapsBackBtn",
+           "wait 0.3", "tap ContinueBtn", "wait 0.3"});
+    View v = After({"tap ContinueBtn", "wait 0.3"});
+    EXPECT_EQ(v.Events(), Events{"ClickLevelsBtn"});
+    EXPECT_FALSE(v.Shown("MapsBg"));
+    ASSERT_TRUE(v.HasBoard());
+    EXPECT_EQ(v.Label("GameLevelNumTxt"), "Level 12");
+    EXPECT_EQ(v.Label("GameMapNameTxt"), "Diamond 24");
+    EXPECT_EQ(GameManager::instance->MapNum, 7);
+    EXPECT_EQ(UiManager::instance->TempMapNum, 7);
+    v = After({"tap BackBtn", "wait 0.3"});
+    EXPECT_EQ(v.Label("MapNameTxt"), "Diamond 24");
+    // Once a board is up, Continue returns to it and builds nothing.
+    v = After({"tap ContinueBtn", "wait 0.3"});
+    EXPECT_EQ(v.Label("GameLevelNumTxt"), "Level 12");
+    EXPECT_FALSE(v.Logged("SetMaskState -1")) << "no second board load";
+}
+
 // ---- first screen controls
 // ------------------------------------------------------------------------
 

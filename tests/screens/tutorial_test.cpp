@@ -269,6 +269,114 @@ TEST_F(Tutorial, AnAdvertCoverLeftUpOverASolvedTutorialGoesWithTheNextButton) {
     EXPECT_TRUE(Shown("RuleBg"));
 }
 
+// A step's change, due a second after the step, belongs to the tutorial run and the step
+// it was scheduled for: left for a level within that second, the level gets no finger, no
+// text box and no covers; restarted within it, the new run keeps its text box and its own
+// step changes come at their own time.
+TEST_F(Tutorial, AStepsChangeActsOnlyOnTheRunAndTheStepItWasDueFor) {
+    const struct {
+        const char* what;
+        const char* then;  // pressed on the first screen within the second
+        bool stepAtOnce;   // the new run's step 0 done while the old change is pending
+    } cases[] = {
+        {"left for the stored level", "FContinueBtn", false},
+        {"restarted", "FTutorialBtn", false},
+        {"restarted and step 0 done again", "FTutorialBtn", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start({{{"hasSeenTutorial", 1}, {"mapNum", 2}, {"levelNum", 5}}});
+        WaitUntil([&] { return game::GameManager::instance && Shown("FirstBg"); }, 4);
+        Run("tap FTutorialBtn");
+        Wait(0.1);
+        Drag({"0,1", "0,0"});
+        ASSERT_EQ(gm().TutorialNum, 1);
+        Wait(0.3);
+        Lines({"tap BackBtn", (std::string("tap ") + c.then).c_str()});
+        if (std::string(c.then) == "FContinueBtn") {
+            ASSERT_EQ(Text(ui().GameLevelNumTxt), "Level 6");
+            Wait(1.0);
+            EXPECT_FALSE(Shown(ui().FingerSprite));
+            EXPECT_FALSE(Shown(ui().TutorialTxtBg));
+            EXPECT_TRUE(Covers().empty());
+            continue;
+        }
+        ASSERT_EQ(gm().TutorialNum, 0);
+        if (!c.stepAtOnce) {
+            Wait(1.0);
+            EXPECT_TRUE(Shown(ui().TutorialTxtBg));
+            EXPECT_EQ(Covers(), kStep0);
+            EXPECT_EQ(ui().FingerSprite->animator->current(), "FingerMove0");
+            continue;
+        }
+        Drag({"0,1", "0,0"});
+        const double t0 = Now();
+        const double opened = WaitUntil([&] { return Covers() == kStep1; });
+        EXPECT_NEAR(opened - t0, 1.0, kSlack);
+        EXPECT_TRUE(Shown(ui().TutorialTxtBg));
+        EXPECT_TRUE(Shown(ui().FingerSprite));
+        EXPECT_EQ(ui().FingerSprite->animator->current(), "FingerMove1");
+    }
+}
+
+// The same for the closing step: the next button comes at 0.6 s, before the closing change
+// at 1 s, and the level it loads gets no finger under the rules pages.
+TEST_F(Tutorial, TheClosingStepsChangeStaysOffTheLevelTheNextButtonLoads) {
+    FirstRun();
+    PlayStep({"0,1", "0,0"}, kStep1, 0);
+    PlayStep({"0,2", "1,2", "1,1"}, kStep2, 1);
+    Drag({"2,2", "2,1", "2,0", "1,0"});
+    WaitUntil([&] { return Shown("TutorialNextBtn"); });
+    MaskLog();
+    Run("tap TutorialNextBtn");
+    ASSERT_TRUE(Shown("RuleBg"));
+    Wait(1.0);
+    EXPECT_FALSE(Shown(ui().FingerSprite));
+    EXPECT_FALSE(Shown(ui().TutorialTxtBg));
+    EXPECT_EQ(MaskLog(), std::vector<std::string>{"SetMaskState -1"}) << "only the level's load";
+}
+
+// A step counts only while its path is complete when the finger lifts: pulled back in the
+// same drag, or again while its cells are still open, the step is open again with its
+// prompt, finger and covers, and the tutorial ends only on a covered board.
+TEST_F(Tutorial, AStepCountsOnlyWhileItsPathIsCompleteAtRelease) {
+    FirstRun();
+    const struct {
+        const char* what;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {"pulled back in the same drag",
+         {"down cell:0,1", "drag cell:0,0", "drag cell:0,1", "up cell:0,1"}},
+        {"laid, then pulled back at once",
+         {"down cell:0,1", "drag cell:0,0", "up cell:0,0", "wait 0.3", "down cell:0,0",
+          "drag cell:0,1", "up cell:0,1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* line : c.lines) Run(line);
+        EXPECT_EQ(gm().TutorialNum, 0);
+        Wait(1.3);
+        EXPECT_EQ(Covers(), kStep0);
+        EXPECT_EQ(Text(ui().TutorialTxt), kPrompt);
+        EXPECT_TRUE(Shown(ui().TutorialTxtBg));
+        EXPECT_TRUE(Shown(ui().FingerSprite));
+        EXPECT_EQ(ui().FingerSprite->animator->current(), "FingerMove0");
+    }
+    // The same for step 1, then the whole board played through.
+    PlayStep({"0,1", "0,0"}, kStep1, 0);
+    Lines({"down cell:0,2", "drag cell:1,2", "drag cell:1,1", "drag cell:1,2", "up cell:1,2"});
+    EXPECT_EQ(gm().TutorialNum, 1);
+    Wait(1.3);
+    EXPECT_EQ(Covers(), kStep1);
+    Lines({"down cell:1,2", "drag cell:1,1", "up cell:1,1"});
+    EXPECT_EQ(gm().TutorialNum, 2);
+    Wait(1.3);
+    Drag({"2,2", "2,1", "2,0", "1,0"});
+    EXPECT_FALSE(gm().IsGameEnable) << "every cell covered: the board is solved";
+    EXPECT_GT(WaitUntil([&] { return Text(ui().TutorialTxt) == kFinished; }), 0);
+    EXPECT_TRUE(Shown("TutorialNextBtn"));
+}
+
 // One reference picture per tutorial screen: step 1 with its covers and the finger on its
 // way, and a rules page.
 TEST_F(Tutorial, StepAndRulesPagePicturesMatchTheReferences) {
