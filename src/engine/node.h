@@ -34,7 +34,7 @@ struct Sprite {
 struct Label {
     std::string text;  // UTF-8; "\n" splits lines
     FontStyle font = FontStyle::Regular;
-    float size = 16;  // text height in local units (design units on the canvas)
+    float size = 16;  // the em size in local units (design units on the canvas)
     Color color{40, 40, 40, 255};
     Align align = Align::Center;
     float lineSpacing = 1.25f;

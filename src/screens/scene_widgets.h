@@ -31,6 +31,19 @@ inline constexpr float kBarTouch = 56;
 inline constexpr float kBarIcon = 28;
 inline constexpr float kBarEdge = 16 + kBarTouch / 2;  // side buttons' centres from the edge
 inline constexpr Vec2 kPill{176, 56};
+// The game screen's rows, top to bottom: top bar, score, board, message row, bottom bar.
+// The board is fitted between the score and the message row, so the error text and the
+// "Solved!" badge, which live in the message row, never touch the board or a bar.
+inline constexpr float kScoreY = 96;  // centre of the score, from the top edge
+inline constexpr float kScoreHeight = 30;
+inline constexpr float kRowGap = 6;
+inline constexpr float kMessageRowHeight = 48;
+// Centre of the message row, from the bottom edge.
+inline constexpr float kMessageRowY =
+    kBottomBarY + kBarHeight * 0.5f + kRowGap + kMessageRowHeight * 0.5f;
+// The band the board may fill, in design units from the top and from the bottom edge.
+inline constexpr float kBoardBandTop = kScoreY + kScoreHeight * 0.5f + kRowGap;
+inline constexpr float kBoardBandBottom = kMessageRowY + kMessageRowHeight * 0.5f + kRowGap;
 
 // ---- colours ----------------------------------------------------------------------------------
 inline constexpr Color kBackground = content::theme::kBackground;

@@ -129,7 +129,6 @@ class UiManager : public engine::Behaviour {
 
     // The bar the error message and the try-hard note keep above; they keep below the board.
     engine::Node* BottomBar = nullptr;
-    float ErrorTxtGap = 8;  // design units kept clear above the bar and below the board
 
     // ---- transitions between screens and boards -----------------------------------------
     // A cover in the background colour over the board and under the bars: it fades out as
@@ -253,7 +252,6 @@ class UiManager : public engine::Behaviour {
     void ShowSoundIcons(bool on);
     void ShowMusicIcons(bool on);
     // Keeps `n` (the error message, the try-hard note) between the board and the bottom bar.
-    void PlaceInGap(engine::Node* n);
     engine::Vec2 canvasSize_{0, 0};
 };
 

@@ -199,7 +199,7 @@ void UiManager::ShowNextBtn() {
 
 namespace {
 
-// Advances of the caption font (bold, in ems of its line height): the map names, the
+// Advances of the caption font (bold, in ems): the map names, the
 // digits and the separators. Anything else counts as an average letter.
 float CaptionAdvance(char32_t c) {
     switch (c) {
@@ -256,14 +256,14 @@ float CaptionAdvance(char32_t c) {
     }
 }
 
-// The width of a one-line bold caption of `size` units: the font's line is 1.25 ems.
+// The width of a one-line bold caption of `size` units (its em size).
 constexpr float kMapNameWidth = 200;  // the map name's box when no row is laid out
 
 float CaptionWidth(const std::string& text, float size) {
     float ems = 0;
     for (unsigned char c : text)
         if (c < 0x80) ems += CaptionAdvance(c);
-    return ems * size / 1.25f;
+    return ems * size;
 }
 
 }  // namespace
@@ -283,7 +283,7 @@ void UiManager::LayOutGameCaption(int32_t map, int32_t level) {
     const float size = GameMapNameTxt->label ? GameMapNameTxt->label->size : 13;
     constexpr float kGap = 5;
     const float name = CaptionWidth(MapName(map), size);
-    const float dot = CaptionAdvance(0xB7) * size / 1.25f;
+    const float dot = CaptionAdvance(0xB7) * size;
     const float place =
         CaptionWidth(GameLevelPosTxt->label ? GameLevelPosTxt->label->text : "", size);
     const float left = -(name + kGap + dot + kGap + place) * 0.5f;

@@ -182,4 +182,41 @@ TEST_F(Legibility, FramesShowTheRimsOutlinesAndChipsAtTheirContrast) {
     });
 }
 
+// A size is the font's em size: the "Maps" title set at 28 units shows capitals near
+// 0.7 of that (Quicksand's cap height), measured on the drawn "M" of a real frame.
+TEST_F(Legibility, ATitleIsDrawnAtItsSetSize) {
+    Start({{{"hasSeenTutorial", 1}}, 540, 960, -1, 0});
+    Wait(1.2);
+    Lines({"tap FNewGameBtn", "wait 0.5"});
+    golden::Image maps = Shot("maps");
+    ASSERT_TRUE(maps.px);
+    const engine::Node& title = *ui().MapBgTitle;
+    ASSERT_TRUE(title.label);
+    const Box box = PixelBox(title);
+    const Color ground = At(maps, box.l + 1, box.t + 1);
+    auto ink = [&](int x, int y) { return contrast::Ratio(At(maps, x, y), ground) > 2.0; };
+    // The first glyph: the leftmost columns with ink, up to the first column without.
+    int x0 = -1, x1 = -1;
+    for (int x = static_cast<int>(box.l); x < static_cast<int>(box.r) && x1 < 0; ++x) {
+        bool any = false;
+        for (int y = static_cast<int>(box.t); y < static_cast<int>(box.b) && !any; ++y)
+            any = ink(x, y);
+        if (any && x0 < 0) x0 = x;
+        if (!any && x0 >= 0) x1 = x;
+    }
+    ASSERT_GE(x0, 0) << "no ink in the title's box";
+    int top = -1, bottom = -1;
+    for (int y = static_cast<int>(box.t); y < static_cast<int>(box.b); ++y)
+        for (int x = x0; x < x1; ++x)
+            if (ink(x, y)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    const double cap = bottom - top + 1;
+    const double em = title.label->size * eng().CanvasScale();
+    std::printf("  \"Maps\" set at %.0f units: cap height %.1f px of an em of %.1f px (%.2f)\n",
+                title.label->size, cap, em, cap / em);
+    EXPECT_NEAR(cap / em, 0.7, 0.04);
+}
+
 }  // namespace
