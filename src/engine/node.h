@@ -10,6 +10,7 @@
 
 #include "engine/math.h"
 #include "engine/picture.h"
+#include "engine/style.h"
 
 namespace engine {
 
@@ -191,6 +192,12 @@ class Node : public std::enable_shared_from_this<Node> {
     std::string member;
     bool memberScope = false;
     std::string MemberPath() const;
+
+    // What this part is: its role, state and token in the theme's table. Setting it paints
+    // the part from its engine's table at once (or when it joins an engine's tree).
+    Style style;
+    void SetStyle(Style s);
+    void SetStyleState(State state);
 
     bool active() const { return active_; }
     void SetActive(bool on);

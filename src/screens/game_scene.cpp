@@ -5,7 +5,7 @@
 #include "board/board_scene.h"
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
-#include "screens/theme.h"
+#include "screens/style_tables.h"
 #include "screens/ui_manager.h"
 #include "sound/sound_manager.h"
 
@@ -14,8 +14,8 @@ namespace game {
 using namespace scene;
 
 void BuildGameScene(engine::Engine& engine) {
-    engine.clearColor = kBackground;
-    theme::Reset();  // built light; the board controller applies the stored theme at its start
+    // Built light; the board controller applies the stored theme at its start.
+    theme::Apply(&engine, false);
     std::vector<Node*> panels;
     const Vec2 canvas = engine.CanvasSize();
 
@@ -34,7 +34,8 @@ void BuildGameScene(engine::Engine& engine) {
     BuildFirstScreen(ui, root, panels);
     BuildRateDialog(ui, root, panels);
 
-    ui->LoadingView = Member(FullScreen(root, "LoadingView", kDim, panels), "LoadingView");
+    ui->LoadingView =
+        Member(FullScreen(root, "LoadingView", engine::Role::Scrim, panels), "LoadingView");
     ui->LoadingView->SetActive(false);
 
     ui->FullScreenPanels = panels;

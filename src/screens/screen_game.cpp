@@ -7,6 +7,7 @@
 #include "screens/label_edge.h"
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
+#include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
 
 namespace game {
@@ -57,6 +58,7 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     // bars: a new board eases in from the background instead of cutting in.
     ui->BoardVeil = Child(root, "BoardVeil", {0.5f, 0.5f}, {0, 0}, root->rect.size);
     ui->BoardVeil->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kBackground, 0);
+    Styled(ui->BoardVeil, engine::Role::Overlay, engine::Token::Fill);
     ui->BoardVeil->AddBehaviour<Veil>();
     ui->BoardVeil->AddAnimator().AddState(
         "BoardVeilFade", Clip(kBoardArrival, {Fade(1, 0, kBoardArrival, engine::Ease::OutCubic)}));
@@ -84,26 +86,30 @@ void BuildGameScreen(UiManager* ui, Node* root) {
                                 Clip(kLabelArrival + kLabelStagger, std::move(labelTracks)));
     ui->BackBtn = BarButton(top, "BackBtn", {0, 0.5f}, {kBarEdge, 0}, "back", "ClickBackBtn",
                             [ui] { ui->ClickBackBtn(); });
-    ui->GameLevelNumTxt = Member(Text(top, "GameLevelNumTxt", {0.5f, 0.5f}, {0, kLevelTxtRise},
-                                      {200, 24}, "", 18, engine::FontStyle::Bold, kText),
-                                 "GameLevelNumTxt");
-    // The map's name keeps the map's colour; an outline in a deeper shade makes it read.
-    ui->GameMapNameTxt = Member(Text(top, "GameMapNameTxt", {0.5f, 0.5f}, {0, kMapTxtDrop},
-                                     {200, 20}, "", kMapTxtSize, engine::FontStyle::Bold, kCaption),
-                                "GameMapNameTxt");
+    ui->GameLevelNumTxt =
+        Member(Text(top, "GameLevelNumTxt", {0.5f, 0.5f}, {0, kLevelTxtRise}, {200, 24}, "", 18,
+                    engine::FontStyle::Bold, engine::Role::Title),
+               "GameLevelNumTxt");
+    // Map names are text in the theme's colours: the map's colour is on its shapes (the
+    // button's border, the map's picture, the way on), where it needs no outline to read.
+    ui->GameMapNameTxt =
+        Member(Text(top, "GameMapNameTxt", {0.5f, 0.5f}, {0, kMapTxtDrop}, {200, 20}, "",
+                    kMapTxtSize, engine::FontStyle::Bold, engine::Role::Caption),
+               "GameMapNameTxt");
     ui->GameLevelPosDot = Text(top, "GameLevelPosDot", {0.5f, 0.5f}, {0, kMapTxtDrop}, {12, 18},
-                               "\u00b7", 13, engine::FontStyle::Bold, kCaption);
-    ui->GameLevelPosTxt = Member(Text(top, "GameLevelPosTxt", {0.5f, 0.5f}, {0, kMapTxtDrop},
-                                      {80, 18}, "", 13, engine::FontStyle::Bold, kCaption),
-                                 "GameLevelPosTxt");
+                               "\u00b7", 13, engine::FontStyle::Bold, engine::Role::Caption);
+    ui->GameLevelPosTxt =
+        Member(Text(top, "GameLevelPosTxt", {0.5f, 0.5f}, {0, kMapTxtDrop}, {80, 18}, "", 13,
+                    engine::FontStyle::Bold, engine::Role::Caption),
+               "GameLevelPosTxt");
     ui->GameLevelPosDot->SetActive(false);
-    ui->GameMapNameTxt->AddBehaviour<LabelEdge>(kColorTextEdge, kColorTextEdgeShade);
     ui->SettingBtn = BarButton(top, "SettingBtn", {1, 0.5f}, {-kBarEdge, 0}, "settings",
                                "ClickSettingBtn", [ui] { ui->ClickSettingBtn(); });
 
-    ui->GameScoreTxt = Member(Text(root, "GameScoreTxt", {0.5f, 0.0f}, {0, kScoreY},
-                                   {240, kScoreHeight}, "", 22, engine::FontStyle::Bold, kText),
-                              "GameScoreTxt");
+    ui->GameScoreTxt =
+        Member(Text(root, "GameScoreTxt", {0.5f, 0.0f}, {0, kScoreY}, {240, kScoreHeight}, "", 22,
+                    engine::FontStyle::Bold, engine::Role::Title),
+               "GameScoreTxt");
     // The score arrives with the board's finish and swells once when the total lands.
     engine::Animator& scoreAnim = ui->GameScoreTxt->AddAnimator();
     scoreAnim.AddState("GameScoreTxtShow", Clip(0.25f, {Fade(0, 1, 0.25f, engine::Ease::OutCubic),
@@ -120,7 +126,7 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     // ---- game screen: the error message, in the message row -------------------------------
     ui->ErrorTxt = Member(
         Text(root, "ErrorTxt", {0.5f, 1.0f}, {0, -kMessageRowY}, {kErrorTxtWidth, kErrorTxtHeight},
-             UiManager::kErrorText, kErrorTxtSize, engine::FontStyle::Bold, kErrorRed),
+             UiManager::kErrorText, kErrorTxtSize, engine::FontStyle::Bold, engine::Role::Error),
         "ErrorTxt");
     ui->ErrorTxt->SetActive(false);
 
@@ -142,8 +148,7 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     ui->HintOn = Picture::MakeIcon("hint_on");
     ui->HintOff = Picture::MakeIcon("hint_off");
     // Off until the first move: nothing to undo or restart yet.
-    for (Node* icon : {ui->UndoBtnIcon, ui->RestartBtnIcon})
-        icon->sprite->color = UiManager::kIconNotWorking;
+    for (Node* icon : {ui->UndoBtnIcon, ui->RestartBtnIcon}) game::ui::SetWorking(icon, false);
     ui->UndoBtn->button->interactable = false;
     ui->RestartBtn->button->interactable = false;
 
@@ -156,7 +161,7 @@ void BuildGameScreen(UiManager* ui, Node* root) {
                            [ui] { ui->ClickMapBtn(); });
     ui->MapBtn->SetActive(false);
     ui->TutorialNextBtn =
-        Pill(bottom, "TutorialNextBtn", {0.5f, 0.5f}, {0, 0}, "Next", kChromePill, kOnChrome,
+        Pill(bottom, "TutorialNextBtn", {0.5f, 0.5f}, {0, 0}, "Next", engine::Role::Primary,
              "ClickTutorialNextBtn", [ui] { ui->ClickTutorialNextBtn(); });
     ui->TutorialNextBtn->SetActive(false);
 
@@ -172,7 +177,7 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     ui->SolvedCheckIcon = Child(ui->SolvedCheck, "SolvedCheckIcon", {0.5f, 0.5f}, {0, 0}, {18, 18});
     ui->SolvedCheckIcon->AddSprite(Picture::MakeIcon("check"), {1, 1}, kPanel, 1);
     Node* solvedTxt = Text(solved, "SolvedTxt", {0.0f, 0.5f}, {8 + kSolvedDisc + 8 + 40, 0},
-                           {80, 26}, "Solved!", 18, engine::FontStyle::Bold, kText);
+                           {80, 26}, "Solved!", 18, engine::FontStyle::Bold, engine::Role::Title);
     solvedTxt->label->align = engine::Align::Left;
     auto solvedShow = Clip(
         0.3f,
@@ -197,11 +202,11 @@ void BuildGameScreen(UiManager* ui, Node* root) {
             ->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, UiManager::kInterfaceColors[0], 0);
     }
     Node* title = Text(tryHard, "TryHardTitle", {0.0f, 0.5f}, {64 + 112, -9}, {224, 20},
-                       "A step up", 16, engine::FontStyle::Bold, kText);
+                       "A step up", 16, engine::FontStyle::Bold, engine::Role::Title);
     title->label->align = engine::Align::Left;
-    Node* note =
-        Text(tryHard, "TryHardTxt", {0.0f, 0.5f}, {64 + 112, 10}, {224, 16},
-             "The next level asks a little more.", 13, engine::FontStyle::Regular, kCaption);
+    Node* note = Text(tryHard, "TryHardTxt", {0.0f, 0.5f}, {64 + 112, 10}, {224, 16},
+                      "The next level asks a little more.", 13, engine::FontStyle::Regular,
+                      engine::Role::Caption);
     note->label->align = engine::Align::Left;
     ui->TryHardView->AddAnimator().AddState("TryHardViewShow",
                                             Clip(0.25f, {Fade(0, 1, 0.25f, engine::Ease::OutCubic),
@@ -226,6 +231,10 @@ void BuildGameSettingPanel(UiManager* ui, Node* root) {
         Icon(settingCard->Find("SoundBtn"), "SoundBtnIcon", "sound_on", UiManager::kIconWorking);
     ui->MusicBtnIcon =
         Icon(settingCard->Find("MusicBtn"), "MusicBtnIcon", "music_off", UiManager::kIconWorking);
+    for (Node* part : {settingCard->Find("SoundBtn"), settingCard->Find("MusicBtn")})
+        Styled(part, engine::Role::Switch, engine::Token::Fill);
+    for (Node* part : {ui->SoundBtnIcon, ui->MusicBtnIcon})
+        Styled(part, engine::Role::Switch, engine::Token::Text);
     AddAccessSwitches(ui, settingCard, false);
     ui->spSoundOn = Picture::MakeIcon("sound_on");
     ui->spSoundOff = Picture::MakeIcon("sound_off");

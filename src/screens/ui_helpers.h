@@ -16,6 +16,9 @@ void Diagnostic(const engine::Engine* engine, std::string_view line);
 void Show(engine::Node* n, bool on);
 void SetText(engine::Node* n, const std::string& text);
 void Tint(engine::Node* n, engine::Color c);
+// A round button's icon, working or not: its state in the theme, and the button's rim with
+// it, so a button that does nothing fades as one.
+void SetWorking(engine::Node* icon, bool working);
 void SetPicture(engine::Node* n, const engine::PictureRef& picture);
 void SetClickable(engine::Node* n, bool on);
 void PlayAnim(engine::Node* n, const std::string& state);

@@ -3,7 +3,7 @@
 // board controller reads them all at scene start.
 #include "board/game_manager.h"
 #include "screens/keys.h"
-#include "screens/theme.h"
+#include "screens/style_tables.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
 

@@ -47,7 +47,7 @@ void UiManager::LoadTheGame() {
     Show(RuleBg, false);
     SetRestartAndUndoBtn(false);
     SetClickable(HintBtn, true);
-    Tint(HintBtnIcon, kIconWorking);
+    ui::SetWorking(HintBtnIcon, true);
     SetPicture(HintBtnIcon, HintOff);
     for (engine::Node* n : {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt,
                             TryHardView, SolvedView})
@@ -57,8 +57,6 @@ void UiManager::LoadTheGame() {
     if (gm->TutorialNum == -1) {
         SetText(GameLevelNumTxt, "Level " + std::to_string(gm->LevelNum + 1));
         SetText(GameMapNameTxt, MapName(gm->MapNum));
-        if (GameMapNameTxt && GameMapNameTxt->label)
-            GameMapNameTxt->label->color = MapColor(gm->MapNum);
         LayOutGameCaption(gm->MapNum, gm->LevelNum);
         for (engine::Node* n : {BackBtn, UndoBtn, RestartBtn, HintBtn}) Show(n, true);
         Show(TutorialTxtBg, false);
@@ -103,12 +101,12 @@ void UiManager::GameError(bool _isTrue) {
 void UiManager::SetRestartAndUndoBtn(bool _isEnable) {
     const bool gameEnable = GameManager::instance && GameManager::instance->IsGameEnable;
     const bool on = _isEnable && gameEnable;
-    Tint(UndoBtnIcon, on ? kIconWorking : kIconNotWorking);
-    Tint(RestartBtnIcon, on ? kIconWorking : kIconNotWorking);
+    ui::SetWorking(UndoBtnIcon, on);
+    ui::SetWorking(RestartBtnIcon, on);
     SetClickable(UndoBtn, on);
     SetClickable(RestartBtn, on);
     SetClickable(HintBtn, gameEnable);
-    Tint(HintBtnIcon, gameEnable ? kIconWorking : kIconNotWorking);
+    ui::SetWorking(HintBtnIcon, gameEnable);
     MarkChanged();
 }
 

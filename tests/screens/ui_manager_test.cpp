@@ -20,6 +20,7 @@
 #include "engine/store.h"
 #include "screens/game_scene.h"
 #include "screens/level_btn.h"
+#include "screens/style_tables.h"
 #include "services/log_manager.h"
 #include "sound/sound_manager.h"
 
@@ -173,7 +174,10 @@ TEST_F(GameScreenTest, ContinueOnTheFirstScreenLoadsTheStoredLevel) {
     EXPECT_FALSE(Shown(ui->FirstBg));
     EXPECT_EQ(Text(ui->GameLevelNumTxt), "Level 4");
     EXPECT_EQ(Text(ui->GameMapNameTxt), "Diamond 24");
-    EXPECT_EQ(ui->GameMapNameTxt->label->color, UiManager::kInterfaceColors[2]);
+    // The name is text of the theme; the way on wears the map's colour.
+    EXPECT_EQ(ui->GameMapNameTxt->label->color,
+              game::theme::Light().At(engine::Role::Caption).text);
+    EXPECT_EQ(ui->NextBtn->sprite->color, UiManager::kInterfaceColors[2]);
     EXPECT_TRUE(Sent("FClickContinueBtn"));
     for (Node* n : {ui->BackBtn, ui->UndoBtn, ui->RestartBtn, ui->HintBtn}) EXPECT_TRUE(Shown(n));
     for (Node* n : {ui->ErrorTxt, ui->NextBtn, ui->TutorialTxtBg}) EXPECT_FALSE(Shown(n));
