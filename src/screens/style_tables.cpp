@@ -59,7 +59,10 @@ const engine::StyleTable& Dark() {
         const Color shadow{0, 0, 0, 90}, hairline{104, 107, 114, 255};
         s.Set(Role::Surface, {surface, kNone, kNone, text})
             .Set(Role::Card, {card, kNone, shadow, text})
-            .Set(Role::Primary, {Color{232, 232, 229, 255}, kNone, shadow, Color{33, 35, 38, 255}})
+            // A light pill would be the largest light surface on a dark screen: the leading
+            // button is the interface blue with white text (5:1) instead.
+            .Set(Role::Primary,
+                 {Color{61, 109, 200, 255}, kNone, shadow, Color{255, 255, 255, 255}})
             .Set(Role::Secondary, {raised, hairline, shadow, text})
             .Set(Role::RoundButton, {raised, hairline, shadow, Color{214, 216, 220, 255}})
             .Set(Role::RoundButton, State::Disabled,
