@@ -12,10 +12,10 @@
 #include "app/cli.h"
 #include "board/board_dump.h"
 #include "board/game_manager.h"
-#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/json.h"
 #include "engine/store.h"
+#include "platform/backend/recorder.h"
 
 namespace app {
 

@@ -18,7 +18,7 @@
 #include "board/game_manager.h"
 #include "engine/engine.h"
 #include "engine/store.h"
-#include "engine/web/web_platform.h"
+#include "platform/web/web_platform.h"
 
 namespace {
 

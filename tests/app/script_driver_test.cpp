@@ -12,11 +12,11 @@
 
 #include "app/app.h"
 #include "app_test_util.h"
-#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/store.h"
+#include "platform/backend/recorder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/sdl/window_platform.h"
+#include "platform/sdl/window_platform.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/web/web_platform.h"
+#include "platform/web/web_platform.h"
 
 #include <SDL.h>
 #include <emscripten/emscripten.h>

@@ -1,12 +1,12 @@
-#include "engine/sdl/sdl_display.h"
+#include "platform/sdl/sdl_display.h"
 
 #include <algorithm>
 
 #include "engine/log.h"
 #include "engine/raster/png.h"
 #include "engine/raster/theme.h"
-#include "engine/sdl/app_icon.h"
-#include "engine/sdl/render2d.h"
+#include "platform/sdl/app_icon.h"
+#include "platform/sdl/render2d.h"
 
 namespace engine {
 
