@@ -13,6 +13,13 @@ Node* SwitchCaption(Node* card, const std::string& name, int column, const std::
                 text, 12, engine::FontStyle::Bold, engine::Role::Caption);
 }
 
+void StyleSwitch(Node* face, Node* icon) {
+    if (face && face->sprite)
+        face->sprite->size = {kSwitchFace / kBarTouch, kSwitchFace / kBarTouch};
+    Styled(face, engine::Role::Switch, engine::Token::Fill);
+    Styled(icon, engine::Role::Switch, engine::Token::Text);
+}
+
 void AddAccessSwitches(UiManager* ui, Node* card, bool firstScreen) {
     const std::string f = firstScreen ? "F" : "";
     auto add = [&](const std::string& name, Vec2 at, const std::string& handler,
@@ -20,9 +27,8 @@ void AddAccessSwitches(UiManager* ui, Node* card, bool firstScreen) {
         Node* btn =
             ButtonNode(card, f + name + "Btn", {0.5f, 0.5f}, at, {kBarTouch, kBarTouch},
                        Picture::MakeCircle(), kPanel, handler, [ui, click] { (ui->*click)(); });
-        Styled(btn, engine::Role::Switch, engine::Token::Fill);
         Node* i = Icon(btn, f + name + "BtnIcon", icon, UiManager::kIconWorking);
-        Styled(i, engine::Role::Switch, engine::Token::Text);
+        StyleSwitch(btn, i);
         return i;
     };
     SwitchCaption(card, f + "SoundBtnTxt", 0, "Sound");

@@ -107,9 +107,8 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
                    Picture::MakeCircle(), kPanel, "ClickMusicBtn", [ui] { ui->ClickMusicBtn(); });
     ui->FSoundBtnIcon = Icon(sound, "FSoundBtnIcon", "sound_on", UiManager::kIconWorking);
     ui->FMusicBtnIcon = Icon(music, "FMusicBtnIcon", "music_off", UiManager::kIconWorking);
-    for (Node* part : {sound, music}) Styled(part, engine::Role::Switch, engine::Token::Fill);
-    for (Node* part : {ui->FSoundBtnIcon, ui->FMusicBtnIcon})
-        Styled(part, engine::Role::Switch, engine::Token::Text);
+    StyleSwitch(sound, ui->FSoundBtnIcon);
+    StyleSwitch(music, ui->FMusicBtnIcon);
     AddAccessSwitches(ui, card, true);
     ui->FSettingView->AddAnimator().AddState(
         "FSettingViewShow", Clip(0.18f, {Fade(0, 1, 0.18f, engine::Ease::OutCubic),

@@ -231,10 +231,8 @@ void BuildGameSettingPanel(UiManager* ui, Node* root) {
         Icon(settingCard->Find("SoundBtn"), "SoundBtnIcon", "sound_on", UiManager::kIconWorking);
     ui->MusicBtnIcon =
         Icon(settingCard->Find("MusicBtn"), "MusicBtnIcon", "music_off", UiManager::kIconWorking);
-    for (Node* part : {settingCard->Find("SoundBtn"), settingCard->Find("MusicBtn")})
-        Styled(part, engine::Role::Switch, engine::Token::Fill);
-    for (Node* part : {ui->SoundBtnIcon, ui->MusicBtnIcon})
-        Styled(part, engine::Role::Switch, engine::Token::Text);
+    StyleSwitch(settingCard->Find("SoundBtn"), ui->SoundBtnIcon);
+    StyleSwitch(settingCard->Find("MusicBtn"), ui->MusicBtnIcon);
     AddAccessSwitches(ui, settingCard, false);
     ui->spSoundOn = Picture::MakeIcon("sound_on");
     ui->spSoundOff = Picture::MakeIcon("sound_off");

@@ -41,7 +41,9 @@ const engine::StyleTable& Light() {
             .Set(Role::Overlay, {scene::kBackground, kNone, kNone, scene::kText})
             .Set(Role::Scrim, {scene::kDim, kNone, kNone, scene::kText})
             .Set(Role::Track, {Color{232, 232, 230, 255}, kNone, kNone, scene::kCaption})
-            .Set(Role::Switch, {scene::kPanel, kNone, kNone, UiManager::kIconWorking});
+            .Set(Role::Switch, {scene::kPanel, kNone, kNone, UiManager::kIconWorking})
+            .Set(Role::Switch, State::Selected,
+                 {Color{224, 234, 250, 255}, kNone, kNone, Color{44, 88, 170, 255}});
         return s;
     }();
     return t;
@@ -77,7 +79,9 @@ const engine::StyleTable& Dark() {
             .Set(Role::Overlay, {surface, kNone, kNone, text})
             .Set(Role::Scrim, {Color{0, 0, 0, 150}, kNone, kNone, text})
             .Set(Role::Track, {Color{62, 64, 70, 255}, kNone, kNone, caption})
-            .Set(Role::Switch, {card, kNone, kNone, caption});
+            .Set(Role::Switch, {card, kNone, kNone, caption})
+            .Set(Role::Switch, State::Selected,
+                 {Color{40, 62, 104, 255}, kNone, kNone, Color{184, 208, 255, 255}});
         return s;
     }();
     return t;

@@ -44,6 +44,14 @@ void SetWorking(engine::Node* icon, bool working) {
                 part->SetStyleState(state);
 }
 
+void ShowSwitch(engine::Node* icon, const engine::PictureRef& picture, bool on) {
+    if (!icon) return;
+    SetPicture(icon, picture);
+    const engine::State state = on ? engine::State::Selected : engine::State::Normal;
+    icon->SetStyleState(state);
+    if (engine::Node* face = icon->parent()) face->SetStyleState(state);
+}
+
 void Tint(engine::Node* n, engine::Color c) {
     if (n && n->sprite) n->sprite->color = c;
 }

@@ -334,13 +334,13 @@ void UiManager::ClickSettingBtn() {
 }
 
 void UiManager::ShowSoundIcons(bool on) {
-    SetPicture(SoundBtnIcon, on ? spSoundOn : spSoundOff);
-    SetPicture(FSoundBtnIcon, on ? spSoundOn : spSoundOff);
+    for (engine::Node* icon : {SoundBtnIcon, FSoundBtnIcon})
+        ui::ShowSwitch(icon, on ? spSoundOn : spSoundOff, on);
 }
 
 void UiManager::ShowMusicIcons(bool on) {
-    SetPicture(MusicBtnIcon, on ? spMusicOn : spMusicOff);
-    SetPicture(FMusicBtnIcon, on ? spMusicOn : spMusicOff);
+    for (engine::Node* icon : {MusicBtnIcon, FMusicBtnIcon})
+        ui::ShowSwitch(icon, on ? spMusicOn : spMusicOff, on);
 }
 
 void UiManager::ClickSoundBtn() {
