@@ -256,6 +256,9 @@ TEST(ThemeTables, EveryRolePairMeetsItsContrastInBothThemes) {
                          surface, contrast::kShape});
         pairs.push_back(
             {"switch icon on its card", t->At(Role::Switch).text, card, contrast::kShape});
+        const engine::Swatch on = t->At(Role::Switch, State::Selected);
+        pairs.push_back(
+            {"an on switch's icon on its tinted plate", on.text, on.fill, contrast::kShape});
         Check(pairs);
         const engine::Swatch off = t->At(Role::RoundButton, State::Disabled);
         EXPECT_GE(contrast::Ratio(round.text, round.fill) / contrast::Ratio(off.text, off.fill),
