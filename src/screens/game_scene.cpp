@@ -36,6 +36,25 @@ void BuildGameScene(engine::Engine& engine) {
 
     ui->LoadingView =
         Member(FullScreen(root, "LoadingView", engine::Role::Scrim, panels), "LoadingView");
+    // The wait for an advert takes about a second: a small pill whose dots light one after
+    // another says something is coming, instead of an empty dim.
+    ui->LoadingPill = Card(ui->LoadingView, "LoadingPill", {0.5f, 0.5f}, {0, 0}, {96, 40});
+    Node* pill = ui->LoadingPill->children().front().get();
+    std::vector<engine::Track> dots;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "LoadingDot" + std::to_string(i);
+        Node* dot =
+            Child(pill, name, {0.5f, 0.5f}, {(static_cast<float>(i) - 1) * 20, 0}, {10, 10});
+        dot->AddSprite(Picture::MakeCircle(), {1, 1}, UiManager::kInterfaceColors[i], 0);
+        const float at = 0.15f + 0.2f * static_cast<float>(i);
+        dots.push_back({"LoadingPill/" + name,
+                        engine::Property::Alpha,
+                        {{0, {0.25f, 0, 0}, engine::Ease::Linear},
+                         {at, {0.25f, 0, 0}, engine::Ease::Linear},
+                         {at + 0.2f, {1, 0, 0}, engine::Ease::OutCubic}}});
+    }
+    dots.push_back(Fade(0, 1, 0.15f, engine::Ease::OutCubic));
+    ui->LoadingPill->AddAnimator().AddState("LoadingPillShow", Clip(0.75f, std::move(dots)));
     ui->LoadingView->SetActive(false);
 
     ui->FullScreenPanels = panels;

@@ -104,6 +104,7 @@ class UiManager : public engine::Behaviour {
     engine::Node* MapBtn = nullptr;
     engine::Node* TutorialNextBtn = nullptr;
     engine::Node* LoadingView = nullptr;
+    engine::Node* LoadingPill = nullptr;  // on the cover: an advert is on its way
     engine::Node* TryHardView = nullptr;  // the note that the next level is a step up
     // Where the player is in the map ("7 / 20"), beside the map name with a dot between.
     engine::Node* GameLevelPosTxt = nullptr;

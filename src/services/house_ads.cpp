@@ -216,6 +216,10 @@ void HouseAdService::Show(const std::shared_ptr<Slot>& slot) {
     Node* poster = BuildHouseAdPoster(
         e.canvasRoot(), map, [this] { Close(); }, &closeBtn_);
     e.KeepAcrossScenes(poster);
+    // Fades in over 0.2 s rather than cutting in; it takes every touch from the start.
+    poster->AddAnimator().AddState("HouseAdShow",
+                                   Clip(0.2f, {Fade(0, 1, 0.2f, engine::Ease::OutCubic)}));
+    poster->animator->Play("HouseAdShow");
     poster_ = poster->Weak();
     e.dirty = true;
     if (slot->opening) slot->opening();
