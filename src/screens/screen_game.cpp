@@ -153,9 +153,10 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     ui->RestartBtn->button->interactable = false;
 
     // The way on after a solved board, where the bottom bar was.
+    // One leading-button style on every screen: the theme's primary.
     ui->NextBtn = Pill(
-        bottom, "NextBtn", {0.5f, 0.5f}, {kNextBtnX, 0}, "Next", UiManager::kInterfaceColors[0],
-        kText, "ClickNextBtn", [ui] { ui->ClickNextBtn(); }, &ui->NextBtnTxt);
+        bottom, "NextBtn", {0.5f, 0.5f}, {kNextBtnX, 0}, "Next", engine::Role::Primary,
+        "ClickNextBtn", [ui] { ui->ClickNextBtn(); }, &ui->NextBtnTxt);
     ui->NextBtn->SetActive(false);
     ui->MapBtn = BarButton(bottom, "MapBtn", {0.5f, 0.5f}, {kMapBtnX, 0}, "map", "ClickMapBtn",
                            [ui] { ui->ClickMapBtn(); });

@@ -61,10 +61,6 @@ void UiManager::LoadTheGame() {
         for (engine::Node* n : {BackBtn, UndoBtn, RestartBtn, HintBtn}) Show(n, true);
         Show(TutorialTxtBg, false);
         Show(FingerSprite, false);
-        // The way on wears the colour of the map being played.
-        const engine::Color mapColor = MapColor(gm->MapNum);
-        Tint(NextBtn, mapColor);
-        if (NextBtnTxt && NextBtnTxt->label) NextBtnTxt->label->color = ReadableOn(mapColor);
     } else {
         SetText(GameLevelNumTxt, "");
         SetText(GameMapNameTxt, "");

@@ -385,8 +385,6 @@ TEST_F(Access, TheDarkThemePaintsEachRoleFromItsTableAndTurnsBackExactly) {
     Launch({}, 0, 0);
     if (HasFatalFailure()) return;
     const auto light = CanvasColours(eng());
-    const engine::Color pill = ui().NextBtn->sprite->color;
-    const engine::Color pillText = ui().NextBtnTxt->label->color;
     Run("tap SettingBtn");
     Wait(0.3);
     Run("tap DarkBtn");
@@ -397,9 +395,9 @@ TEST_F(Access, TheDarkThemePaintsEachRoleFromItsTableAndTurnsBackExactly) {
     EXPECT_EQ(eng().clearColor, dark.At(Role::Surface).fill);
     EXPECT_EQ(ui().FirstBg->sprite->color, dark.At(Role::Surface).fill);
     EXPECT_EQ(ui().GameLevelNumTxt->label->color, dark.At(Role::Title).text);
-    // The interface colours and the text on them stay.
-    EXPECT_EQ(ui().NextBtn->sprite->color, pill);
-    EXPECT_EQ(ui().NextBtnTxt->label->color, pillText);
+    // The leading button is the theme's primary in both themes.
+    EXPECT_EQ(ui().NextBtn->sprite->color, dark.At(Role::Primary).fill);
+    EXPECT_EQ(ui().NextBtnTxt->label->color, dark.At(Role::Primary).text);
     // A round button is a dark face with a light icon; one that does nothing (undo before
     // the first move) shows its disabled state, rim and icon alike.
     EXPECT_EQ(ui().UndoBtn->sprite->color, dark.At(Role::RoundButton).fill);
