@@ -55,22 +55,31 @@ ScreenRect BoardRect(const engine::Engine& eng) {
     return {lo.x - half, lo.y - half, hi.x - lo.x + 2 * half, hi.y - lo.y + 2 * half};
 }
 
-class WindowShape : public ::testing::TestWithParam<Shape> {};
+// The game at the parameter's window shape, on map 0's first board once it has settled.
+class WindowShape : public ::testing::TestWithParam<Shape> {
+  protected:
+    void SetUp() override {
+        const Shape shape = GetParam();
+        app::Options o = apptest::HeadlessOptions(apptest::FreshFolder("shape"));
+        o.sets = {{"hasSeenTutorial", 1}};
+        o.map = 0;
+        o.level = 0;
+        o.width = shape.w;
+        o.height = shape.h;
+        app_ = std::make_unique<app::App>(o);
+        ASSERT_TRUE(app_->ok()) << app_->error();
+        driver_ = std::make_unique<app::ScriptDriver>(*app_, out_, err_);
+        ASSERT_EQ(driver_->RunLine("wait 2.5"), app::ScriptDriver::kOk);
+    }
+    std::ostringstream out_, err_;
+    std::unique_ptr<app::App> app_;
+    std::unique_ptr<app::ScriptDriver> driver_;
+};
 
 TEST_P(WindowShape, NoControlCoversTheBoardAndEverythingStaysInTheWindow) {
     const Shape shape = GetParam();
-    app::Options o = apptest::HeadlessOptions(apptest::FreshFolder("shape"));
-    o.sets = {{"hasSeenTutorial", 1}};
-    o.map = 0;
-    o.level = 0;
-    o.width = shape.w;
-    o.height = shape.h;
-    app::App a(o);
-    ASSERT_TRUE(a.ok()) << a.error();
-    std::ostringstream out, err;
-    app::ScriptDriver driver(a, out, err);
-    ASSERT_EQ(driver.RunLine("wait 2.5"), app::ScriptDriver::kOk);
-    engine::Engine& eng = a.engine();
+    app::ScriptDriver& driver = *driver_;
+    engine::Engine& eng = app_->engine();
     game::GameManager* gm = game::GameManager::instance;
     ASSERT_NE(gm, nullptr);
 
@@ -121,18 +130,8 @@ TEST_P(WindowShape, NoControlCoversTheBoardAndEverythingStaysInTheWindow) {
 // and keep a gap from the board and from every control.
 TEST_P(WindowShape, MessagesKeepToTheirRowOffTheBoardAndOffEveryControl) {
     const Shape shape = GetParam();
-    app::Options o = apptest::HeadlessOptions(apptest::FreshFolder("shape-row"));
-    o.sets = {{"hasSeenTutorial", 1}};
-    o.map = 0;
-    o.level = 0;
-    o.width = shape.w;
-    o.height = shape.h;
-    app::App a(o);
-    ASSERT_TRUE(a.ok()) << a.error();
-    std::ostringstream out, err;
-    app::ScriptDriver driver(a, out, err);
-    ASSERT_EQ(driver.RunLine("wait 2.5"), app::ScriptDriver::kOk);
-    engine::Engine& eng = a.engine();
+    app::ScriptDriver& driver = *driver_;
+    engine::Engine& eng = app_->engine();
     game::GameManager* gm = game::GameManager::instance;
     game::UiManager* ui = game::UiManager::instance;
     ASSERT_NE(gm, nullptr);
