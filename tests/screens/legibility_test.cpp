@@ -12,6 +12,7 @@
 #include "board/board_templates.h"
 #include "contrast.h"
 #include "screens/level_btn.h"
+#include "screens/rate_dialog.h"
 #include "screens/scene_widgets.h"
 #include "screens/style_tables.h"
 #include "screens/ui_helpers.h"
@@ -256,6 +257,11 @@ TEST(ThemeTables, EveryRolePairMeetsItsContrastInBothThemes) {
                          surface, contrast::kShape});
         pairs.push_back(
             {"switch icon on its card", t->At(Role::Switch).text, card, contrast::kShape});
+        // The rating stars' outlines lie on the card in either theme.
+        pairs.push_back({"a chosen star's outline on the card", game::RateDialog::kStarOnEdge, card,
+                         contrast::kShape});
+        pairs.push_back({"an empty star's outline on the card", game::RateDialog::kStarOffEdge,
+                         card, contrast::kShape});
         const engine::Swatch on = t->At(Role::Switch, State::Selected);
         pairs.push_back(
             {"an on switch's icon on its tinted plate", on.text, on.fill, contrast::kShape});
