@@ -8,6 +8,8 @@
 //
 // The functions exported below let the page and its tests read the game's state; they
 // only read, and every touch still goes through the browser's own mouse and touch events.
+// The one exception is the accessibility layer's press on a control, which goes through
+// the same touch path as the keys' press on it.
 #include <emscripten/emscripten.h>
 
 #include <memory>
@@ -19,6 +21,7 @@
 #include "engine/engine.h"
 #include "engine/store.h"
 #include "platform/web/web_platform.h"
+#include "screens/key_input.h"
 
 namespace {
 
@@ -29,7 +32,7 @@ std::string gState;
 
 extern "C" {
 
-// {"scene":N,"tutorialNum":N,"isGameEnable":bool,"screen":[w,h],"board":...}
+// {"scene":N,"tutorialNum":N,"isGameEnable":bool,"screen":[w,h],"board":...,"focus":...}
 EMSCRIPTEN_KEEPALIVE const char* td_state_json() {
     gState = "null";
     if (!gApp || !gApp->ok()) return gState.c_str();
@@ -39,7 +42,8 @@ EMSCRIPTEN_KEEPALIVE const char* td_state_json() {
              ",\"tutorialNum\":" + std::to_string(gm ? gm->TutorialNum : -1) +
              ",\"isGameEnable\":" + ((gm && gm->IsGameEnable) ? "true" : "false") +
              ",\"screen\":[" + std::to_string(eng.screenWidth()) + "," +
-             std::to_string(eng.screenHeight()) + "],\"board\":" + game::DumpBoardJson() + "}";
+             std::to_string(eng.screenHeight()) + "],\"board\":" + game::DumpBoardJson() +
+             ",\"focus\":" + game::FocusJson(eng) + "}";
     return gState.c_str();
 }
 
@@ -63,6 +67,16 @@ EMSCRIPTEN_KEEPALIVE double td_member_y(const char* name) {
     if (!gApp) return -1;
     engine::Node* n = gApp->engine().FindShownMember(name);
     return n ? gApp->engine().NodeScreenCentre(*n).y : -1.0;
+}
+
+// The page's accessibility layer: the top screen's controls and what it shows now
+// (game::AccessJson), and a press on one of those controls.
+EMSCRIPTEN_KEEPALIVE const char* td_access_json() {
+    gState = gApp && gApp->ok() ? game::AccessJson(gApp->engine()) : "null";
+    return gState.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int td_access_press(int index) {
+    return gApp && gApp->ok() && game::PressStop(gApp->engine(), index) ? 1 : 0;
 }
 
 }  // extern "C"

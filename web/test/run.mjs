@@ -10,7 +10,7 @@ const build = process.env.TESSADOT_WEB_BUILD || path.join(repo, 'build-web');
 if (!process.env.TESSADOT_WEB_NO_BUILD) {
   execFileSync(path.join(repo, 'scripts', 'web-build'), [build], { stdio: 'inherit' });
 }
-const r = spawnSync(process.execPath, ['--test', path.join(here, 'web.test.mjs')], {
+const r = spawnSync(process.execPath, ['--test', path.join(here, 'web.test.mjs'), path.join(here, 'access.test.mjs')], {
   stdio: 'inherit',
   env: { ...process.env, TESSADOT_WEB_SITE: path.join(build, 'site') },
 });
