@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "screens/access_switches.h"
-#include "screens/label_edge.h"
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
 #include "screens/ui_helpers.h"
