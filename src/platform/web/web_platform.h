@@ -27,6 +27,11 @@ class WebPlatform final : public WindowPlatform {
     static void SaveDataFolder();
     // The page shows why the game could not start.
     static void ReportFailure(const std::string& why);
+    // The page address's query value of `name` ("" when absent), and a line on the console.
+    static std::string QueryValue(const std::string& name);
+    static void Warn(const std::string& line);
+
+    void Fill(Platform& platform) override;
 
   private:
     void Tick();
