@@ -18,7 +18,7 @@ enum class Role : uint8_t {
     None,         // not styled: the part keeps the colour it was given
     Surface,      // behind a screen (and around the portrait column)
     Card,         // a raised panel: its fill, its hairline, its soft shadow
-    Primary,      // the one leading button: fill, and its text as the rim token
+    Primary,      // the one leading button: its fill and its text
     Secondary,    // a plain button beside it
     RoundButton,  // an icon button's disc, its hairline and its icon (the text token)
     Tile,         // a level button's face
