@@ -7,7 +7,7 @@
 #include "board/game_manager.h"
 #include "engine/engine.h"
 #include "engine/key_press.h"
-#include "screens/theme.h"
+#include "screens/style_tables.h"
 
 namespace game {
 
@@ -127,15 +127,15 @@ void BoardCursor::Hide() {
 void BoardCursor::Place() {
     GameManager* gm = GameManager::instance;
     if (!gm || !node || !halo_ || !ring_) return;
-    const theme::Palette& pal = theme::Current();
     const bool bold = holding();
-    dark_ = theme::IsDark();
+    dark_ = theme::IsDark(engine());
     const float ring = bold ? kHeldRing : kRing;
     ring_->sprite->picture = engine::Picture::MakeOutline(ring / kSide, kRadius);
-    ring_->sprite->color = pal.text;
+    // The ring in the theme's text colour over a halo of its surface, from the table.
+    ring_->SetStyle({engine::Role::Title, engine::State::Normal, engine::Token::Text});
     halo_->sprite->picture =
         engine::Picture::MakeOutline((ring + 2 * kHalo) / (kSide + 2 * kHalo), kRadius);
-    halo_->sprite->color = pal.background;
+    halo_->SetStyle({engine::Role::Surface, engine::State::Normal, engine::Token::Fill});
     node->position = gm->GetAbsPos(cell_);
     node->SetActive(true);
     MarkChanged();
@@ -229,7 +229,7 @@ void BoardCursor::Update(float) {
         Hide();
         return;
     }
-    if (dark_ != theme::IsDark()) Place();
+    if (dark_ != theme::IsDark(e)) Place();
 }
 
 }  // namespace game

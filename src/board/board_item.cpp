@@ -7,6 +7,7 @@
 #include "board/game_manager.h"
 #include "content/cells.h"
 #include "engine/engine.h"
+#include "screens/style_tables.h"
 #include "screens/ui_manager.h"
 
 namespace game {
@@ -19,6 +20,18 @@ void Show(engine::Node* part, bool on) {
 
 void Tint(engine::Node* part, engine::Color c) {
     if (part && part->sprite) part->sprite->color = c;
+}
+
+// A free dot is the theme's empty dot; a coloured or hinted one wears its own colour.
+void PaintDot(engine::Node* dot, engine::Color c, bool empty) {
+    if (!dot) return;
+    if (empty) {
+        dot->SetStyle({engine::Role::EmptyDot, engine::State::Normal, engine::Token::Fill});
+        if (!dot->engine() || !dot->engine()->styleTable()) Tint(dot, c);
+        return;
+    }
+    dot->style = {};
+    Tint(dot, c);
 }
 
 engine::Color PaletteEntry(int32_t index) {
@@ -138,13 +151,13 @@ void BoardItem::SetColorType(int32_t n) {
     }
     if (n == 0) {
         // A freed cell looks exactly as one never covered: no trace of the path it held.
-        Tint(BoardColor, DefaultColor);
+        PaintDot(BoardColor, DefaultColor, HintColorType == 0);
         Tint(BoardShadow, look::kFreeShadowColor);
         RefreshColorAid();
         return;
     }
     const engine::Color c = PaletteEntry(n);
-    Tint(BoardColor, c);
+    PaintDot(BoardColor, c, false);
     Tint(ConnectUp, c);
     Tint(ConnectDown, c);
     Tint(ConnectLeft, c);
@@ -227,19 +240,25 @@ void BoardItem::SetPressed(bool _isPressed, bool pop) {
 void BoardItem::ShowHint(int32_t _colorType) {
     if (_colorType == -1) _colorType = mColorType;
     const engine::Color c = PaletteEntry(_colorType);
+    // On the dark surface a faint tint reads as a hole: the hinted dot is stronger there and
+    // its marks lighter than the root instead of deeper.
+    const bool dark = theme::IsDark(engine());
     Tint(BoardHint, engine::Color{c.r, c.g, c.b, static_cast<uint8_t>(0.12f * 255 + 0.5f)});
-    DefaultColor = engine::Color{c.r, c.g, c.b, static_cast<uint8_t>(0.24f * 255 + 0.5f)};
-    if (mNum == 0) Tint(BoardColor, DefaultColor);
-    Tint(BoardHintArrow, HintMarkColor(c));
-    Tint(BoardHintRing, HintMarkColor(c));
+    DefaultColor =
+        engine::Color{c.r, c.g, c.b, static_cast<uint8_t>((dark ? 0.5f : 0.24f) * 255 + 0.5f)};
+    if (mNum == 0) PaintDot(BoardColor, DefaultColor, false);
+    Tint(BoardHintArrow, HintMarkColor(c, dark));
+    Tint(BoardHintRing, HintMarkColor(c, dark));
     Show(BoardHint, true);
     HintColorType = _colorType;
     RefreshColorAid();
 }
 
-engine::Color BoardItem::HintMarkColor(engine::Color c) {
-    auto shade = [](uint8_t v) {
-        return static_cast<uint8_t>(static_cast<float>(v) * kHintMarkShade + 0.5f);
+engine::Color BoardItem::HintMarkColor(engine::Color c, bool dark) {
+    auto shade = [dark](uint8_t v) {
+        const float f = static_cast<float>(v);
+        return static_cast<uint8_t>((dark ? f + (255.0f - f) * kHintMarkLift : f * kHintMarkShade) +
+                                    0.5f);
     };
     return engine::Color{shade(c.r), shade(c.g), shade(c.b), 255};
 }
@@ -271,8 +290,8 @@ void BoardItem::RefreshHintArrow() {
 void BoardItem::HideHint() {
     Show(BoardHint, false);
     DefaultColor = PaletteEntry(0);
-    if (mNum == 0) Tint(BoardColor, PaletteEntry(0));
     HintColorType = 0;
+    if (mNum == 0) PaintDot(BoardColor, PaletteEntry(0), true);
     RefreshColorAid();
 }
 

@@ -95,7 +95,8 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     // brightness: the faint halo alone is barely 1.1:1 against the background, and the
     // plain colour of the lightest roots is not enough for a mark this thin either.
     static constexpr float kHintMarkShade = 0.62f;
-    static engine::Color HintMarkColor(engine::Color c);
+    static constexpr float kHintMarkLift = 0.55f;  // in the dark: towards white instead
+    static engine::Color HintMarkColor(engine::Color c, bool dark = false);
 
     // The colour-blind aid: the symbol of the cell's colour type (or of the hint over a
     // free cell), made on first need and kept in step by every setter.

@@ -3,7 +3,7 @@
 #include "board/game_manager.h"
 #include "engine/engine.h"
 #include "screens/access_prefs.h"
-#include "screens/theme.h"
+#include "screens/style_tables.h"
 #include "screens/ui_manager.h"
 
 namespace game {

@@ -52,6 +52,20 @@ void Engine::OnBehaviourAdded(Behaviour* b) {
 
 void Engine::OnSubtreeAttached(Node& subtree) {
     tree_.Adopt(subtree);
+    if (!styleTable_) return;
+    std::function<void(Node&)> paint = [&](Node& n) {
+        Paint(n, *styleTable_);
+        for (auto& c : n.children()) paint(*c);
+    };
+    paint(subtree);
+}
+
+void Engine::SetStyleTable(const StyleTable* table) {
+    styleTable_ = table;
+    if (!table) return;
+    clearColor = table->At(Role::Surface).fill;
+    ForEachNode([&](Node& n) { Paint(n, *table); });
+    MarkChanged();
 }
 
 void Engine::AwakePending() {

@@ -174,6 +174,11 @@ class Engine : public ChangeSink, private TouchSource {
     // ---- drawing -----------------------------------------------------------------------
     DrawList BuildDrawList() const;
     Color clearColor{0, 0, 0, 255};
+    // The theme in use: every tagged part of the world and the canvas is painted from it
+    // (and the clear colour from its surface); parts that join the tree later are painted
+    // as they join. Null: parts keep the colours they were given. Not owned.
+    const StyleTable* styleTable() const { return styleTable_; }
+    void SetStyleTable(const StyleTable* table);
 
     // Something changed since the app last cleared it (input, a delayed call run, an
     // animation, a setter, a scene change): the window steps and draws again. The app
@@ -213,6 +218,7 @@ class Engine : public ChangeSink, private TouchSource {
 
     bool dirty_ = true;
     std::set<std::string> unknownCalls_;  // delayed calls by a name never registered, told
+    const StyleTable* styleTable_ = nullptr;
     double time_ = 0;
     uint64_t frame_ = 0;
     bool quitRequested_ = false;

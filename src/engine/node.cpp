@@ -113,6 +113,21 @@ void Node::OnBehaviourAdded(Behaviour* b) {
     if (Engine* e = engine()) e->OnBehaviourAdded(b);
 }
 
+void Node::SetStyle(Style s) {
+    style = s;
+    Engine* e = engine();
+    if (!e || !e->styleTable()) return;
+    Paint(*this, *e->styleTable());
+    e->MarkChanged();
+}
+
+void Node::SetStyleState(State state) {
+    if (style.state == state) return;
+    Style s = style;
+    s.state = state;
+    SetStyle(s);
+}
+
 Sprite& Node::AddSprite(PictureRef picture, Vec2 size, Color color, int order) {
     sprite = std::make_unique<Sprite>(Sprite{std::move(picture), size, color, order});
     return *sprite;

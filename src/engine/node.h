@@ -10,6 +10,7 @@
 
 #include "engine/math.h"
 #include "engine/picture.h"
+#include "engine/style.h"
 
 namespace engine {
 
@@ -34,7 +35,7 @@ struct Sprite {
 struct Label {
     std::string text;  // UTF-8; "\n" splits lines
     FontStyle font = FontStyle::Regular;
-    float size = 16;  // text height in local units (design units on the canvas)
+    float size = 16;  // the em size in local units (design units on the canvas)
     Color color{40, 40, 40, 255};
     Align align = Align::Center;
     float lineSpacing = 1.25f;
@@ -197,6 +198,12 @@ class Node : public std::enable_shared_from_this<Node> {
     std::string member;
     bool memberScope = false;
     std::string MemberPath() const;
+
+    // What this part is: its role, state and token in the theme's table. Setting it paints
+    // the part from its engine's table at once (or when it joins an engine's tree).
+    Style style;
+    void SetStyle(Style s);
+    void SetStyleState(State state);
 
     bool active() const { return active_; }
     void SetActive(bool on);

@@ -4,7 +4,7 @@
 
 #include "engine/engine.h"
 #include "keys/keys.h"
-#include "screens/theme.h"
+#include "screens/style_tables.h"
 
 namespace game::access {
 

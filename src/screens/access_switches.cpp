@@ -10,7 +10,14 @@ namespace game::scene {
 Node* SwitchCaption(Node* card, const std::string& name, int column, const std::string& text) {
     const Vec2 at = SwitchAt(column);
     return Text(card, name, {0.5f, 0.5f}, {at.x, at.y + kSwitchCaptionDrop}, {kSwitchPitch, 16},
-                text, 12, engine::FontStyle::Bold, kCaption);
+                text, 12, engine::FontStyle::Bold, engine::Role::Caption);
+}
+
+void StyleSwitch(Node* face, Node* icon) {
+    if (face && face->sprite)
+        face->sprite->size = {kSwitchFace / kBarTouch, kSwitchFace / kBarTouch};
+    Styled(face, engine::Role::Switch, engine::Token::Fill);
+    Styled(icon, engine::Role::Switch, engine::Token::Text);
 }
 
 void AddAccessSwitches(UiManager* ui, Node* card, bool firstScreen) {
@@ -20,7 +27,9 @@ void AddAccessSwitches(UiManager* ui, Node* card, bool firstScreen) {
         Node* btn =
             ButtonNode(card, f + name + "Btn", {0.5f, 0.5f}, at, {kBarTouch, kBarTouch},
                        Picture::MakeCircle(), kPanel, handler, [ui, click] { (ui->*click)(); });
-        return Icon(btn, f + name + "BtnIcon", icon, UiManager::kIconWorking);
+        Node* i = Icon(btn, f + name + "BtnIcon", icon, UiManager::kIconWorking);
+        StyleSwitch(btn, i);
+        return i;
     };
     SwitchCaption(card, f + "SoundBtnTxt", 0, "Sound");
     SwitchCaption(card, f + "MusicBtnTxt", 1, "Music");

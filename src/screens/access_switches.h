@@ -24,6 +24,11 @@ inline constexpr engine::Vec2 SwitchAt(int column) {
     return {(static_cast<float>(column) - 0.5f * (kSwitchCount - 1)) * kSwitchPitch, kSwitchRise};
 }
 
+// The drawn plate of a switch inside its touch rect; an on switch's plate is tinted.
+inline constexpr float kSwitchFace = 46;
+// Gives a switch (its face and its icon) the switch role's looks.
+void StyleSwitch(engine::Node* face, engine::Node* icon);
+
 // A caption under switch `column`.
 engine::Node* SwitchCaption(engine::Node* card, const std::string& name, int column,
                             const std::string& text);

@@ -48,6 +48,7 @@ void MiniBoard(Node* parent, int32_t map, float side) {
             Node* dot = Child(parent, "Dot", {0.5f, 0.5f}, at, {d, d});
             dot->AddSprite(Picture::MakeCircle(), {1, 1}, root ? kBoardColors[c] : kBoardColors[0],
                            0);
+            if (!root) Styled(dot, engine::Role::EmptyDot, engine::Token::Fill);
             if (root)
                 Text(dot, "Count", {0.5f, 0.5f}, {0, 0}, {d, d * 0.6f}, std::to_string(n), d * 0.5f,
                      engine::FontStyle::Bold, Color{255, 255, 255, 255});
@@ -71,15 +72,15 @@ Node* BuildHouseAdPoster(Node& parent, int32_t map, std::function<void()> onClos
     Node* card = Card(poster, "HouseAdCard", {0.5f, 0.5f}, {0, 12}, kCard);
     Node* face = card->children().front().get();
     Text(face, "HouseAdKicker", {0.5f, 0.0f}, {0, 36}, {280, 18}, "TRY THIS MAP", 13,
-         engine::FontStyle::Bold, kCaption);
+         engine::FontStyle::Bold, engine::Role::Caption);
     Node* board = Child(face, "HouseAdBoard", {0.5f, 0.0f}, {0, 186}, {240, 240});
     MiniBoard(board, map, 240);
     Member(Text(face, "HouseAdTitle", {0.5f, 1.0f}, {0, -84}, {280, 34},
-                std::string(Entry(map).name), 28, engine::FontStyle::Bold, kText),
+                std::string(Entry(map).name), 28, engine::FontStyle::Bold, engine::Role::Title),
            "HouseAdTitle");
     Text(face, "HouseAdCaption", {0.5f, 1.0f}, {0, -52}, {280, 20},
          std::to_string(Entry(map).dots) + " dots \xC2\xB7 20 levels \xC2\xB7 free to play", 16,
-         engine::FontStyle::Regular, kCaption);
+         engine::FontStyle::Regular, engine::Role::Caption);
     // A bar in the map's colour closes the card, so the card belongs to its poster.
     Node* bar = Child(face, "HouseAdBar", {0.5f, 1.0f}, {0, -22}, {120, 6});
     bar->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, tint, 0);
@@ -87,8 +88,9 @@ Node* BuildHouseAdPoster(Node& parent, int32_t map, std::function<void()> onClos
     // Says what it is, top left: a small white label.
     Node* badge = Child(poster, "HouseAdBadge", {0.0f, 0.0f}, {16 + 22, 44}, {44, 24});
     badge->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, kPanel, 0);
+    Styled(badge, engine::Role::Card, engine::Token::Fill);
     Text(badge, "HouseAdBadgeTxt", {0.5f, 0.5f}, {0, 0}, {44, 24}, "Ad", 13,
-         engine::FontStyle::Bold, kText);
+         engine::FontStyle::Bold, engine::Role::Title);
 
     // Top centre, over the level's labels: the game screen has no control there, so a
     // second tap of a double tap on close presses nothing (the corners hold back and
@@ -100,6 +102,10 @@ Node* BuildHouseAdPoster(Node& parent, int32_t map, std::function<void()> onClos
                                               Grow(0.8f, 0.2f, engine::Ease::OutCubic)}));
     close->SetActive(false);
     if (closeBtn) *closeBtn = close;
+    // Fades in over 0.2 s rather than cutting in; it takes every touch from the start.
+    poster->AddAnimator().AddState("HouseAdShow",
+                                   Clip(0.2f, {Fade(0, 1, 0.2f, engine::Ease::OutCubic)}));
+    poster->animator->Play("HouseAdShow");
     return poster;
 }
 
@@ -110,6 +116,7 @@ Node* BuildHouseBanner(Node& parent, int32_t map, float height) {
         Member(Child(&parent, "HouseBanner", {0.5f, 0.0f}, {0, height * 0.5f}, {width, height}),
                "HouseBanner");
     banner->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kPanel, 0);
+    Styled(banner, engine::Role::Card, engine::Token::Fill);
     banner->blocksTouches = true;
     Node* edge = Child(banner, "HouseBannerEdge", {0.5f, 1.0f}, {0, 0}, {width, 1});
     edge->AddSprite(Picture::MakeRoundRect(0), {1, 1}, Color{0, 0, 0, 30}, 0);
@@ -117,16 +124,17 @@ Node* BuildHouseBanner(Node& parent, int32_t map, float height) {
     chip->AddSprite(Picture::MakeRoundRect(0.25f), {1, 1}, MapTint(map), 0);
     MiniBoard(chip, map, 32);
     Text(banner, "HouseBannerTitle", {0.0f, 0.5f}, {16 + 48 + 100, -9}, {200, 20},
-         "Try " + std::string(Entry(map).name), 16, engine::FontStyle::Bold, kText)
+         "Try " + std::string(Entry(map).name), 16, engine::FontStyle::Bold, engine::Role::Title)
         ->label->align = engine::Align::Left;
     Text(banner, "HouseBannerCaption", {0.0f, 0.5f}, {16 + 48 + 100, 10}, {200, 16},
          std::to_string(Entry(map).dots) + " dots, twenty levels", 13, engine::FontStyle::Regular,
-         kCaption)
+         engine::Role::Caption)
         ->label->align = engine::Align::Left;
     Node* badge = Child(banner, "HouseBannerBadge", {1.0f, 0.5f}, {-16 - 18, 0}, {36, 20});
     badge->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, kBackground, 0);
+    Styled(badge, engine::Role::Surface, engine::Token::Fill);
     Text(badge, "HouseBannerBadgeTxt", {0.5f, 0.5f}, {0, 0}, {36, 20}, "Ad", 13,
-         engine::FontStyle::Bold, kCaption);
+         engine::FontStyle::Bold, engine::Role::Caption);
     banner->SetActive(false);
     return banner;
 }

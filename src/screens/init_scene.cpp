@@ -7,7 +7,7 @@
 #include "engine/engine.h"
 #include "screens/access_prefs.h"
 #include "screens/init.h"
-#include "screens/theme.h"
+#include "screens/style_tables.h"
 
 namespace game {
 
@@ -38,8 +38,7 @@ std::shared_ptr<engine::Clip> Fade(float from, float to, float rise, float secon
 }  // namespace
 
 void BuildInitScene(engine::Engine& engine) {
-    engine.clearColor = kBackground;
-    theme::Reset();
+    theme::Apply(&engine, false);
     engine::Node* root = engine.canvasRoot().NewChild("Init");
     root->rect.size = engine.CanvasSize();
 

@@ -14,7 +14,7 @@
 #include "engine/engine.h"
 #include "engine/json.h"
 #include "screens/rate_dialog.h"
-#include "screens/theme.h"
+#include "screens/style_tables.h"
 #include "screens/ui_manager.h"
 
 namespace game {
@@ -244,25 +244,27 @@ class KeyFocus : public engine::Behaviour {
         const Vec2 at{(c.x - col.x) / s, (c.y - col.y) / s};
         const Vec2 size{face.w / s, face.h / s};
         const float r = corner / s;
-        const bool dark = theme::IsDark();
+        const bool dark = theme::IsDark(e);
         if (at == at_ && size == size_ && r == corner_ && dark == dark_) return;
         at_ = at;
         size_ = size;
         corner_ = r;
         dark_ = dark;
-        const theme::Palette& pal = theme::Current();
         node->rect.offset = at;
         node->rect.size = size;
-        auto shape = [&](Node* part, float inset, float width, engine::Color colour) {
+        auto shape = [&](Node* part, float inset, float width, engine::Style style) {
             const Vec2 outer{size.x + 2 * inset, size.y + 2 * inset};
             const float shorter = std::max(1.0f, std::min(outer.x, outer.y));
             part->rect.size = outer;
             part->sprite->picture = engine::Picture::MakeOutline(
                 std::min(0.5f, width / shorter), std::min(0.5f, (r + inset) / shorter));
-            part->sprite->color = colour;
+            part->SetStyle(style);
         };
-        shape(halo_, kGap + kRing + kHalo, kRing + 2 * kHalo, pal.panel);
-        shape(ring_, kGap + kRing, kRing, pal.text);
+        // The ring in the theme's text colour over a halo of the card's fill.
+        shape(halo_, kGap + kRing + kHalo, kRing + 2 * kHalo,
+              {engine::Role::Card, engine::State::Normal, engine::Token::Fill});
+        shape(ring_, kGap + kRing, kRing,
+              {engine::Role::Title, engine::State::Normal, engine::Token::Text});
         MarkChanged();
     }
 

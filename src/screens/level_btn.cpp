@@ -31,9 +31,20 @@ void LevelBtn::SetColor(int32_t n) {
         UiManager::instance ? UiManager::instance->MapColor(n) : UiManager::kInterfaceColors[0];
     Tint(LevelBtnBorder, mapColor);
     const bool passed = keys::GetInt(engine(), keys::LevelPass(n, BtnLevelNum), 0) != 0;
-    Tint(BtnColor, passed ? mapColor : kWhite);
-    if (NumTxt && NumTxt->label) NumTxt->label->color = passed ? kWhite : kDarkGrey;
-    if (DescTxt && DescTxt->label) DescTxt->label->color = passed ? kWhite : kDarkGrey;
+    // A passed level wears its map's colour with white on it in both themes; the others are
+    // tiles of the theme.
+    for (engine::Node* part : {BtnColor, NumTxt, DescTxt}) {
+        if (!part) continue;
+        const engine::Token token = part == BtnColor ? engine::Token::Fill : engine::Token::Text;
+        if (!passed) {
+            part->SetStyle({engine::Role::Tile, engine::State::Normal, token});
+            continue;
+        }
+        part->style = {};
+        if (part->sprite) part->sprite->color = mapColor;
+        if (part->label) part->label->color = kWhite;
+    }
+    MarkChanged();
     if (CurrentMark) {
         const bool current =
             keys::ReadMapNum(engine()) == n && keys::ReadLevelNum(engine()) == BtnLevelNum;

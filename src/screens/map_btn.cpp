@@ -30,7 +30,6 @@ void MapBtn::SetMapBtnNum(int32_t n) {
     SetText(mDotsNumTxt, known ? std::to_string(ui->MapDotNumsList[n]) + " dots" : "");
     const engine::Color color = ui ? ui->MapColor(n) : UiManager::kInterfaceColors[0];
     Tint(mColorBorder, color);
-    if (mMapNameTxt && mMapNameTxt->label) mMapNameTxt->label->color = color;
     SetText(mRewardScoreTxt, known ? "+ " + std::to_string(ui->MapScoreList[n]) : "");
     if (ui && n >= 0 && n < static_cast<int32_t>(ui->DotsImgList.size()))
         SetPicture(mMapDotsImg, ui->DotsImgList[n]);

@@ -80,8 +80,27 @@ void RateDialog::SetFingerPos(float x) {
 void RateDialog::SetStar(int32_t n) {
     Diagnostic(engine(), "SetStar");
     StarNum = n;
-    for (size_t i = 0; i < StarList.size(); ++i)
-        Tint(StarList[i], static_cast<int32_t>(i) < n ? kStarOn : kStarOff);
+    for (size_t i = 0; i < StarList.size(); ++i) {
+        engine::Node* star = StarList[i];
+        if (!star) continue;
+        const bool on = static_cast<int32_t>(i) < n;
+        if (on) {
+            star->style = {};
+            Tint(star, kStarOn);
+        } else {
+            star->SetStyle({engine::Role::Track, engine::State::Normal, engine::Token::Fill});
+            if (!star->engine() || !star->engine()->styleTable()) Tint(star, kStarOff);
+        }
+        // The outline, made on first need, drawn over the fill's rim.
+        engine::Node* edge = star->Find("StarEdge");
+        if (!edge && star->sprite) {
+            edge = star->NewChild("StarEdge");
+            edge->rect.size = star->rect.size;
+            edge->AddSprite(engine::Picture::MakeIcon("star_empty"), {1, 1}, kStarOffEdge,
+                            star->sprite->order + 1);
+        }
+        Tint(edge, on ? kStarOnEdge : kStarOffEdge);
+    }
     MarkChanged();
 }
 

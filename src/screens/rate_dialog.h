@@ -16,7 +16,12 @@ class RateDialog : public engine::Behaviour {
     static constexpr const char* kSorryTitle =
         "Sorry to hear that.\nWe will keep improving our game.\nThanks for your opinion.";
     static constexpr engine::Color kStarOn{233, 204, 41, 255};
-    static constexpr engine::Color kStarOff{188, 188, 188, 255};
+    // An empty star is the theme's track (the empty part of a bar): this in the light one.
+    static constexpr engine::Color kStarOff{232, 232, 230, 255};
+    // Each star's outline, 3:1 or more on the card in both themes: a deeper gold round a
+    // chosen star, a mid grey round an empty one (the empty fill alone was 1.9:1).
+    static constexpr engine::Color kStarOnEdge{150, 118, 0, 255};
+    static constexpr engine::Color kStarOffEdge{128, 128, 128, 255};
     // A finger this far left of a star's centre already chooses it (design units).
     static constexpr float kStarLead = 40;
 

@@ -31,9 +31,22 @@ Node* Text(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2
     return n;
 }
 
-Node* FullScreen(Node* parent, const std::string& name, Color fill, std::vector<Node*>& panels) {
+void Styled(Node* n, engine::Role role, engine::Token token, engine::State state) {
+    if (n) n->SetStyle({role, state, token});
+}
+
+Node* Text(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
+           const std::string& text, float textSize, engine::FontStyle font, engine::Role role) {
+    Node* n = Text(parent, name, anchor, offset, size, text, textSize, font, kText);
+    Styled(n, role, engine::Token::Text);
+    return n;
+}
+
+Node* FullScreen(Node* parent, const std::string& name, engine::Role fill,
+                 std::vector<Node*>& panels) {
     Node* n = Child(parent, name, {0.5f, 0.5f}, {0, 0}, CanvasSizeOf(parent));
-    n->AddSprite(Picture::MakeRoundRect(0), {1, 1}, fill, 0);
+    n->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kBackground, 0);
+    Styled(n, fill, engine::Token::Fill);
     n->blocksTouches = true;
     n->backdrop = true;  // in a wide window the fill reaches past the column
     panels.push_back(n);
@@ -78,6 +91,8 @@ Node* Icon(Node* button, const std::string& member, const std::string& icon, Col
 Node* DiscEdge(Node* disc, float diameter) {
     Node* n = Child(disc, disc->name + "Edge", {0.5f, 0.5f}, {0, 0}, {diameter, diameter});
     n->AddSprite(Picture::MakeRing(kSurfaceEdgeWidth * 2 / diameter), {1, 1}, kSurfaceEdge, 0);
+    Styled(n, disc->style.role == engine::Role::None ? engine::Role::RoundButton : disc->style.role,
+           engine::Token::Rim);
     return n;
 }
 
@@ -88,8 +103,10 @@ Node* BarButton(Node* parent, const std::string& member, Vec2 anchor, Vec2 offse
                          Picture::MakeCircle(), kPanel, handler, std::move(fn));
     // The disc is the drawn face; the node's rect is the touch target.
     n->sprite->size = {kBarButton / kBarTouch, kBarButton / kBarTouch};
+    Styled(n, engine::Role::RoundButton, engine::Token::Fill);
     DiscEdge(n, kBarButton);
     Node* i = Icon(n, member + "Icon", icon, UiManager::kIconWorking);
+    Styled(i, engine::Role::RoundButton, engine::Token::Text);
     if (iconOut) *iconOut = i;
     return n;
 }
@@ -110,6 +127,17 @@ Node* Pill(Node* parent, const std::string& member, Vec2 anchor, Vec2 offset,
     return n;
 }
 
+Node* Pill(Node* parent, const std::string& member, Vec2 anchor, Vec2 offset,
+           const std::string& text, engine::Role role, const std::string& handler,
+           std::function<void()> fn, Node** textOut) {
+    Node* t = nullptr;
+    Node* n = Pill(parent, member, anchor, offset, text, kPanel, kText, handler, std::move(fn), &t);
+    Styled(n, role, engine::Token::Fill);
+    Styled(t, role, engine::Token::Text);
+    if (textOut) *textOut = t;
+    return n;
+}
+
 // Corners of a fixed radius at any size.
 Node* Card(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size) {
     constexpr float kCorner = 16, kSpread = 12;
@@ -119,8 +147,10 @@ Node* Card(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2
     shadow->AddSprite(
         Picture::MakeSoftRect((kCorner + kSpread * 0.5f) / shorter, 2.0f * kSpread / shorter),
         {1, 1}, kShadow, 0);
+    Styled(shadow, engine::Role::Card, engine::Token::Shadow);
     Node* card = Child(shadow, name, {0.5f, 0.5f}, {0, -2}, size);
     card->AddSprite(Picture::MakeRoundRect(kCorner / std::min(size.x, size.y)), {1, 1}, kPanel, 0);
+    Styled(card, engine::Role::Card, engine::Token::Fill);
     return shadow;
 }
 

@@ -31,6 +31,19 @@ inline constexpr float kBarTouch = 56;
 inline constexpr float kBarIcon = 28;
 inline constexpr float kBarEdge = 16 + kBarTouch / 2;  // side buttons' centres from the edge
 inline constexpr Vec2 kPill{176, 56};
+// The game screen's rows, top to bottom: top bar, score, board, message row, bottom bar.
+// The board is fitted between the score and the message row, so the error text and the
+// "Solved!" badge, which live in the message row, never touch the board or a bar.
+inline constexpr float kScoreY = 96;  // centre of the score, from the top edge
+inline constexpr float kScoreHeight = 30;
+inline constexpr float kRowGap = 6;
+inline constexpr float kMessageRowHeight = 48;
+// Centre of the message row, from the bottom edge.
+inline constexpr float kMessageRowY =
+    kBottomBarY + kBarHeight * 0.5f + kRowGap + kMessageRowHeight * 0.5f;
+// The band the board may fill, in design units from the top and from the bottom edge.
+inline constexpr float kBoardBandTop = kScoreY + kScoreHeight * 0.5f + kRowGap;
+inline constexpr float kBoardBandBottom = kMessageRowY + kMessageRowHeight * 0.5f + kRowGap;
 
 // ---- colours ----------------------------------------------------------------------------------
 inline constexpr Color kBackground = content::theme::kBackground;
@@ -58,10 +71,17 @@ Node* Child(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec
 // The canvas size, in design units, of the engine whose tree holds `n` (none: zero).
 Vec2 CanvasSizeOf(const Node* n);
 Node* Member(Node* n, const std::string& member);
+// A part wears `token` of `role` in the theme in use (see style_tables.h).
+void Styled(Node* n, engine::Role role, engine::Token token,
+            engine::State state = engine::State::Normal);
+// Text in a fixed colour (a map's colour), or in a role's text colour.
 Node* Text(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
            const std::string& text, float textSize, engine::FontStyle font, Color color);
+Node* Text(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
+           const std::string& text, float textSize, engine::FontStyle font, engine::Role role);
 // A full-screen panel; UiManager keeps every one listed in `panels` at the canvas size.
-Node* FullScreen(Node* parent, const std::string& name, Color fill, std::vector<Node*>& panels);
+Node* FullScreen(Node* parent, const std::string& name, engine::Role fill,
+                 std::vector<Node*>& panels);
 
 std::shared_ptr<engine::Clip> Clip(float duration, std::vector<engine::Track> tracks);
 engine::Track Fade(float from, float to, float seconds, engine::Ease ease);
@@ -83,6 +103,10 @@ Node* DiscEdge(Node* disc, float diameter);
 // A rounded pill with a label; plays "NextBtnShow" to arrive.
 Node* Pill(Node* parent, const std::string& member, Vec2 anchor, Vec2 offset,
            const std::string& text, Color fill, Color textColor, const std::string& handler,
+           std::function<void()> fn, Node** textOut = nullptr);
+// A pill in a role's look: its fill and its text colour.
+Node* Pill(Node* parent, const std::string& member, Vec2 anchor, Vec2 offset,
+           const std::string& text, engine::Role role, const std::string& handler,
            std::function<void()> fn, Node** textOut = nullptr);
 // A white card with a soft shadow just below it; returns the shadow, whose only child is
 // the card itself.

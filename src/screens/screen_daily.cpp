@@ -29,31 +29,34 @@ constexpr float kResultWidth = kBarTouch + kResultGap + kPill.x;
 }  // namespace
 
 void BuildDailyScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
-    ui->DailyBg = Member(FullScreen(root, "DailyBg", kBackground, panels), "DailyBg");
+    ui->DailyBg = Member(FullScreen(root, "DailyBg", engine::Role::Surface, panels), "DailyBg");
     BarButton(ui->DailyBg, "DailyBackBtn", {0.0f, 0.0f}, {kBarEdge, kTopBarY}, "back",
               "ClickDailyBackBtn", [ui] { ui->ClickDailyBackBtn(); });
     Text(ui->DailyBg, "DailyTitle", {0.5f, 0.0f}, {0, kTopBarY - 2}, {200, 36}, "Daily", 28,
-         engine::FontStyle::Bold, kText);
+         engine::FontStyle::Bold, engine::Role::Title);
 
     Node* block = Child(ui->DailyBg, "DailyBlock", {0.5f, 0.5f}, {0, kBlockDrop}, kBlock);
     ui->DailyTodayTxt = Member(Text(block, "DailyTodayTxt", {0.5f, 0.0f}, {0, 10}, {320, 20}, "",
-                                    14, engine::FontStyle::Bold, kCaption),
+                                    14, engine::FontStyle::Bold, engine::Role::Caption),
                                "DailyTodayTxt");
-    ui->DailyStreakTxt = Member(Text(block, "DailyStreakTxt", {0.5f, 0.0f}, {-kStatX, 58},
-                                     {120, 44}, "0", 36, engine::FontStyle::Bold, kText),
-                                "DailyStreakTxt");
+    ui->DailyStreakTxt =
+        Member(Text(block, "DailyStreakTxt", {0.5f, 0.0f}, {-kStatX, 58}, {120, 44}, "0", 36,
+                    engine::FontStyle::Bold, engine::Role::Title),
+               "DailyStreakTxt");
     Text(block, "DailyStreakCap", {0.5f, 0.0f}, {-kStatX, 90}, {140, 18}, "day streak", 13,
-         engine::FontStyle::Bold, kCaption);
+         engine::FontStyle::Bold, engine::Role::Caption);
     ui->DailyBestTxt = Member(Text(block, "DailyBestTxt", {0.5f, 0.0f}, {kStatX, 58}, {120, 44},
-                                   "0", 36, engine::FontStyle::Bold, kText),
+                                   "0", 36, engine::FontStyle::Bold, engine::Role::Title),
                               "DailyBestTxt");
     Text(block, "DailyBestCap", {0.5f, 0.0f}, {kStatX, 90}, {140, 18}, "best streak", 13,
-         engine::FontStyle::Bold, kCaption);
+         engine::FontStyle::Bold, engine::Role::Caption);
     Node* play = ButtonNode(block, "DailyPlayBtn", {0.5f, 0.0f}, {0, 150}, {240, 56},
                             Picture::MakeRoundRect(0.5f), kChromePill, "ClickDailyPlayBtn",
                             [ui] { ui->ClickDailyDay(0); });
+    Styled(play, engine::Role::Primary, engine::Token::Fill);
     Text(play, "DailyPlayBtnTxt", {0.5f, 0.5f}, {0, 0}, {240, 56}, "Play today", 18,
-         engine::FontStyle::Bold, kOnChrome);
+         engine::FontStyle::Bold, kOnChrome)
+        ->SetStyle({engine::Role::Primary, engine::State::Normal, engine::Token::Text});
 
     // The last 30 days in calendar order, today last: a white disc each, filled in the
     // first interface colour once solved.
@@ -74,12 +77,14 @@ void BuildDailyScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
         if (daysAgo == 0) {
             // Today wears a full ring in the text colour.
             edge->sprite->picture = Picture::MakeRing(2.5f * 2 / kDayDisc);
-            edge->sprite->color = kText;
+            Styled(edge, engine::Role::Title, engine::Token::Text);
         }
+        // An unsolved day is a tile of the theme (the rim is the round button's hairline).
+        Styled(disc, engine::Role::Tile, engine::Token::Fill);
         ui->DailyDayBtns[static_cast<size_t>(daysAgo)] = disc;
         ui->DailyDayTxts[static_cast<size_t>(daysAgo)] =
             Text(disc, name + "Txt", {0.5f, 0.5f}, {0, 0}, {kDayDisc, 20}, "", 14,
-                 engine::FontStyle::Bold, kText);
+                 engine::FontStyle::Bold, engine::Role::Title);
     }
     ui->DailyBg->AddAnimator().AddState(
         "DailyBgShow",
@@ -106,7 +111,7 @@ void BuildDailyScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
               [ui] { ui->ShowDailyScreen(); });
     Pill(
         ui->DailyResultView, "ShareBtn", {0.5f, 0.5f}, {kResultWidth * 0.5f - kPill.x * 0.5f, 0},
-        "Share", kChromePill, kOnChrome, "ClickShareBtn", [ui] { ui->ClickShareBtn(); },
+        "Share", engine::Role::Primary, "ClickShareBtn", [ui] { ui->ClickShareBtn(); },
         &ui->ShareBtnTxt);
     ui->DailyResultView->AddAnimator().AddState("DailyResultShow", arrive());
     ui->DailyResultView->SetActive(false);

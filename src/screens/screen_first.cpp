@@ -32,12 +32,16 @@ Node* WidePill(Node* parent, const std::string& member, float y, const std::stri
         Node* shadow = Child(parent, member + "Shadow", {0.5f, kChoicesAnchor}, {0, y + 2},
                              {kWidePill.x + 8, kWidePill.y + 8});
         shadow->AddSprite(Picture::MakeSoftRect(0.5f, 0.25f), {1, 1}, kShadow, 0);
+        Styled(shadow, engine::Role::Secondary, engine::Token::Shadow);
     }
+    const engine::Role role = primary ? engine::Role::Primary : engine::Role::Secondary;
     Node* n = ButtonNode(parent, member, {0.5f, kChoicesAnchor}, {0, y}, kWidePill,
                          Picture::MakeRoundRect(0.5f), primary ? kChromePill : kPanel, handler,
                          std::move(fn));
+    Styled(n, role, engine::Token::Fill);
     Text(n, member + "Txt", {0.5f, 0.5f}, {0, 0}, kWidePill, text, 18, engine::FontStyle::Bold,
-         primary ? kOnChrome : kText);
+         kText)
+        ->SetStyle({role, engine::State::Normal, engine::Token::Text});
     return n;
 }
 
@@ -47,31 +51,32 @@ void RoundChoice(Node* parent, const std::string& member, float x, const std::st
     Node* shadow = Child(parent, member + "Shadow", {0.5f, kChoicesAnchor}, {x, kRoundRowY + 2},
                          {kBarButton + 12, kBarButton + 12});
     shadow->AddSprite(Picture::MakeSoftShadow(0.35f), {1, 1}, kShadow, 0);
+    Styled(shadow, engine::Role::RoundButton, engine::Token::Shadow);
     BarButton(parent, member, {0.5f, kChoicesAnchor}, {x, kRoundRowY}, icon, handler,
               std::move(fn));
     Text(parent, member + "Txt", {0.5f, kChoicesAnchor}, {x, kRoundRowY + 42}, {110, 18}, caption,
-         13, engine::FontStyle::Bold, kCaption);
+         13, engine::FontStyle::Bold, engine::Role::Caption);
 }
 
 }  // namespace
 
 void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
-    ui->FirstBg = Member(FullScreen(root, "FirstBg", kBackground, panels), "FirstBg");
+    ui->FirstBg = Member(FullScreen(root, "FirstBg", engine::Role::Surface, panels), "FirstBg");
     // The title block: the same title and dots as the start-up scene, so that the title
     // the player was looking at glides up into place as the first screen arrives.
     Node* block = Child(ui->FirstBg, "FTitleBlock", {0.5f, kTitleAnchor}, {0, 0}, {320, 120});
     Text(block, "FTitle", {0.5f, 0.5f}, {0, 0}, {320, 60}, "Tessadot", 44, engine::FontStyle::Bold,
-         kText);
+         engine::Role::Title);
     for (int i = 0; i < 5; ++i) {
         Node* dot = Child(block, "FLogoDot" + std::to_string(i), {0.5f, 0.5f},
                           {(static_cast<float>(i) - 2.0f) * 24, 44}, {14, 14});
         dot->AddSprite(Picture::MakeCircle(), {1, 1}, UiManager::kInterfaceColors[i], 0);
     }
     ui->FScoreTxt = Member(Text(block, "FScoreTxt", {0.5f, 0.5f}, {0, 84}, {300, 22}, "", 16,
-                                engine::FontStyle::Bold, kCaption),
+                                engine::FontStyle::Bold, engine::Role::Caption),
                            "FScoreTxt");
     // Everything the player can press, in a layer of its own that fades in after the title.
-    Node* choices = FullScreen(ui->FirstBg, "FChoices", kBackground, panels);
+    Node* choices = FullScreen(ui->FirstBg, "FChoices", engine::Role::Surface, panels);
     choices->sprite.reset();
     choices->blocksTouches = false;
     WidePill(choices, "FContinueBtn", 0, "Continue", true, "FClickContinueBtn",
@@ -88,7 +93,7 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     // Its caption beside it on the bar, where the settings panel never drops.
     Node* dailyTxt = Member(Text(choices, "FDailyBtnTxt", {0.0f, 0.0f},
                                  {kBarEdge + kBarTouch * 0.5f + 4 + 30, kTopBarY}, {60, 18},
-                                 "Daily", 15, engine::FontStyle::Bold, kText),
+                                 "Daily", 15, engine::FontStyle::Bold, engine::Role::Title),
                             "FDailyBtnTxt");
     dailyTxt->label->align = engine::Align::Left;
     BarButton(choices, "FSettingBtn", {1.0f, 0.0f}, {-kBarEdge, kTopBarY}, "settings",
@@ -111,6 +116,8 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
                    Picture::MakeCircle(), kPanel, "ClickMusicBtn", [ui] { ui->ClickMusicBtn(); });
     ui->FSoundBtnIcon = Icon(sound, "FSoundBtnIcon", "sound_on", UiManager::kIconWorking);
     ui->FMusicBtnIcon = Icon(music, "FMusicBtnIcon", "music_off", UiManager::kIconWorking);
+    StyleSwitch(sound, ui->FSoundBtnIcon);
+    StyleSwitch(music, ui->FMusicBtnIcon);
     AddAccessSwitches(ui, card, true);
     ui->FSettingView->AddAnimator().AddState(
         "FSettingViewShow", Clip(0.18f, {Fade(0, 1, 0.18f, engine::Ease::OutCubic),

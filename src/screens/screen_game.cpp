@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "screens/access_switches.h"
-#include "screens/label_edge.h"
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
+#include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
 
 namespace game {
@@ -19,18 +19,17 @@ constexpr float kBottomPitch = 96;  // undo, restart, hint, evenly spaced
 constexpr float kLevelTxtRise = -9;
 constexpr float kMapTxtDrop = 13;
 constexpr float kMapTxtSize = 15;
-constexpr float kScoreY = 96;
 constexpr float kErrorTxtWidth = 328;
 constexpr float kErrorTxtHeight = 44;
 constexpr float kErrorTxtSize = 15;
-constexpr Vec2 kSolvedCard{122, 44};
+constexpr Vec2 kSolvedCard{136, 44};
 constexpr float kSolvedDisc = 28;
 // Map and Next after a solve: one group centred in the bar.
 constexpr float kWayOnGap = 12;
 constexpr float kWayOnWidth = kBarTouch + kWayOnGap + kPill.x;
 constexpr float kMapBtnX = -kWayOnWidth * 0.5f + kBarTouch * 0.5f;
 constexpr float kNextBtnX = kWayOnWidth * 0.5f - kPill.x * 0.5f;
-constexpr Vec2 kTryHardCard{288, 64};
+constexpr Vec2 kTryHardCard{304, kMessageRowHeight};
 constexpr float kSettingPanelGap = 8;
 // Arrivals, in seconds: short ease-outs that leave every touch live.
 constexpr float kBoardArrival = 0.24f;
@@ -58,6 +57,7 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     // bars: a new board eases in from the background instead of cutting in.
     ui->BoardVeil = Child(root, "BoardVeil", {0.5f, 0.5f}, {0, 0}, root->rect.size);
     ui->BoardVeil->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kBackground, 0);
+    Styled(ui->BoardVeil, engine::Role::Overlay, engine::Token::Fill);
     ui->BoardVeil->AddBehaviour<Veil>();
     ui->BoardVeil->AddAnimator().AddState(
         "BoardVeilFade", Clip(kBoardArrival, {Fade(1, 0, kBoardArrival, engine::Ease::OutCubic)}));
@@ -85,26 +85,30 @@ void BuildGameScreen(UiManager* ui, Node* root) {
                                 Clip(kLabelArrival + kLabelStagger, std::move(labelTracks)));
     ui->BackBtn = BarButton(top, "BackBtn", {0, 0.5f}, {kBarEdge, 0}, "back", "ClickBackBtn",
                             [ui] { ui->ClickBackBtn(); });
-    ui->GameLevelNumTxt = Member(Text(top, "GameLevelNumTxt", {0.5f, 0.5f}, {0, kLevelTxtRise},
-                                      {200, 24}, "", 18, engine::FontStyle::Bold, kText),
-                                 "GameLevelNumTxt");
-    // The map's name keeps the map's colour; an outline in a deeper shade makes it read.
-    ui->GameMapNameTxt = Member(Text(top, "GameMapNameTxt", {0.5f, 0.5f}, {0, kMapTxtDrop},
-                                     {200, 20}, "", kMapTxtSize, engine::FontStyle::Bold, kCaption),
-                                "GameMapNameTxt");
+    ui->GameLevelNumTxt =
+        Member(Text(top, "GameLevelNumTxt", {0.5f, 0.5f}, {0, kLevelTxtRise}, {200, 24}, "", 18,
+                    engine::FontStyle::Bold, engine::Role::Title),
+               "GameLevelNumTxt");
+    // Map names are text in the theme's colours: the map's colour is on its shapes (the
+    // button's border, the map's picture, the way on), where it needs no outline to read.
+    ui->GameMapNameTxt =
+        Member(Text(top, "GameMapNameTxt", {0.5f, 0.5f}, {0, kMapTxtDrop}, {200, 20}, "",
+                    kMapTxtSize, engine::FontStyle::Bold, engine::Role::Caption),
+               "GameMapNameTxt");
     ui->GameLevelPosDot = Text(top, "GameLevelPosDot", {0.5f, 0.5f}, {0, kMapTxtDrop}, {12, 18},
-                               "\u00b7", 13, engine::FontStyle::Bold, kCaption);
-    ui->GameLevelPosTxt = Member(Text(top, "GameLevelPosTxt", {0.5f, 0.5f}, {0, kMapTxtDrop},
-                                      {80, 18}, "", 13, engine::FontStyle::Bold, kCaption),
-                                 "GameLevelPosTxt");
+                               "\u00b7", 13, engine::FontStyle::Bold, engine::Role::Caption);
+    ui->GameLevelPosTxt =
+        Member(Text(top, "GameLevelPosTxt", {0.5f, 0.5f}, {0, kMapTxtDrop}, {80, 18}, "", 13,
+                    engine::FontStyle::Bold, engine::Role::Caption),
+               "GameLevelPosTxt");
     ui->GameLevelPosDot->SetActive(false);
-    ui->GameMapNameTxt->AddBehaviour<LabelEdge>(kColorTextEdge, kColorTextEdgeShade);
     ui->SettingBtn = BarButton(top, "SettingBtn", {1, 0.5f}, {-kBarEdge, 0}, "settings",
                                "ClickSettingBtn", [ui] { ui->ClickSettingBtn(); });
 
-    ui->GameScoreTxt = Member(Text(root, "GameScoreTxt", {0.5f, 0.0f}, {0, kScoreY}, {240, 30}, "",
-                                   22, engine::FontStyle::Bold, kText),
-                              "GameScoreTxt");
+    ui->GameScoreTxt =
+        Member(Text(root, "GameScoreTxt", {0.5f, 0.0f}, {0, kScoreY}, {240, kScoreHeight}, "", 22,
+                    engine::FontStyle::Bold, engine::Role::Title),
+               "GameScoreTxt");
     // The score arrives with the board's finish and swells once when the total lands.
     engine::Animator& scoreAnim = ui->GameScoreTxt->AddAnimator();
     scoreAnim.AddState("GameScoreTxtShow", Clip(0.25f, {Fade(0, 1, 0.25f, engine::Ease::OutCubic),
@@ -118,12 +122,11 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     scoreAnim.AddState("GameScoreTxtPop", pop);
     ui->GameScoreTxt->SetActive(false);
 
-    // ---- game screen: the error message, kept between the board and the bottom bar ---------
-    ui->ErrorTxt = Member(Text(root, "ErrorTxt", {0.5f, 1.0f},
-                               {0, -(kBottomBarY + kBarHeight * 0.5f + kErrorTxtHeight * 0.5f + 8)},
-                               {kErrorTxtWidth, kErrorTxtHeight}, UiManager::kErrorText,
-                               kErrorTxtSize, engine::FontStyle::Bold, kErrorRed),
-                          "ErrorTxt");
+    // ---- game screen: the error message, in the message row -------------------------------
+    ui->ErrorTxt = Member(
+        Text(root, "ErrorTxt", {0.5f, 1.0f}, {0, -kMessageRowY}, {kErrorTxtWidth, kErrorTxtHeight},
+             UiManager::kErrorText, kErrorTxtSize, engine::FontStyle::Bold, engine::Role::Error),
+        "ErrorTxt");
     ui->ErrorTxt->SetActive(false);
 
     // ---- game screen: bottom bar --------------------------------------------------------------
@@ -144,31 +147,29 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     ui->HintOn = Picture::MakeIcon("hint_on");
     ui->HintOff = Picture::MakeIcon("hint_off");
     // Off until the first move: nothing to undo or restart yet.
-    for (Node* icon : {ui->UndoBtnIcon, ui->RestartBtnIcon})
-        icon->sprite->color = UiManager::kIconNotWorking;
+    for (Node* icon : {ui->UndoBtnIcon, ui->RestartBtnIcon}) game::ui::SetWorking(icon, false);
     ui->UndoBtn->button->interactable = false;
     ui->RestartBtn->button->interactable = false;
 
     // The way on after a solved board, where the bottom bar was.
+    // One leading-button style on every screen: the theme's primary.
     ui->NextBtn = Pill(
-        bottom, "NextBtn", {0.5f, 0.5f}, {kNextBtnX, 0}, "Next", UiManager::kInterfaceColors[0],
-        kText, "ClickNextBtn", [ui] { ui->ClickNextBtn(); }, &ui->NextBtnTxt);
+        bottom, "NextBtn", {0.5f, 0.5f}, {kNextBtnX, 0}, "Next", engine::Role::Primary,
+        "ClickNextBtn", [ui] { ui->ClickNextBtn(); }, &ui->NextBtnTxt);
     ui->NextBtn->SetActive(false);
     ui->MapBtn = BarButton(bottom, "MapBtn", {0.5f, 0.5f}, {kMapBtnX, 0}, "map", "ClickMapBtn",
                            [ui] { ui->ClickMapBtn(); });
     ui->MapBtn->SetActive(false);
     ui->TutorialNextBtn =
-        Pill(bottom, "TutorialNextBtn", {0.5f, 0.5f}, {0, 0}, "Next", kChromePill, kOnChrome,
+        Pill(bottom, "TutorialNextBtn", {0.5f, 0.5f}, {0, 0}, "Next", engine::Role::Primary,
              "ClickTutorialNextBtn", [ui] { ui->ClickTutorialNextBtn(); });
     ui->TutorialNextBtn->SetActive(false);
 
     // ---- game screen: the badge of a solved level --------------------------------------------
-    // It pops up with the board's finish wave, where the error message would be (a solved
-    // board has none), and stays until the next board.
-    ui->SolvedView = Member(
-        Card(root, "SolvedView", {0.5f, 1.0f},
-             {0, -(kBottomBarY + kBarHeight * 0.5f + kErrorTxtHeight * 0.5f + 8)}, kSolvedCard),
-        "SolvedView");
+    // It pops up with the board's finish wave in the message row (a solved board shows no
+    // error), and stays until the next board.
+    ui->SolvedView = Member(Card(root, "SolvedView", {0.5f, 1.0f}, {0, -kMessageRowY}, kSolvedCard),
+                            "SolvedView");
     Node* solved = ui->SolvedView->children().front().get();
     ui->SolvedCheck = Child(solved, "SolvedCheck", {0.0f, 0.5f}, {8 + kSolvedDisc * 0.5f, 0},
                             {kSolvedDisc, kSolvedDisc});
@@ -176,7 +177,7 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     ui->SolvedCheckIcon = Child(ui->SolvedCheck, "SolvedCheckIcon", {0.5f, 0.5f}, {0, 0}, {18, 18});
     ui->SolvedCheckIcon->AddSprite(Picture::MakeIcon("check"), {1, 1}, kPanel, 1);
     Node* solvedTxt = Text(solved, "SolvedTxt", {0.0f, 0.5f}, {8 + kSolvedDisc + 8 + 40, 0},
-                           {80, 26}, "Solved!", 19, engine::FontStyle::Bold, kText);
+                           {80, 26}, "Solved!", 18, engine::FontStyle::Bold, engine::Role::Title);
     solvedTxt->label->align = engine::Align::Left;
     auto solvedShow = Clip(
         0.3f,
@@ -189,25 +190,23 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     ui->SolvedView->SetActive(false);
 
     // ---- game screen: the note before a level that asks more ---------------------------------
-    // It takes the error message's place between the board and the bottom bar: a solved
-    // board shows no error.
+    // It takes the badge's place in the message row.
     ui->TryHardView = Member(
-        Card(root, "TryHardView", {0.5f, 1.0f}, {0, -(kBottomBarY + kBarHeight)}, kTryHardCard),
-        "TryHardView");
+        Card(root, "TryHardView", {0.5f, 1.0f}, {0, -kMessageRowY}, kTryHardCard), "TryHardView");
     Node* tryHard = ui->TryHardView->children().front().get();
     // Three rising bars: a step up, in the first map's colour.
     for (int i = 0; i < 3; ++i) {
-        const float h = 10.0f + 8.0f * static_cast<float>(i);
+        const float h = 8.0f + 7.0f * static_cast<float>(i);
         Child(tryHard, "TryHardStep" + std::to_string(i), {0.0f, 0.5f},
-              {28.0f + 10.0f * static_cast<float>(i), 13 - h * 0.5f}, {7, h})
+              {28.0f + 10.0f * static_cast<float>(i), 11 - h * 0.5f}, {7, h})
             ->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, UiManager::kInterfaceColors[0], 0);
     }
-    Node* title = Text(tryHard, "TryHardTitle", {0.0f, 0.5f}, {68 + 104, -10}, {208, 22},
-                       "A step up", 16, engine::FontStyle::Bold, kText);
+    Node* title = Text(tryHard, "TryHardTitle", {0.0f, 0.5f}, {64 + 112, -9}, {224, 20},
+                       "A step up", 16, engine::FontStyle::Bold, engine::Role::Title);
     title->label->align = engine::Align::Left;
-    Node* note =
-        Text(tryHard, "TryHardTxt", {0.0f, 0.5f}, {68 + 104, 11}, {208, 18},
-             "The next level asks a little more.", 13, engine::FontStyle::Regular, kCaption);
+    Node* note = Text(tryHard, "TryHardTxt", {0.0f, 0.5f}, {64 + 112, 10}, {224, 16},
+                      "The next level asks a little more.", 13, engine::FontStyle::Regular,
+                      engine::Role::Caption);
     note->label->align = engine::Align::Left;
     ui->TryHardView->AddAnimator().AddState("TryHardViewShow",
                                             Clip(0.25f, {Fade(0, 1, 0.25f, engine::Ease::OutCubic),
@@ -232,6 +231,8 @@ void BuildGameSettingPanel(UiManager* ui, Node* root) {
         Icon(settingCard->Find("SoundBtn"), "SoundBtnIcon", "sound_on", UiManager::kIconWorking);
     ui->MusicBtnIcon =
         Icon(settingCard->Find("MusicBtn"), "MusicBtnIcon", "music_off", UiManager::kIconWorking);
+    StyleSwitch(settingCard->Find("SoundBtn"), ui->SoundBtnIcon);
+    StyleSwitch(settingCard->Find("MusicBtn"), ui->MusicBtnIcon);
     AddAccessSwitches(ui, settingCard, false);
     ui->spSoundOn = Picture::MakeIcon("sound_on");
     ui->spSoundOff = Picture::MakeIcon("sound_off");

@@ -74,8 +74,8 @@ class FitHeight : public engine::Behaviour {
     float top_, bottom_;
 };
 
-// The chip under a level button's caption: shown while the caption is lighter than the
-// button's fill (a passed level, white on the map's colour), in a deeper shade of the fill.
+// The chip under a level button's caption: shown while the fill is its map's colour (a
+// passed level: white on the colour) rather than the theme's tile, in a deeper shade of it.
 class CaptionChip : public engine::Behaviour {
   public:
     // Sits on the caption, which stays shown, and shows or hides the chip.
@@ -85,11 +85,10 @@ class CaptionChip : public engine::Behaviour {
     void Update(float) override { Follow(); }
 
   private:
-    static float Luma(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
     void Follow() {
         if (!chip_->sprite || !fill_->sprite || !node->label) return;
         const Color ground = fill_->sprite->color;
-        const bool on = Luma(node->label->color) > Luma(ground);
+        const bool on = fill_->style.role == engine::Role::None;
         const Color chip{static_cast<uint8_t>(std::lround(ground.r * kLevelWhiteGroundShade)),
                          static_cast<uint8_t>(std::lround(ground.g * kLevelWhiteGroundShade)),
                          static_cast<uint8_t>(std::lround(ground.b * kLevelWhiteGroundShade)), 255};
@@ -130,8 +129,9 @@ Node* MakeMapBtn(Node& content) {
     n->AddSprite(Picture::MakeRoundRect(14 / kMapBtn.y), {1, 1}, UiManager::kInterfaceColors[0], 0);
     btn->mColorBorder = n;
     const Vec2 inner{kMapBtn.x - 2 * kMapBorder, kMapBtn.y - 2 * kMapBorder};
-    Child(n, "Card", {0.5f, 0.5f}, {0, 0}, inner)
-        ->AddSprite(Picture::MakeRoundRect((14 - kMapBorder) / inner.y), {1, 1}, kPanel, 0);
+    Node* card = Child(n, "Card", {0.5f, 0.5f}, {0, 0}, inner);
+    card->AddSprite(Picture::MakeRoundRect((14 - kMapBorder) / inner.y), {1, 1}, kPanel, 0);
+    Styled(card, engine::Role::Card, engine::Token::Fill);
 
     btn->mMapDotsImg =
         Member(Child(n, "mMapDotsImg", {0.5f, 0.5f}, {-kMapBtn.x * 0.5f + 16 + kMapPic * 0.5f, 0},
@@ -141,7 +141,7 @@ Node* MakeMapBtn(Node& content) {
 
     const float textWidth = kMapRight - kMapTextX;
     auto text = [&](const std::string& member, float x, float width, float y, float size,
-                    engine::FontStyle font, Color color, engine::Align align) {
+                    engine::FontStyle font, engine::Role color, engine::Align align) {
         Node* t = Member(Text(n, member, {0.5f, 0.5f}, {x + width * 0.5f, y}, {width, size * 1.4f},
                               "", size, font, color),
                          member);
@@ -149,14 +149,15 @@ Node* MakeMapBtn(Node& content) {
         return t;
     };
     btn->mMapNameTxt = text("mMapNameTxt", kMapTextX, textWidth * 0.62f, -13, 19,
-                            engine::FontStyle::Bold, kText, engine::Align::Left);
-    btn->mMapNameTxt->AddBehaviour<LabelEdge>(kColorTextEdge, kColorTextEdgeShade);
+                            engine::FontStyle::Bold, engine::Role::Title, engine::Align::Left);
     btn->mDotsNumTxt = text("mDotsNumTxt", kMapTextX, textWidth * 0.6f, 9, 13,
-                            engine::FontStyle::Regular, kCaption, engine::Align::Left);
-    btn->mLevelsNumTxt = text("mLevelsNumTxt", kMapRight - textWidth * 0.38f, textWidth * 0.38f,
-                              -13, 16, engine::FontStyle::Bold, kText, engine::Align::Right);
-    btn->mRewardScoreTxt = text("mRewardScoreTxt", kMapRight - textWidth * 0.38f, textWidth * 0.38f,
-                                9, 13, engine::FontStyle::Bold, kCaption, engine::Align::Right);
+                            engine::FontStyle::Regular, engine::Role::Caption, engine::Align::Left);
+    btn->mLevelsNumTxt =
+        text("mLevelsNumTxt", kMapRight - textWidth * 0.38f, textWidth * 0.38f, -13, 16,
+             engine::FontStyle::Bold, engine::Role::Title, engine::Align::Right);
+    btn->mRewardScoreTxt =
+        text("mRewardScoreTxt", kMapRight - textWidth * 0.38f, textWidth * 0.38f, 9, 13,
+             engine::FontStyle::Bold, engine::Role::Caption, engine::Align::Right);
     btn->mDoneIcon =
         Member(Child(n, "mDoneIcon", {0.5f, 0.5f}, {kMapRight - 9, 9}, {18, 18}), "mDoneIcon");
     btn->mDoneIcon->AddSprite(Picture::MakeIcon("check"), {1, 1}, UiManager::kInterfaceColors[0],
@@ -167,6 +168,7 @@ Node* MakeMapBtn(Node& content) {
     Node* track = Child(n, "ProgressTrack", {0.5f, 0.5f}, {kMapTextX + textWidth * 0.5f, 26},
                         {textWidth, kBarHeight});
     track->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, kTrack, 0);
+    Styled(track, engine::Role::Track, engine::Token::Fill);
     btn->mProgressFill = Member(
         Child(track, "mProgressFill", {0.5f, 0.5f}, {0, 0}, {0, kBarHeight}), "mProgressFill");
     btn->mProgressFill->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1},
@@ -199,6 +201,7 @@ Node* MakeLevelBtn(Node& content) {
     Node* fill = Member(Child(n, "BtnColor", {0.5f, 0.5f}, {0, 0}, {kLevelBtn - 6, kLevelBtn - 6}),
                         "BtnColor");
     fill->AddSprite(Picture::MakeRoundRect(0.26f), {1, 1}, LevelBtn::kWhite, 0);
+    Styled(fill, engine::Role::Tile, engine::Token::Fill);
     btn->BtnColor = fill;
     btn->NumTxt = Member(Text(n, "NumTxt", {0.5f, 0.5f}, {0, -7}, {kLevelBtn, 30}, "", 24,
                               engine::FontStyle::Bold, LevelBtn::kDarkGrey),
@@ -217,15 +220,17 @@ Node* MakeLevelBtn(Node& content) {
 }  // namespace
 
 void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
-    ui->MapsBg = Member(FullScreen(root, "MapsBg", kBackground, panels), "MapsBg");
+    ui->MapsBg = Member(FullScreen(root, "MapsBg", engine::Role::Surface, panels), "MapsBg");
     BarButton(ui->MapsBg, "MapsBackBtn", {0.0f, 0.0f}, {kBarEdge, kTopBarY}, "back",
               "ClickLevelsBackBtn", [ui] { ui->ClickLevelsBackBtn(); });
-    ui->MapBgTitle = Member(Text(ui->MapsBg, "MapBgTitle", {0.5f, 0.0f}, {0, kTopBarY - 2},
-                                 {200, 36}, "Maps", 28, engine::FontStyle::Bold, kText),
-                            "MapBgTitle");
-    ui->MapScoreTxt = Member(Text(ui->MapsBg, "MapScoreTxt", {0.5f, 0.0f}, {0, kTopBarY + 24},
-                                  {200, 18}, "", 13, engine::FontStyle::Bold, kCaption),
-                             "MapScoreTxt");
+    ui->MapBgTitle =
+        Member(Text(ui->MapsBg, "MapBgTitle", {0.5f, 0.0f}, {0, kTopBarY - 2}, {200, 36}, "Maps",
+                    28, engine::FontStyle::Bold, engine::Role::Title),
+               "MapBgTitle");
+    ui->MapScoreTxt =
+        Member(Text(ui->MapsBg, "MapScoreTxt", {0.5f, 0.0f}, {0, kTopBarY + 24}, {200, 18}, "", 13,
+                    engine::FontStyle::Bold, engine::Role::Caption),
+               "MapScoreTxt");
 
     // ---- the map list
     // ----------------------------------------------------------------------------
@@ -248,13 +253,12 @@ void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     const float infoTextW = kInfoCard.x * 0.5f - 16 - infoTextX;
     ui->MapNameTxt =
         Member(Text(info, "MapNameTxt", {0.5f, 0.5f}, {infoTextX + infoTextW * 0.5f, -11},
-                    {infoTextW, 30}, "", 22, engine::FontStyle::Bold, kText),
+                    {infoTextW, 30}, "", 22, engine::FontStyle::Bold, engine::Role::Title),
                "MapNameTxt");
     ui->MapNameTxt->label->align = engine::Align::Left;
-    ui->MapNameTxt->AddBehaviour<LabelEdge>(kColorTextEdge, kColorTextEdgeShade);
     ui->MapDotsNumTxt =
         Member(Text(info, "MapDotsNumTxt", {0.5f, 0.5f}, {infoTextX + infoTextW * 0.5f, 15},
-                    {infoTextW, 20}, "", 15, engine::FontStyle::Regular, kCaption),
+                    {infoTextW, 20}, "", 15, engine::FontStyle::Regular, engine::Role::Caption),
                "MapDotsNumTxt");
     ui->MapDotsNumTxt->label->align = engine::Align::Left;
     ui->MapInfoView->AddAnimator().AddState("ListShow",
@@ -268,8 +272,8 @@ void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     ui->pLevelBtn = MakeLevelBtn;
 
     ui->ContinueBtn =
-        Pill(ui->MapsBg, "ContinueBtn", {0.5f, 1.0f}, {0, -kBottomBarY}, "Continue", kChromePill,
-             kOnChrome, "ClickContinueBtn", [ui] { ui->ClickContinueBtn(); });
+        Pill(ui->MapsBg, "ContinueBtn", {0.5f, 1.0f}, {0, -kBottomBarY}, "Continue",
+             engine::Role::Primary, "ClickContinueBtn", [ui] { ui->ClickContinueBtn(); });
     for (Node* list : {ui->MapBtnsScrollView, ui->LevelBtnsScrollView})
         list->GetBehaviour<FitHeight>()->button = ui->ContinueBtn;
     // Every screen shares the background, and a cross-fade would lay one screen's contents

@@ -31,15 +31,17 @@ constexpr Vec2 kHalfPill{132, 52};
 }  // namespace
 
 void BuildRateDialog(UiManager* ui, Node* root, std::vector<Node*>& panels) {
-    Node* cover = Member(FullScreen(root, "RateDialogCover", kDim, panels), "RateDialogCover");
+    Node* cover =
+        Member(FullScreen(root, "RateDialogCover", engine::Role::Scrim, panels), "RateDialogCover");
     ui->RateDialogCover = cover;
     auto* dialog = cover->AddBehaviour<RateDialog>();
     dialog->RateDialogCover = cover;
 
     Node* card = Card(cover, "RateCard", {0.5f, 0.5f}, {0, 0}, kRateCard)->children().front().get();
-    dialog->Title = Member(Text(card, "Title", {0.5f, 0.0f}, {0, kTitleY}, kTitleBox,
-                                RateDialog::kAskTitle, kTitleSize, engine::FontStyle::Bold, kText),
-                           "Title");
+    dialog->Title =
+        Member(Text(card, "Title", {0.5f, 0.0f}, {0, kTitleY}, kTitleBox, RateDialog::kAskTitle,
+                    kTitleSize, engine::FontStyle::Bold, engine::Role::Title),
+               "Title");
 
     Node* row = Member(Child(card, "StarRow", {0.5f, 0.0f}, {0, kStarsY}, kStarRow), "StarRow");
     dialog->StarRow = row;
@@ -57,14 +59,15 @@ void BuildRateDialog(UiManager* ui, Node* root, std::vector<Node*>& panels) {
         *stars[i] = star;
     }
 
-    dialog->CloseBtn = Pill(card, "CloseBtn", {0.5f, 1.0f}, {0, kButtonsY}, "Close", kChromePill,
-                            kOnChrome, "ClickNoBtn", [dialog] { dialog->ClickNoBtn(); });
+    dialog->CloseBtn =
+        Pill(card, "CloseBtn", {0.5f, 1.0f}, {0, kButtonsY}, "Close", engine::Role::Primary,
+             "ClickNoBtn", [dialog] { dialog->ClickNoBtn(); });
     dialog->NoBtn =
-        Pill(card, "NoBtn", {0.5f, 1.0f}, {-(kHalfPill.x + 8) * 0.5f, kButtonsY}, "Not now", kPanel,
-             kText, "ClickNoBtn", [dialog] { dialog->ClickNoBtn(); });
+        Pill(card, "NoBtn", {0.5f, 1.0f}, {-(kHalfPill.x + 8) * 0.5f, kButtonsY}, "Not now",
+             engine::Role::Secondary, "ClickNoBtn", [dialog] { dialog->ClickNoBtn(); });
     dialog->YesBtn =
         Pill(card, "YesBtn", {0.5f, 1.0f}, {(kHalfPill.x + 8) * 0.5f, kButtonsY}, "Rate",
-             kChromePill, kOnChrome, "ClickYesBtn", [dialog] { dialog->ClickYesBtn(); });
+             engine::Role::Primary, "ClickYesBtn", [dialog] { dialog->ClickYesBtn(); });
     for (Node* b : {dialog->NoBtn, dialog->YesBtn}) {
         b->rect.size = kHalfPill;
         b->children().front()->rect.size = kHalfPill;

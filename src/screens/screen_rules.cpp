@@ -165,11 +165,11 @@ void SameColourApart(Node* page) {
 }  // namespace
 
 void BuildRulesScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
-    ui->RuleBg = Member(FullScreen(root, "RuleBg", kDim, panels), "RuleBg");
+    ui->RuleBg = Member(FullScreen(root, "RuleBg", engine::Role::Scrim, panels), "RuleBg");
     Node* ruleCard =
         Card(ui->RuleBg, "RuleCard", {0.5f, 0.5f}, {0, 0}, kRuleCard)->children().front().get();
     ui->RuleTitle = Member(Text(ruleCard, "RuleTitle", {0.5f, 0.0f}, {0, kRuleTitleY}, {280, 32},
-                                "Rules (1 / 4)", 22, engine::FontStyle::Bold, kText),
+                                "Rules (1 / 4)", 22, engine::FontStyle::Bold, engine::Role::Title),
                            "RuleTitle");
     struct Page {
         void (*draw)(Node*);
@@ -192,11 +192,11 @@ void BuildRulesScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
         Node* page = Member(Child(ruleCard, name, {0.5f, 0.5f}, {0, 0}, kRuleCard), name);
         pages[i].draw(page);
         Text(page, name + "Txt", {0.5f, 0.0f}, {0, kRuleCaptionY}, kRuleCaption, pages[i].caption,
-             15, engine::FontStyle::Regular, kText);
+             15, engine::FontStyle::Regular, engine::Role::Body);
         ui->RuleImgs.push_back(page);
     }
-    ui->RuleOkBtn = Pill(ruleCard, "RuleOkBtn", {0.5f, 1.0f}, {0, -48}, "OK", kChromePill,
-                         kOnChrome, "ClickRuleOkBtn", [ui] { ui->ClickRuleOkBtn(); });
+    ui->RuleOkBtn = Pill(ruleCard, "RuleOkBtn", {0.5f, 1.0f}, {0, -48}, "OK", engine::Role::Primary,
+                         "ClickRuleOkBtn", [ui] { ui->ClickRuleOkBtn(); });
     ui->RuleBg->SetActive(false);
 }
 

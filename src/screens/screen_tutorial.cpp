@@ -58,7 +58,7 @@ void BuildTutorialPrompt(UiManager* ui, Node* root) {
                "TutorialTxtBg");
     ui->TutorialTxt =
         Member(Text(ui->TutorialTxtBg, "TutorialTxt", {0.5f, 0.5f}, {0, -2}, kTutorialBox,
-                    UiManager::kTutorialPrompt, 16, engine::FontStyle::Bold, kText),
+                    UiManager::kTutorialPrompt, 16, engine::FontStyle::Bold, engine::Role::Title),
                "TutorialTxt");
     engine::Animator& txtAnim = ui->TutorialTxt->AddAnimator();
     txtAnim.AddState("TutorialTxtHide", Clip(0.15f, {Fade(1, 0, 0.15f, engine::Ease::InCubic)}));
@@ -102,6 +102,7 @@ void BuildTutorialMask(UiManager* ui, engine::Engine& engine) {
         c->member = name;
         c->position = at;
         c->AddSprite(square, size, kMaskVeil, kMaskOrder);
+        Styled(c, engine::Role::Overlay, engine::Token::Fill);
         c->hitSize = size;
         c->touch = mask;
         c->SetActive(false);

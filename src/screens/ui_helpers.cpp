@@ -34,6 +34,24 @@ void SetText(engine::Node* n, const std::string& text) {
     }
 }
 
+void SetWorking(engine::Node* icon, bool working) {
+    if (!icon) return;
+    const engine::State state = working ? engine::State::Normal : engine::State::Disabled;
+    icon->SetStyleState(state);
+    if (engine::Node* button = icon->parent())
+        for (auto& part : button->children())
+            if (part.get() != icon && part->style.token == engine::Token::Rim)
+                part->SetStyleState(state);
+}
+
+void ShowSwitch(engine::Node* icon, const engine::PictureRef& picture, bool on) {
+    if (!icon) return;
+    SetPicture(icon, picture);
+    const engine::State state = on ? engine::State::Selected : engine::State::Normal;
+    icon->SetStyleState(state);
+    if (engine::Node* face = icon->parent()) face->SetStyleState(state);
+}
+
 void Tint(engine::Node* n, engine::Color c) {
     if (n && n->sprite) n->sprite->color = c;
 }

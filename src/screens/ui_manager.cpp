@@ -76,40 +76,10 @@ void UiManager::Update(float) {
         for (engine::Node* panel : FullScreenPanels)
             if (panel) panel->rect.size = size;
     }
-    PlaceInGap(ErrorTxt);
-    PlaceInGap(TryHardView);
     // The finger keeps showing its move for as long as it is on screen.
     if (FingerSprite && FingerSprite->ActiveInHierarchy() && FingerSprite->animator &&
         !FingerSprite->animator->playing() && !FingerSprite->animator->current().empty())
         FingerSprite->animator->Play(FingerSprite->animator->current());
-}
-
-void UiManager::PlaceInGap(engine::Node* n) {
-    // Between the board's lower edge and the bottom bar, never over the board: the board
-    // is fitted to the camera, so its edge is only known on screen.
-    GameManager* gm = GameManager::instance;
-    engine::Engine* e = this->engine();
-    if (!n || !BottomBar || !gm || gm->BoardHeight <= 0 || !e) return;
-    engine::Engine& engine = *e;
-    const float scale = engine.CanvasScale();
-    engine::Vec2 barCentre, barSize;
-    engine.CanvasRect(*BottomBar, barCentre, barSize);
-    const float barTop = (barCentre.y - barSize.y * 0.5f) / scale;
-    const float boardBottom =
-        engine.WorldToScreen(gm->GetAbsPos({0, 0}) - engine::Vec3{0, 0.5f, 0}).y / scale;
-    const float height = n->rect.size.y;
-    const float canvasHeight = engine.CanvasSize().y;
-    // Centre in the gap; when the gap is too small, keep clear of the board first.
-    float centre = (boardBottom + barTop) * 0.5f;
-    centre = std::min(centre, barTop - ErrorTxtGap - height * 0.5f);
-    centre = std::max(centre, boardBottom + ErrorTxtGap + height * 0.5f);
-    // The node hangs from the bottom of the canvas.
-    float offset = centre - canvasHeight;
-    if (std::abs(n->rect.offset.y - offset) > 0.01f) {
-        n->rect.anchor = {0.5f, 1.0f};
-        n->rect.offset.y = offset;
-        engine.MarkChanged();
-    }
 }
 
 engine::Color UiManager::MapColor(int32_t map) const {

@@ -113,6 +113,7 @@ class UiManager : public engine::Behaviour {
     engine::Node* MapBtn = nullptr;
     engine::Node* TutorialNextBtn = nullptr;
     engine::Node* LoadingView = nullptr;
+    engine::Node* LoadingPill = nullptr;  // on the cover: an advert is on its way
     engine::Node* TryHardView = nullptr;  // the note that the next level is a step up
     // Where the player is in the map ("7 / 20"), beside the map name with a dot between.
     engine::Node* GameLevelPosTxt = nullptr;
@@ -138,7 +139,6 @@ class UiManager : public engine::Behaviour {
 
     // The bar the error message and the try-hard note keep above; they keep below the board.
     engine::Node* BottomBar = nullptr;
-    float ErrorTxtGap = 8;  // design units kept clear above the bar and below the board
 
     // ---- transitions between screens and boards -----------------------------------------
     // A cover in the background colour over the board and under the bars: it fades out as
@@ -295,7 +295,6 @@ class UiManager : public engine::Behaviour {
     void ShowSoundIcons(bool on);
     void ShowMusicIcons(bool on);
     // Keeps `n` (the error message, the try-hard note) between the board and the bottom bar.
-    void PlaceInGap(engine::Node* n);
     engine::Vec2 canvasSize_{0, 0};
 
     // Timed steps that belong to one board (the finish chain, the tutorial's next step):

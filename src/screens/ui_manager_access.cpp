@@ -3,7 +3,7 @@
 // board controller reads them all at scene start.
 #include "board/game_manager.h"
 #include "keys/keys.h"
-#include "screens/theme.h"
+#include "screens/style_tables.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
 
@@ -15,13 +15,14 @@ void UiManager::ShowAccessIcons() {
     const GameManager* gm = GameManager::instance;
     if (!gm) return;
     for (engine::Node* icon : {ColorAidBtnIcon, FColorAidBtnIcon})
-        SetPicture(icon, gm->IsColorAidOn ? spColorAidOn : spColorAidOff);
+        ShowSwitch(icon, gm->IsColorAidOn ? spColorAidOn : spColorAidOff, gm->IsColorAidOn);
     for (engine::Node* icon : {DarkBtnIcon, FDarkBtnIcon})
-        SetPicture(icon, gm->IsDarkOn ? spDarkOn : spDarkOff);
+        ShowSwitch(icon, gm->IsDarkOn ? spDarkOn : spDarkOff, gm->IsDarkOn);
     for (engine::Node* icon : {VibrateBtnIcon, FVibrateBtnIcon})
-        SetPicture(icon, gm->IsVibrateOn ? spVibrateOn : spVibrateOff);
+        ShowSwitch(icon, gm->IsVibrateOn ? spVibrateOn : spVibrateOff, gm->IsVibrateOn);
     for (engine::Node* icon : {ReducedMotionBtnIcon, FReducedMotionBtnIcon})
-        SetPicture(icon, gm->IsReducedMotionOn ? spReducedMotionOn : spReducedMotionOff);
+        ShowSwitch(icon, gm->IsReducedMotionOn ? spReducedMotionOn : spReducedMotionOff,
+                   gm->IsReducedMotionOn);
     MarkChanged();
 }
 

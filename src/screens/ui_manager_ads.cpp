@@ -12,6 +12,7 @@
 namespace game {
 
 using ui::Diagnostic;
+using ui::PlayAnim;
 using ui::SetPicture;
 using ui::Show;
 
@@ -53,6 +54,7 @@ void UiManager::CheckInterstitial() {
         return;
     }
     Show(LoadingView, true);
+    PlayAnim(LoadingPill, "LoadingPillShow");
     ads->CloseItstAction = InterstitialAdsManager::kGameFinish;
     // The clock restarts at an attempt that found an advert, not when the advert closes.
     if (ads->TryToShowInterstitial()) ResetLastInterstitialTime();
@@ -74,6 +76,7 @@ void UiManager::ClickHintBtn() {
         keys::SetInt(engine(), key, 1);
         if (InterstitialAdsManager* ads = InterstitialAdsManager::instance) {
             Show(LoadingView, true);
+            PlayAnim(LoadingPill, "LoadingPillShow");
             ads->CloseItstAction = InterstitialAdsManager::kHint;
             ads->TryToShowInterstitial();
         }

@@ -27,8 +27,6 @@ constexpr const char* kMonths[12] = {"January",   "February", "March",    "April
 constexpr const char* kWeekdays[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                       "Friday", "Saturday", "Sunday"};
 constexpr engine::Color kSolvedFill = UiManager::kInterfaceColors[2];
-constexpr engine::Color kDayFill{255, 255, 255, 255};
-constexpr engine::Color kDayText{52, 54, 58, 255};
 constexpr engine::Color kOnSolved{255, 255, 255, 255};
 
 std::string LongDate(int32_t day) {
@@ -82,11 +80,21 @@ void UiManager::RefreshDailyScreen() {
     for (size_t i = 0; i < DailyDayBtns.size() && i < DailyDayTxts.size(); ++i) {
         const int32_t day = today - static_cast<int32_t>(i);
         const bool solved = record.IsSolved(day);
-        if (DailyDayBtns[i] && DailyDayBtns[i]->sprite)
-            DailyDayBtns[i]->sprite->color = solved ? kSolvedFill : kDayFill;
         SetText(DailyDayTxts[i], std::to_string(daily::DateOf(day).day));
-        if (DailyDayTxts[i] && DailyDayTxts[i]->label)
-            DailyDayTxts[i]->label->color = solved ? kOnSolved : kDayText;
+        // A solved day wears the first interface colour in both themes; the others are
+        // the theme's tiles.
+        for (engine::Node* part : {DailyDayBtns[i], DailyDayTxts[i]}) {
+            if (!part) continue;
+            const engine::Token token =
+                part == DailyDayBtns[i] ? engine::Token::Fill : engine::Token::Text;
+            if (!solved) {
+                part->SetStyle({engine::Role::Tile, engine::State::Normal, token});
+                continue;
+            }
+            part->style = {};
+            if (part->sprite) part->sprite->color = kSolvedFill;
+            if (part->label) part->label->color = kOnSolved;
+        }
     }
     MarkChanged();
 }
@@ -167,9 +175,6 @@ void UiManager::LoadDailyLabels() {
     SetText(GameLevelNumTxt, gm->DailyDay >= 0 ? "Daily" : "Board");
     SetText(GameMapNameTxt,
             gm->DailyDay >= 0 ? LongDate(gm->DailyDay) : daily::EncodeCode(gm->DailyBoard.ref));
-    // In the colour of the map whose shape it has, as a level's map name.
-    if (GameMapNameTxt && GameMapNameTxt->label)
-        GameMapNameTxt->label->color = MapColor(gm->DailyBoard.ref.map);
     LayOutGameCaption(-1, -1);
     for (engine::Node* n : {BackBtn, UndoBtn, RestartBtn, HintBtn}) Show(n, true);
     Show(TutorialTxtBg, false);

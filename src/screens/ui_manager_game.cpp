@@ -56,7 +56,7 @@ void UiManager::LoadTheGame() {
     Show(RuleBg, false);
     SetRestartAndUndoBtn(false);
     SetClickable(HintBtn, true);
-    Tint(HintBtnIcon, kIconWorking);
+    ui::SetWorking(HintBtnIcon, true);
     SetPicture(HintBtnIcon, HintOff);
     for (engine::Node* n : {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt,
                             TryHardView, SolvedView, DailyResultView})
@@ -68,16 +68,10 @@ void UiManager::LoadTheGame() {
     } else if (gm->TutorialNum == -1) {
         SetText(GameLevelNumTxt, "Level " + std::to_string(gm->LevelNum + 1));
         SetText(GameMapNameTxt, MapName(gm->MapNum));
-        if (GameMapNameTxt && GameMapNameTxt->label)
-            GameMapNameTxt->label->color = MapColor(gm->MapNum);
         LayOutGameCaption(gm->MapNum, gm->LevelNum);
         for (engine::Node* n : {BackBtn, UndoBtn, RestartBtn, HintBtn}) Show(n, true);
         Show(TutorialTxtBg, false);
         Show(FingerSprite, false);
-        // The way on wears the colour of the map being played.
-        const engine::Color mapColor = MapColor(gm->MapNum);
-        Tint(NextBtn, mapColor);
-        if (NextBtnTxt && NextBtnTxt->label) NextBtnTxt->label->color = ReadableOn(mapColor);
     } else {
         SetText(GameLevelNumTxt, "");
         SetText(GameMapNameTxt, "");
@@ -114,12 +108,12 @@ void UiManager::GameError(bool _isTrue) {
 void UiManager::SetRestartAndUndoBtn(bool _isEnable) {
     const bool gameEnable = GameManager::instance && GameManager::instance->IsGameEnable;
     const bool on = _isEnable && gameEnable;
-    Tint(UndoBtnIcon, on ? kIconWorking : kIconNotWorking);
-    Tint(RestartBtnIcon, on ? kIconWorking : kIconNotWorking);
+    ui::SetWorking(UndoBtnIcon, on);
+    ui::SetWorking(RestartBtnIcon, on);
     SetClickable(UndoBtn, on);
     SetClickable(RestartBtn, on);
     SetClickable(HintBtn, gameEnable);
-    Tint(HintBtnIcon, gameEnable ? kIconWorking : kIconNotWorking);
+    ui::SetWorking(HintBtnIcon, gameEnable);
     MarkChanged();
 }
 
@@ -210,7 +204,7 @@ void UiManager::ShowNextBtn() {
 
 namespace {
 
-// Advances of the caption font (bold, in ems of its line height): the map names, the
+// Advances of the caption font (bold, in ems): the map names, the
 // digits and the separators. Anything else counts as an average letter.
 float CaptionAdvance(char32_t c) {
     switch (c) {
@@ -267,14 +261,14 @@ float CaptionAdvance(char32_t c) {
     }
 }
 
-// The width of a one-line bold caption of `size` units: the font's line is 1.25 ems.
+// The width of a one-line bold caption of `size` units (its em size).
 constexpr float kMapNameWidth = 200;  // the map name's box when no row is laid out
 
 float CaptionWidth(const std::string& text, float size) {
     float ems = 0;
     for (unsigned char c : text)
         if (c < 0x80) ems += CaptionAdvance(c);
-    return ems * size / 1.25f;
+    return ems * size;
 }
 
 }  // namespace
@@ -294,7 +288,7 @@ void UiManager::LayOutGameCaption(int32_t map, int32_t level) {
     const float size = GameMapNameTxt->label ? GameMapNameTxt->label->size : 13;
     constexpr float kGap = 5;
     const float name = CaptionWidth(MapName(map), size);
-    const float dot = CaptionAdvance(0xB7) * size / 1.25f;
+    const float dot = CaptionAdvance(0xB7) * size;
     const float place =
         CaptionWidth(GameLevelPosTxt->label ? GameLevelPosTxt->label->text : "", size);
     const float left = -(name + kGap + dot + kGap + place) * 0.5f;
@@ -351,13 +345,13 @@ void UiManager::ClickSettingBtn() {
 }
 
 void UiManager::ShowSoundIcons(bool on) {
-    SetPicture(SoundBtnIcon, on ? spSoundOn : spSoundOff);
-    SetPicture(FSoundBtnIcon, on ? spSoundOn : spSoundOff);
+    for (engine::Node* icon : {SoundBtnIcon, FSoundBtnIcon})
+        ui::ShowSwitch(icon, on ? spSoundOn : spSoundOff, on);
 }
 
 void UiManager::ShowMusicIcons(bool on) {
-    SetPicture(MusicBtnIcon, on ? spMusicOn : spMusicOff);
-    SetPicture(FMusicBtnIcon, on ? spMusicOn : spMusicOff);
+    for (engine::Node* icon : {MusicBtnIcon, FMusicBtnIcon})
+        ui::ShowSwitch(icon, on ? spMusicOn : spMusicOff, on);
 }
 
 void UiManager::ClickSoundBtn() {

@@ -127,7 +127,6 @@ void UiManager::SelectMap(int32_t n) {
     const bool known = n >= 0 && n < static_cast<int32_t>(MapDotNumsList.size());
     SetText(MapDotsNumTxt, known ? std::to_string(MapDotNumsList[n]) + " dots" : "");
     SetText(MapNameTxt, MapName(n));
-    if (MapNameTxt && MapNameTxt->label) MapNameTxt->label->color = MapColor(n);
     Show(MapBtnsScrollView, false);
 }
 

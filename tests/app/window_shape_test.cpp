@@ -18,6 +18,8 @@
 #include "content/map_data.h"
 #include "engine/engine.h"
 #include "keys/keys.h"
+#include "screens/ui_helpers.h"
+#include "screens/ui_manager.h"
 
 namespace {
 
@@ -168,6 +170,59 @@ TEST_P(WindowShape, DailyEntryAndDailyScreenKeepClearOfTheOtherControls) {
             EXPECT_FALSE(Overlap(rects[i], rects[j]))
                 << names[i] << " " << Text(rects[i]) << " over " << names[j] << " "
                 << Text(rects[j]);
+}
+
+// The message row: the error text, the "Solved!" badge and the try-hard note live in a
+// row of their own between the board and the bottom bar, on every board in every shape,
+// and keep a gap from the board and from every control.
+TEST_P(WindowShape, MessagesKeepToTheirRowOffTheBoardAndOffEveryControl) {
+    const Shape shape = GetParam();
+    app::Options o = ShapeOptions(shape, "shape-row");
+    o.map = 0;
+    o.level = 0;
+    app::App a(o);
+    ASSERT_TRUE(a.ok()) << a.error();
+    std::ostringstream out, err;
+    app::ScriptDriver driver(a, out, err);
+    ASSERT_EQ(driver.RunLine("wait 2.5"), app::ScriptDriver::kOk);
+    engine::Engine& eng = a.engine();
+    game::GameManager* gm = game::GameManager::instance;
+    game::UiManager* ui = game::UiManager::instance;
+    ASSERT_NE(gm, nullptr);
+    ASSERT_NE(ui, nullptr);
+    const ScreenRect column = eng.Column();
+    // Apart by at least a pixel: touching is a defect too.
+    auto apart = [](const ScreenRect& m, const ScreenRect& other) {
+        return !Overlap({m.x - 1, m.y - 1, m.w + 2, m.h + 2}, other);
+    };
+
+    for (int map = 0; map < 10; ++map) {
+        game::keys::SetInt(&eng, game::keys::kMapNum, map);
+        game::keys::SetInt(&eng, game::keys::kLevelNum, 0);
+        gm->LoadTheGame(-1);
+        ASSERT_EQ(driver.RunLine("wait 0.1"), app::ScriptDriver::kOk);
+        // The bar's buttons as they are mid-level; the messages come one at a time.
+        std::vector<std::pair<std::string, ScreenRect>> controls;
+        for (engine::Node* n : eng.ShownMembers())
+            if (n->space == engine::Space::Canvas && n->button)
+                controls.push_back({n->MemberPath(), eng.NodeScreenRect(*n)});
+        ASSERT_GE(controls.size(), 5u);
+        const ScreenRect board = BoardRect(eng);
+        for (engine::Node* message : {ui->ErrorTxt, ui->SolvedView, ui->TryHardView}) {
+            SCOPED_TRACE("map " + std::to_string(map) + ", " + message->name);
+            game::ui::Show(message, true);
+            ASSERT_EQ(driver.RunLine("wait 0.4"), app::ScriptDriver::kOk);
+            const ScreenRect r = eng.NodeScreenRect(*message);
+            const std::string what = Text(r) + ", board " + Text(board);
+            EXPECT_TRUE(apart(r, board)) << what;
+            for (const auto& [name, c] : controls) EXPECT_TRUE(apart(r, c)) << name << " " << what;
+            EXPECT_GE(r.x, column.x) << what;
+            EXPECT_LE(r.x + r.w, column.x + column.w) << what;
+            EXPECT_GE(r.y, 0.0f) << what;
+            EXPECT_LE(r.y + r.h, static_cast<float>(shape.h)) << what;
+            game::ui::Show(message, false);
+        }
+    }
 }
 
 std::string ShapeName(const ::testing::TestParamInfo<Shape>& info) {

@@ -7,6 +7,7 @@
 #include "board/board_dump.h"
 #include "board_fixture.h"
 #include "content/map_data.h"
+#include "screens/scene_widgets.h"
 
 namespace board_test {
 namespace {
@@ -177,12 +178,28 @@ TEST(BoardCamera, SceneWidthByRowsAndScreenFit) {
         BoardWorld w(o);
         for (const Case& c : cases) {
             w.LoadLevel(c.map, 3);
+            SCOPED_TRACE("map " + std::to_string(c.map) + " at " + std::to_string(wpx));
             EXPECT_FLOAT_EQ(game::CameraController::instance->sceneWidth, c.width) << c.map;
-            EXPECT_FLOAT_EQ(w.eng().camera.orthographicSize, c.width / wpx * 0.5f * hpx);
-            // Exactly sceneWidth units across the screen.
+            // Exactly sceneWidth units across the screen, unless the board would then be
+            // taller than the band between the score and the message row: then it fills the
+            // band's height.
+            const float scale = w.eng().CanvasScale();
+            const float bandTop = game::scene::kBoardBandTop * scale;
+            const float bandBottom = hpx - game::scene::kBoardBandBottom * scale;
+            const float rows = static_cast<float>(w.gm().BoardHeight);
+            const float widthFit = wpx / c.width;
+            const float ppu = std::min(widthFit, (bandBottom - bandTop) / rows);
+            EXPECT_FLOAT_EQ(w.eng().camera.orthographicSize, 0.5f * hpx / ppu);
             Vec3 left = w.eng().ScreenToWorld({0, hpx * 0.5f});
             Vec3 right = w.eng().ScreenToWorld({static_cast<float>(wpx), hpx * 0.5f});
-            EXPECT_NEAR(right.x - left.x, c.width, 1e-3);
+            EXPECT_NEAR(right.x - left.x, wpx / ppu, 1e-3);
+            if (rows * widthFit <= bandBottom - bandTop) {
+                EXPECT_NEAR(right.x - left.x, c.width, 1e-3);
+            }
+            const float top = w.eng().WorldToScreen(w.gm().GetAbsPos({0, rows - 0.5f})).y;
+            const float bottom = w.eng().WorldToScreen(w.gm().GetAbsPos({0, -0.5f})).y;
+            EXPECT_GE(top, bandTop - 0.01f);
+            EXPECT_LE(bottom, bandBottom + 0.01f);
         }
     }
     EXPECT_FLOAT_EQ(game::CameraController::SceneWidthForRows(9, 1.0f), 9.4f);

@@ -14,7 +14,7 @@
 #include "engine/animator.h"
 #include "engine/picture.h"
 #include "screens/access_switches.h"
-#include "screens/theme.h"
+#include "screens/style_tables.h"
 #include "scripted_game.h"
 
 namespace {
@@ -182,7 +182,7 @@ TEST_F(Access, TheSystemsPreferenceDecidesUntilTheSwitchIsPressed) {
         platform.prefersReducedMotion = c.system;
         gm().ReadAccessSettings();
         EXPECT_EQ(gm().IsDarkOn, c.dark);
-        EXPECT_EQ(game::theme::IsDark(), c.dark);
+        EXPECT_EQ(game::theme::IsDark(&eng()), c.dark);
         EXPECT_EQ(gm().IsReducedMotionOn, c.system == 1);
         EXPECT_EQ(eng().reducedMotion, c.system == 1);
     }
@@ -381,27 +381,37 @@ std::map<std::string, std::string> CanvasColours(engine::Engine& eng) {
     return out;
 }
 
-TEST_F(Access, TheDarkThemeRecoloursTheHouseSurfacesOnlyAndTurnsBackExactly) {
+TEST_F(Access, TheDarkThemePaintsEachRoleFromItsTableAndTurnsBackExactly) {
     Launch({}, 0, 0);
     if (HasFatalFailure()) return;
     const auto light = CanvasColours(eng());
-    const engine::Color pill = ui().NextBtn->sprite->color;
-    const engine::Color pillText = ui().NextBtnTxt->label->color;
     Run("tap SettingBtn");
     Wait(0.3);
     Run("tap DarkBtn");
-    const game::theme::Palette& dark = game::theme::Dark();
-    EXPECT_EQ(eng().clearColor, dark.background);
-    EXPECT_EQ(ui().FirstBg->sprite->color, dark.background);
-    EXPECT_EQ(ui().GameLevelNumTxt->label->color, dark.text);
-    // The interface colours and the text on them stay.
-    EXPECT_EQ(ui().NextBtn->sprite->color, pill);
-    EXPECT_EQ(ui().NextBtnTxt->label->color, pillText);
-    // The icon buttons keep a light face, so working and not working read as before.
-    EXPECT_EQ(ui().UndoBtn->sprite->color, dark.disc);
-    EXPECT_EQ(ui().UndoBtnIcon->sprite->color, game::UiManager::kIconNotWorking);
-    // The board is not the theme's.
-    EXPECT_EQ(gm().GetBoardItem({0, 0})->BoardColor->sprite->color, gm().ColorList[0]);
+    using engine::Role;
+    using engine::State;
+    const engine::StyleTable& dark = game::theme::Dark();
+    EXPECT_EQ(eng().styleTable(), &dark);
+    EXPECT_EQ(eng().clearColor, dark.At(Role::Surface).fill);
+    EXPECT_EQ(ui().FirstBg->sprite->color, dark.At(Role::Surface).fill);
+    EXPECT_EQ(ui().GameLevelNumTxt->label->color, dark.At(Role::Title).text);
+    // The leading button is the theme's primary in both themes.
+    EXPECT_EQ(ui().NextBtn->sprite->color, dark.At(Role::Primary).fill);
+    EXPECT_EQ(ui().NextBtnTxt->label->color, dark.At(Role::Primary).text);
+    // A round button is a dark face with a light icon; one that does nothing (undo before
+    // the first move) shows its disabled state, rim and icon alike.
+    EXPECT_EQ(ui().UndoBtn->sprite->color, dark.At(Role::RoundButton).fill);
+    EXPECT_EQ(ui().UndoBtnIcon->sprite->color, dark.At(Role::RoundButton, State::Disabled).text);
+    EXPECT_EQ(ui().UndoBtn->Find("UndoBtnEdge")->sprite->color,
+              dark.At(Role::RoundButton, State::Disabled).rim);
+    EXPECT_EQ(ui().HintBtnIcon->sprite->color, dark.At(Role::RoundButton).text);
+    // The board's path colours are not the theme's.
+    const game::BoardItem* root = nullptr;
+    for (auto& column : gm().BoardItemList)
+        for (game::BoardItem* item : column)
+            if (!root && item && item->mColorType > 0) root = item;
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->BoardColor->sprite->color, gm().ColorList[root->mColorType]);
     EXPECT_NE(CanvasColours(eng()), light);
     Run("tap DarkBtn");
     EXPECT_EQ(CanvasColours(eng()), light);

@@ -27,6 +27,7 @@
 #include "screens/init_scene.h"
 #include "screens/level_btn.h"
 #include "screens/map_btn.h"
+#include "screens/style_tables.h"
 #include "screens/ui_manager.h"
 
 namespace {
@@ -291,7 +292,10 @@ TEST_F(MenusTest, NewGameLeadsThroughTheMapListAndALevelListToTheGameScreen) {
     EXPECT_EQ(v.Label("LevelBtnList:19/DescTxt"), "PLAY");
     EXPECT_FALSE(UiManager::instance->IsSelectingMap);
     EXPECT_EQ(UiManager::instance->TempMapNum, 8);
-    EXPECT_EQ(UiManager::instance->MapNameTxt->label->color, UiManager::kInterfaceColors[3]);
+    // The name is text in the theme's title colour; the map's colour is on its picture.
+    EXPECT_EQ(UiManager::instance->MapNameTxt->label->color,
+              game::theme::Light().At(engine::Role::Title).text);
+    EXPECT_EQ(UiManager::instance->MapDotsView->sprite->color, UiManager::kInterfaceColors[3]);
 
     v = After({"tap LevelBtnList:17", "wait 0.3"});
     EXPECT_EQ(v.Events(), Events{"ClickLevelBtn"});
@@ -503,7 +507,8 @@ TEST_F(MenusTest, MapButtonsShowProgressAndLevelButtonsTheMapsColours) {
     for (auto t : tints) {
         game::MapBtn* b = ui->MapBtnList[t.map];
         EXPECT_EQ(b->mColorBorder->sprite->color, UiManager::kInterfaceColors[t.entry]) << t.map;
-        EXPECT_EQ(b->mMapNameTxt->label->color, UiManager::kInterfaceColors[t.entry]) << t.map;
+        EXPECT_EQ(b->mMapNameTxt->label->color, game::theme::Light().At(engine::Role::Title).text)
+            << t.map;
     }
     // The progress bar fills with the passed share; an empty map shows no fill.
     EXPECT_FLOAT_EQ(ui->MapBtnList[0]->mProgressFill->rect.size.x,

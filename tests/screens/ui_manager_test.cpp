@@ -20,6 +20,7 @@
 #include "platform/backend/recorder.h"
 #include "screens/game_scene.h"
 #include "screens/level_btn.h"
+#include "screens/style_tables.h"
 #include "services/log_manager.h"
 #include "sound/sound_manager.h"
 
@@ -173,7 +174,9 @@ TEST_F(GameScreenTest, ContinueOnTheFirstScreenLoadsTheStoredLevel) {
     EXPECT_FALSE(Shown(ui->FirstBg));
     EXPECT_EQ(Text(ui->GameLevelNumTxt), "Level 4");
     EXPECT_EQ(Text(ui->GameMapNameTxt), "Diamond 24");
-    EXPECT_EQ(ui->GameMapNameTxt->label->color, UiManager::kInterfaceColors[2]);
+    // The name is text of the theme.
+    EXPECT_EQ(ui->GameMapNameTxt->label->color,
+              game::theme::Light().At(engine::Role::Caption).text);
     EXPECT_TRUE(Sent("FClickContinueBtn"));
     for (Node* n : {ui->BackBtn, ui->UndoBtn, ui->RestartBtn, ui->HintBtn}) EXPECT_TRUE(Shown(n));
     for (Node* n : {ui->ErrorTxt, ui->NextBtn, ui->TutorialTxtBg}) EXPECT_FALSE(Shown(n));
@@ -307,7 +310,8 @@ TEST_F(GameScreenTest, ALevelPassedBeforeOffersNextAfterTheDelay) {
     EXPECT_TRUE(Shown(ui->NextBtn));
     EXPECT_TRUE(Shown(ui->MapBtn));
     EXPECT_FALSE(Shown(ui->GameScoreTxt));
-    EXPECT_EQ(ui->NextBtn->sprite->color, UiManager::kInterfaceColors[0]);
+    // The way on is the one leading-button style.
+    EXPECT_EQ(ui->NextBtn->sprite->color, game::theme::Light().At(engine::Role::Primary).fill);
     Tap(engine_->FindShownMember("NextBtn"));
     EXPECT_EQ(Text(ui->GameLevelNumTxt), "Level 6");
     EXPECT_FALSE(Shown(ui->NextBtn));

@@ -343,6 +343,21 @@ TEST_F(MixerDecoded, NotesReachAPhoneSpeakerAndTheChordOutsoundsTheTap) {
     EXPECT_GE(chord, OnSpeakerDb(Get("AddScore.mp3")));
 }
 
+TEST_F(MixerDecoded, TheErrorIsHeardOnASpeakerWithoutStandingOutOnHeadphones) {
+    // Full band it is no louder than a move's tap; through the speaker's high-pass its
+    // lifted 1-3 kHz harmonics keep it within 3 dB of the tap, not far under it.
+    const std::vector<double>& error = Get("HasError.mp3");
+    const std::vector<double>& tap = Get("SetBoardItem.mp3");
+    ASSERT_FALSE(error.empty());
+    const double full = sounds::ToDb(sounds::ActiveRms(error, kRate));
+    const double tapFull = sounds::ToDb(sounds::ActiveRms(tap, kRate));
+    EXPECT_LE(full, tapFull + 2.0) << "full band " << full << " dB, the tap " << tapFull;
+    EXPECT_GE(OnSpeakerDb(error), OnSpeakerDb(tap) - 3.0);
+    // It ends in silence: the last 5 ms are faded out, no click.
+    const size_t tail = static_cast<size_t>(0.005 * kRate);
+    EXPECT_LT(sounds::Peak(error, error.size() - tail), 0.01);
+}
+
 TEST_F(MixerDecoded, NothingClipsWithTheMusicPlaying) {
     // The mixer adds the streams; with the sum of the peaks under full scale nothing
     // clips, wherever in the loop the music is.

@@ -85,9 +85,16 @@ class Checker {
             static_cast<size_t>(c.mColorType) < gm_.ColorList.size() &&
             c.BoardColor->sprite->color != gm_.ColorList[static_cast<size_t>(c.mColorType)])
             Fail(at + ": dot is not in its path colour");
-        if (c.mColorType == 0 && c.BoardColor && c.BoardColor->sprite &&
-            c.BoardColor->sprite->color != c.DefaultColor)
-            Fail(at + ": free dot is not in its default colour");
+        if (c.mColorType == 0 && c.BoardColor && c.BoardColor->sprite) {
+            // An unhinted free dot is the theme's empty dot; a hinted one wears its tint.
+            const engine::Engine* eng = c.BoardColor->engine();
+            const bool themed = c.BoardColor->style.role == engine::Role::EmptyDot;
+            const engine::Color want = themed && eng && eng->styleTable()
+                                           ? eng->styleTable()->Get(c.BoardColor->style)
+                                           : c.DefaultColor;
+            if (themed == (c.HintColorType != 0) || c.BoardColor->sprite->color != want)
+                Fail(at + ": free dot is not in its default colour");
+        }
         const engine::Node* bars[4] = {c.ConnectUp, c.ConnectDown, c.ConnectLeft, c.ConnectRight};
         for (int code = 1; code <= 4; ++code)
             if (Shown(bars[code - 1]) != (c.ConnectFirst == code || c.ConnectSecond == code))

@@ -206,16 +206,19 @@ Signal PlacementClick(Noise& noise) {
     return out;
 }
 
-// A soft reedy tone: harmonics falling off steeply, so it buzzes without rasping.
-void AddReedTone(Signal& out, double hz, double start, double length) {
+// A soft reedy tone: harmonics falling off steeply, so it buzzes without rasping; those
+// between 1 and 3 kHz are lifted by `presence`, where a phone's speaker carries them.
+void AddReedTone(Signal& out, double hz, double start, double length, double presence = 1.0) {
     const size_t begin = Samples(start);
     const size_t count = Samples(length);
     for (size_t k = 0; k < count && begin + k < out.size(); ++k) {
         const double t = Time(k);
         double v = 0;
-        for (int h = 1; h <= 12; ++h) {
-            if (h * hz > 0.42 * kRate) break;
-            v += std::sin(kTwoPi * h * hz * t) / std::pow(h, 1.6);
+        for (int h = 1; h <= 16; ++h) {
+            const double f = h * hz;
+            if (f > 0.42 * kRate) break;
+            const double lift = f >= 1000.0 && f <= 3000.0 ? presence : 1.0;
+            v += lift * std::sin(kTwoPi * f * t) / std::pow(h, 1.6);
         }
         double env = RaisedCosine(t, 0.012) * std::exp(-t / 0.6);
         const double untilEnd = length - t;
@@ -224,11 +227,14 @@ void AddReedTone(Signal& out, double hz, double start, double length) {
     }
 }
 
-// A low, gentle "uh-oh": two reedy tones a major third apart, falling.
+// A low, gentle "uh-oh": two reedy tones a major third apart, falling. Their harmonics
+// between 1 and 3 kHz are lifted so that a phone's speaker plays it as loudly as a tap.
+constexpr double kErrorPresence = 14.0;
 Signal ErrorBuzz() {
     Signal out(Samples(0.5), 0.0);
-    AddReedTone(out, 220.00, 0.0, 0.2);
-    AddReedTone(out, 174.61, 0.185, 0.315);
+    AddReedTone(out, 220.00, 0.0, 0.2, kErrorPresence);
+    AddReedTone(out, 174.61, 0.185, 0.315, kErrorPresence);
+    FadeOutTail(out, 0.01);  // ends in silence, never on a click
     return out;
 }
 
@@ -657,7 +663,8 @@ int main(int argc, char** argv) {
 
     // Peak ceilings leave the mp3 encoder room to overshoot, and the music room beneath.
     Signal error = ErrorBuzz();
-    ScaleToLoudness(error, -15.0, 0.6);
+    // 6 dB under what it was: on headphones it was the loudest effect.
+    ScaleToLoudness(error, -21.0, 0.6);
     ok = WriteMp3(dir / "HasError.mp3", error) && ok;
     Report("HasError.mp3", error);
 

@@ -29,6 +29,10 @@ struct FontSet::Face {
         int g = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
         return g != 0 ? g : fallback;
     }
+    // A size is the em size, as in every text tool a designer uses; the line box (ascent
+    // to descent) is taller than that, 1.25 em for our faces.
+    float Scale(float em) const { return stbtt_ScaleForMappingEmToPixels(&info, em); }
+    float LineBox(float em) const { return static_cast<float>(ascent - descent) * Scale(em); }
 };
 
 namespace {
@@ -142,7 +146,8 @@ bool FontSet::RenderBlock(const std::string& utf8, FontStyle style, float pixelS
     out = TextBitmap{};
     const Face* face = faces_[static_cast<int>(style)].get();
     if (!face || !(pixelSize > 0)) return false;
-    const float scale = stbtt_ScaleForPixelHeight(&face->info, pixelSize);
+    const float scale = face->Scale(pixelSize);
+    const float lineBox = face->LineBox(pixelSize);
     const float step = pixelSize * (std::isfinite(lineSpacing) ? lineSpacing : 1.0f);
     auto lines = SplitLines(DecodeUtf8(utf8), [&](char32_t cp) { return face->Glyph(cp); });
 
@@ -153,7 +158,7 @@ bool FontSet::RenderBlock(const std::string& utf8, FontStyle style, float pixelS
         advance[i] = LayoutLine(face->info, lines[i], scale, placed[i]);
         blockW = std::max(blockW, advance[i]);
     }
-    const float blockH = pixelSize + static_cast<float>(lines.size() - 1) * step;
+    const float blockH = lineBox + static_cast<float>(lines.size() - 1) * step;
     // Shift each line for its alignment, put baselines on whole pixels (crisp stems),
     // and measure the ink so that nothing that overhangs the box is cut.
     std::vector<float> baseline(lines.size());
@@ -235,8 +240,7 @@ bool FontSet::RenderFitted(const std::string& utf8, FontStyle style, int width, 
 float FontSet::Baseline(FontStyle style, float pixelSize) const {
     const Face* face = faces_[static_cast<int>(style)].get();
     if (!face || !(pixelSize > 0)) return 0;
-    return std::round(static_cast<float>(face->ascent) *
-                      stbtt_ScaleForPixelHeight(&face->info, pixelSize));
+    return std::round(static_cast<float>(face->ascent) * face->Scale(pixelSize));
 }
 
 float FontSet::CapHeight(FontStyle style, float pixelSize) const {
@@ -244,7 +248,7 @@ float FontSet::CapHeight(FontStyle style, float pixelSize) const {
     if (!face || !(pixelSize > 0)) return 0;
     int x0, y0, x1, y1;
     if (!stbtt_GetGlyphBox(&face->info, face->Glyph('H'), &x0, &y0, &x1, &y1)) return 0;
-    return static_cast<float>(y1 - y0) * stbtt_ScaleForPixelHeight(&face->info, pixelSize);
+    return static_cast<float>(y1 - y0) * face->Scale(pixelSize);
 }
 
 }  // namespace engine

@@ -44,9 +44,10 @@ class FontSet {
     FontSet& operator=(const FontSet&) = delete;
 
     bool Has(FontStyle style) const;
-    // Lines split at "\n", each aligned inside the block; `pixelSize` is the height of a
-    // line box (stb_truetype's pixel height), consecutive baselines `lineSpacing` line
-    // boxes apart. Invalid UTF-8 shows as U+FFFD (or "?" where the face lacks it).
+    // Lines split at "\n", each aligned inside the block; `pixelSize` is the font's em
+    // size in pixels (a cap height comes out near 0.7 of it), consecutive baselines
+    // `lineSpacing` em apart; the block's height is the first line box (ascent to
+    // descent) plus the steps. Invalid UTF-8 shows as U+FFFD (or "?" where the face lacks it).
     bool RenderBlock(const std::string& utf8, FontStyle style, float pixelSize, Align align,
                      float lineSpacing, TextBitmap& out) const;
     // A short text fitted into a width x height rect (with `pad` transparent pixels
