@@ -10,6 +10,10 @@
 // only read, and every touch still goes through the browser's own mouse and touch events.
 #include <emscripten/emscripten.h>
 
+// EM_ASM names its arguments $0, $1, ...
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -19,11 +23,26 @@
 #include "engine/engine.h"
 #include "engine/store.h"
 #include "engine/web/web_platform.h"
+#include "screens/access_prefs.h"
 
 namespace {
 
 app::App* gApp = nullptr;
 std::string gState;
+int gPageDark = -1;  // the theme the page's own colours were last given
+
+// The page's colours (its background, the browser's bar) follow the game's theme.
+void TellPageTheme() {
+    const engine::Color c = gApp->engine().clearColor;
+    const int dark = c.r + c.g + c.b < 3 * 128 ? 1 : 0;
+    if (dark == gPageDark) return;
+    gPageDark = dark;
+    EM_ASM(
+        {
+            if (Module.tdTheme) Module.tdTheme($0 == 1);
+        },
+        dark);
+}
 
 }  // namespace
 
@@ -41,6 +60,26 @@ EMSCRIPTEN_KEEPALIVE const char* td_state_json() {
              ",\"screen\":[" + std::to_string(eng.screenWidth()) + "," +
              std::to_string(eng.screenHeight()) + "],\"board\":" + game::DumpBoardJson() + "}";
     return gState.c_str();
+}
+
+// 1 while a board is being played: the page holds back what would interrupt it.
+EMSCRIPTEN_KEEPALIVE int td_in_level() {
+    const game::GameManager* gm = game::GameManager::instance;
+    return gApp && gApp->ok() && gApp->engine().sceneIndex() == 1 && gm && gm->IsGameEnable ? 1 : 0;
+}
+
+// The system's theme or motion preference changed: followed where no switch is stored.
+EMSCRIPTEN_KEEPALIVE void td_system_prefs(int dark, int motion) {
+    if (!gApp || !gApp->ok()) return;
+    engine::Engine& eng = gApp->engine();
+    eng.platform.prefersDarkTheme = dark;
+    eng.platform.prefersReducedMotion = motion;
+    if (game::GameManager::instance)
+        game::GameManager::instance->ReadAccessSettings();
+    else
+        game::access::ApplyStoredLook(eng);
+    eng.dirty = true;
+    engine::WebPlatform::Wake();
 }
 
 // Drawable-pixel centre of a board cell, or -1 when there is no such cell.
@@ -81,6 +120,12 @@ int main() {
     game->store().SetOnWritten([] { engine::WebPlatform::SaveDataFolder(); });
     // The start-up scene has already written its keys while the app was built.
     engine::WebPlatform::SaveDataFolder();
-    web->RunFrames([] { return gApp->Frame(); });
+    web->RunFrames(
+        [] {
+            const bool running = gApp->Frame();
+            if (running) TellPageTheme();
+            return running;
+        },
+        [] { return gApp->resting() ? std::max(0.0, gApp->RestSeconds()) : -1.0; });
     return 0;
 }

@@ -1,5 +1,5 @@
-// npm test: builds the web version (scripts/web-build does only what is missing), then
-// runs the browser tests against it.
+// npm test: builds the web version (scripts/web-build does only what is missing), installs
+// Debian's Chromium where no browser is on PATH, then runs the browser tests against it.
 import { execFileSync, spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -9,6 +9,11 @@ const repo = path.resolve(here, '..', '..');
 const build = process.env.TESSADOT_WEB_BUILD || path.join(repo, 'build-web');
 if (!process.env.TESSADOT_WEB_NO_BUILD) {
   execFileSync(path.join(repo, 'scripts', 'web-build'), [build], { stdio: 'inherit' });
+}
+if (!process.env.TESSADOT_CHROMIUM &&
+    spawnSync('sh', ['-c', 'command -v chromium || command -v chromium-browser']).status !== 0) {
+  execFileSync('bash', ['-c', 'source scripts/packages.sh && scripts/install-deps "${WEB_TEST_PACKAGES[@]}"'],
+    { cwd: repo, stdio: 'inherit' });
 }
 const r = spawnSync(process.execPath, ['--test', path.join(here, 'web.test.mjs')], {
   stdio: 'inherit',
