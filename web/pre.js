@@ -139,6 +139,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       }
     }, 500);
   };
+  // 1 vibrated, 0 refused, -1 the browser has no vibration.
+  Module.tdVibrate = function (ms) {
+    if (typeof navigator === 'undefined' || !navigator.vibrate) return -1;
+    return navigator.vibrate(ms) ? 1 : 0;
+  };
   // A frame started a sound: the audio context must run.
   Module.tdAudioSounding = function () {
     var ac = Module.SDL2 && Module.SDL2.audioContext;

@@ -48,7 +48,8 @@ void TellPageTheme() {
 
 extern "C" {
 
-// {"scene":N,"tutorialNum":N,"isGameEnable":bool,"screen":[w,h],"board":...}
+// {"scene":N,"tutorialNum":N,"isGameEnable":bool,"screen":[w,h],"dark":bool (the theme on
+// screen),"reducedMotion":bool,"board":...}
 EMSCRIPTEN_KEEPALIVE const char* td_state_json() {
     gState = "null";
     if (!gApp || !gApp->ok()) return gState.c_str();
@@ -58,7 +59,9 @@ EMSCRIPTEN_KEEPALIVE const char* td_state_json() {
              ",\"tutorialNum\":" + std::to_string(gm ? gm->TutorialNum : -1) +
              ",\"isGameEnable\":" + ((gm && gm->IsGameEnable) ? "true" : "false") +
              ",\"screen\":[" + std::to_string(eng.screenWidth()) + "," +
-             std::to_string(eng.screenHeight()) + "],\"board\":" + game::DumpBoardJson() + "}";
+             std::to_string(eng.screenHeight()) + "],\"dark\":" + (gPageDark == 1 ? "true" : "false") +
+             ",\"reducedMotion\":" + (eng.reducedMotion ? "true" : "false") +
+             ",\"board\":" + game::DumpBoardJson() + "}";
     return gState.c_str();
 }
 

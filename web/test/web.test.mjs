@@ -1,10 +1,16 @@
 // The web build in a real browser (Debian's Chromium): the page loads; the first run's
 // tutorial is played by touch and by mouse; a level is finished; progress survives a
-// reload and a browser closed right after a finish; the game loads offline after the first
-// visit; and the download, first-frame and frame-time budgets are measured and printed.
+// reload and a page or browser gone at any moment after a finish; the game loads offline
+// after the first visit; the first visit and a deploy transfer what they must; a still page
+// sleeps; the system's theme, motion and safe area are followed; a second tab waits; the
+// storage and update notices show; and the download, first-frame and frame-time budgets
+// are measured.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { after, before, test } from 'node:test';
 import {
@@ -12,20 +18,25 @@ import {
   parseStore, pathLaid, serve, solve, tapMouse, tapTouch, until,
 } from './lib.mjs';
 
-const site = process.env.TESSADOT_WEB_SITE;
-const shots = process.env.TESSADOT_WEB_SHOTS || path.join(site, '..', 'shots');
+const builtSite = process.env.TESSADOT_WEB_SITE;
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+// The tests serve a copy of the build, which the deploy test changes as a deploy would.
+let site;
+const shots = process.env.TESSADOT_WEB_SHOTS || path.join(builtSite, '..', 'shots');
 const TIMEOUT = 240000;
 let server;
 const profiles = [];
 
 before(async () => {
-  assert.ok(site && fs.existsSync(path.join(site, 'index.html')), `no web build at ${site}`);
+  assert.ok(builtSite && fs.existsSync(path.join(builtSite, 'index.html')), `no web build at ${builtSite}`);
   fs.mkdirSync(shots, { recursive: true });
+  site = fs.mkdtempSync(path.join(os.tmpdir(), 'tessadot-site-'));
+  fs.cpSync(builtSite, site, { recursive: true });
   server = await serve(site);
 });
 after(async () => {
   await server?.close();
-  for (const dir of profiles) fs.rmSync(dir, { recursive: true, force: true });
+  for (const dir of [...profiles, site]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
 });
 
 function profile() {
@@ -125,12 +136,15 @@ test('phone: the tutorial by touch, the rules, a level finished; a reload keeps 
     assert.equal(size.touchAction, 'none');
     assert.equal(size.scrollable, false);
     const cdp = await ctx.newCDPSession(page);
-    const audioBefore = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+    // No audio context is made during the download: the first touch makes it.
+    const audioBefore = await page.evaluate(() => Boolean(Module.SDL2 && Module.SDL2.audioContext));
+    assert.equal(audioBefore, false, 'an audio context before the first touch');
     phoneProgress = await firstRun(page, (p) => dragTouch(page, cdp, p), (p) => tapTouch(page, cdp, p), 'phone');
-    // Sound runs once the player has touched the page, whatever the autoplay policy.
-    const audioAfter = await page.evaluate(() => Module.SDL2.audioContext.state);
-    console.log(`audio: ${audioBefore} before the first touch, ${audioAfter} after`);
-    assert.equal(audioAfter, 'running');
+    // Sound ran once the player had touched the page, whatever the autoplay policy (it
+    // sleeps again while nothing sounds).
+    const audio = await page.evaluate(() => ({ ...Module.tdAudio, state: Module.SDL2.audioContext.state }));
+    console.log(`audio after the first run: ${JSON.stringify(audio)}`);
+    assert.equal(audio.wasRunning, true);
     const sync = await page.evaluate(() => Module.tdSync);
     console.log(`IndexedDB copies: ${JSON.stringify(sync)}`);
     assert.equal(sync.failed, 0);
@@ -240,8 +254,16 @@ async function firstFrameMs(view, throttle) {
       const cdp = await ctx.newCDPSession(page);
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
     }
+    const lines = [];
+    page.on('console', (m) => { if (/^web: /.test(m.text())) lines.push(m.text()); });
     await page.goto(server.url, { waitUntil: 'load' });
-    return await until(page, 'the first frame', () => window.tdFirstFrameMs);
+    const ms = await until(page, 'the first frame', () => window.tdFirstFrameMs);
+    // Where the time went: the downloads, then the game's own start.
+    const got = await page.evaluate(() => performance.getEntriesByType('resource')
+      .filter((r) => /tessadot\.(js|wasm|data)$/.test(r.name))
+      .map((r) => `${r.name.split('/').pop()} ${Math.round(r.responseEnd)}`).join(', '));
+    console.log(`budget: first frame ${Math.round(ms)} ms at ${throttle}x: downloads done at ${got} ms; ${lines.join('; ')}`);
+    return ms;
   } finally {
     await ctx.close();
   }
@@ -279,11 +301,337 @@ test('budgets: download size, first frame, frame time', { timeout: TIMEOUT }, as
     await ctx.close();
   }
   console.log(`budget: frame callback median ${frame.median.toFixed(2)} ms over ${frame.n} frames at 4x CPU throttling (budget 2)`);
-  // Timings depend on the machine: they are printed above and held to the budgets only
-  // where the machine is known to be quiet (TESSADOT_WEB_STRICT_BUDGETS=1).
-  if (process.env.TESSADOT_WEB_STRICT_BUDGETS === '1') {
-    assert.ok(median(normal) <= 300, 'first frame over 300 ms');
-    assert.ok(median(slow) <= 800, 'first frame at 4x throttling over 800 ms');
-    assert.ok(frame.median < 2, 'frame callback median over 2 ms');
+  // Timings depend on the machine: held to the budgets on a quiet run (the machine's load
+  // under a quarter of its cores, or TESSADOT_WEB_STRICT_BUDGETS=1; =0 never), and
+  // reported as over budget otherwise.
+  const strict = process.env.TESSADOT_WEB_STRICT_BUDGETS;
+  const quiet = strict === '1' || (strict !== '0' && os.loadavg()[0] < os.cpus().length / 4);
+  const checks = [
+    [median(normal) <= 300, `first frame median ${Math.round(median(normal))} ms, budget 300`],
+    [median(slow) <= 800, `first frame at 4x throttling median ${Math.round(median(slow))} ms, budget 800`],
+    [frame.median < 2, `frame callback median ${frame.median.toFixed(2)} ms, budget 2`],
+  ];
+  console.log(`budget: ${quiet ? 'a quiet run, budgets enforced' : `a busy machine (load ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores), budgets reported`}`);
+  for (const [ok, what] of checks) {
+    if (!ok) console.log(`budget: over budget: ${what}`);
+    if (quiet) assert.ok(ok, `over budget: ${what}`);
+  }
+});
+
+// ---- the phone's browser as the game's home ----------------------------------------------
+
+// The CPU time (ms) so far of the browser started on `profileDir`, with all its processes.
+function browserCpuMs(profileDir) {
+  const stat = new Map();  // pid -> { ppid, ticks }
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const text = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const f = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      stat.set(Number(pid), { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) });
+    } catch { /* gone */ }
+  }
+  const roots = [...stat.keys()].filter((pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(`--user-data-dir=${profileDir}`);
+    } catch { return false; }
+  });
+  assert.ok(roots.length > 0, 'the browser process was not found');
+  const mine = new Set(roots);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, s] of stat) if (!mine.has(pid) && mine.has(s.ppid)) { mine.add(pid); grew = true; }
+  }
+  let ticks = 0;
+  for (const pid of mine) ticks += stat.get(pid).ticks;
+  return (ticks * 1000) / 100;  // USER_HZ
+}
+
+// CPU share of a core of every process of the browser on `dir` over `ms`, and the game's
+// frames in that time.
+async function stillFor(page, dir, ms) {
+  const frames0 = await page.evaluate(() => Module._td_frame_count());
+  const cpu0 = browserCpuMs(dir);
+  const t0 = Date.now();
+  await page.waitForTimeout(ms);
+  const cpu = browserCpuMs(dir) - cpu0;
+  const frames = (await page.evaluate(() => Module._td_frame_count())) - frames0;
+  return { share: (100 * cpu) / (Date.now() - t0), cpu, frames };
+}
+
+test('a still page sleeps: no frames, no sound mixing, under 1 % of a core; a touch wakes it', { timeout: TIMEOUT }, async () => {
+  assert.ok(phoneProfile, 'needs the phone run before it');
+  const ctx = await launchProfile(phoneProfile, PHONE);
+  try {
+    const page = await open(ctx);
+    const cdp = await ctx.newCDPSession(page);
+    // The first screen of a returning player, untouched.
+    await until(page, 'the first screen', () => window.tdMember('FContinueBtn'));
+    await page.waitForTimeout(3000);
+    const menu = await stillFor(page, phoneProfile, 6000);
+    // A level board after a path was laid with its sound.
+    await tapWhenShown(page, 'FContinueBtn', (p) => tapTouch(page, cdp, p));
+    const board = await waitBoard(page, -1);
+    const paths = solve(board.board);
+    await playPaths(page, paths.slice(0, 1), (p) => dragTouch(page, cdp, p));
+    await until(page, 'the audio context', () => Module.SDL2 && Module.SDL2.audioContext && Module.tdAudio.wasRunning);
+    await page.waitForTimeout(3000);
+    const level = await stillFor(page, phoneProfile, 6000);
+    const audio = await page.evaluate(() => ({ state: Module.SDL2.audioContext.state, ...Module.tdAudio }));
+    console.log(`still page, every process of the browser over 6 s, 3 s after the last change: first screen ` +
+      `${menu.share.toFixed(2)} % of a core (${menu.cpu} ms, ${menu.frames} frames); level board after a sound ` +
+      `${level.share.toFixed(2)} % (${level.cpu} ms, ${level.frames} frames); audio ${JSON.stringify(audio)}`);
+    for (const [what, m] of [['the first screen', menu], ['a level board', level]]) {
+      assert.equal(m.frames, 0, `frames ran on a still page (${what})`);
+      assert.ok(m.share <= 1, `a still page (${what}) takes ${m.share.toFixed(2)} % of a core`);
+    }
+    assert.equal(audio.state, 'suspended', 'the audio context runs while nothing sounds');
+    // A touch wakes it: the next path is laid, and its sound runs the context again.
+    await playPaths(page, paths.slice(1, 2), (p) => dragTouch(page, cdp, p));
+    await until(page, 'the audio running again', () => Module.SDL2.audioContext.state === 'running');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
+const SAFE_TOP = 47;
+
+async function insetPage(view, colorScheme, tag) {
+  const ctx = await launchProfile(profile(), { ...view, colorScheme, reducedMotion: colorScheme === 'dark' ? 'reduce' : 'no-preference' });
+  const page = await open(ctx);
+  const cdp = await ctx.newCDPSession(page);
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: SAFE_TOP, bottom: 34 } });
+  await waitBoard(page, 0);
+  await page.waitForTimeout(600);
+  await page.screenshot({ path: path.join(shots, `${tag}.png`) });
+  return { ctx, page, cdp };
+}
+
+test('the system theme and motion on a first run, followed live; the safe area; zoom; landscape', { timeout: TIMEOUT }, async () => {
+  const { ctx, page } = await insetPage(PHONE, 'dark', 'phone_dark_inset');
+  try {
+    let s = await page.evaluate(() => window.tdState());
+    assert.equal(s.dark, true, 'a dark system gives the dark theme');
+    assert.equal(s.reducedMotion, true, 'a reduced-motion system gives reduced motion');
+    const look = await page.evaluate(() => ({
+      theme: [...document.querySelectorAll('meta[name="theme-color"]')].map((m) => m.content),
+      viewport: document.querySelector('meta[name="viewport"]').content,
+      canvasTop: document.getElementById('canvas').getBoundingClientRect().top,
+      canvasBottom: document.getElementById('canvas').getBoundingClientRect().bottom,
+      settings: window.tdMember('SettingBtn'),
+    }));
+    console.log(`look: ${JSON.stringify(look)}`);
+    assert.deepEqual(look.theme, ['#18191B', '#18191B']);
+    assert.doesNotMatch(look.viewport, /user-scalable=no|maximum-scale/);
+    assert.equal(look.canvasTop, SAFE_TOP, 'the canvas starts below the top inset');
+    assert.equal(look.canvasBottom, 844 - 34, 'the canvas ends above the bottom inset');
+    assert.ok(look.settings && look.settings.y > SAFE_TOP + 24, `the settings button sits at ${JSON.stringify(look.settings)}`);
+    // Nothing is stored: a change of the system's settings is followed at once.
+    await page.emulateMedia({ colorScheme: 'light', reducedMotion: 'no-preference' });
+    s = await until(page, 'the light theme', () => { const t = window.tdState(); return t && !t.dark && !t.reducedMotion ? t : null; });
+    await page.waitForTimeout(600);
+    await page.screenshot({ path: path.join(shots, 'phone_light_inset.png') });
+    assert.equal(await page.evaluate(() => document.querySelector('meta[name="theme-color"]').content), '#F6F6F4');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await ctx.close();
+  }
+  const wide = await insetPage({ ...PHONE, viewport: { width: 844, height: 390 } }, 'light', 'phone_landscape');
+  await wide.ctx.close();
+});
+
+test('refused or full storage: the game plays, keeps the session\'s progress, and says so once', { timeout: TIMEOUT }, async () => {
+  // Refused: a browser that will not open IndexedDB (private windows, blocked site data).
+  let ctx = await launchProfile(profile(), PHONE);
+  try {
+    await ctx.addInitScript(() => {
+      IDBFactory.prototype.open = function () { throw new DOMException('The user denied permission.', 'SecurityError'); };
+    });
+    const page = await open(ctx);
+    await waitBoard(page, 0);
+    const seen = await until(page, 'the storage notice', () => {
+      const n = document.getElementById('notice');
+      return n.classList.contains('shown') ? n.textContent : null;
+    });
+    assert.match(seen, /not keeping saved games/);
+    assert.equal(await page.evaluate(() => Module.tdSync.storage), 'refused');
+    assert.match(await page.evaluate(() => window.tdStoreFile()), /=/, 'the session keeps its progress in memory');
+    await page.screenshot({ path: path.join(shots, 'phone_storage_refused.png') });
+  } finally {
+    await ctx.close();
+  }
+  // Full: the browser refuses the write for want of space once the game runs.
+  ctx = await launchProfile(profile(), PHONE);
+  try {
+    const page = await open(ctx);
+    await waitBoard(page, 0);
+    await page.evaluate(() => Module.tdWhenSaved());
+    await page.evaluate(() => {
+      IDBObjectStore.prototype.put = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+    });
+    await page.evaluate(() => Module.tdStoreWritten());
+    const text = await until(page, 'the storage-full notice', () => {
+      const n = document.getElementById('notice');
+      return n.classList.contains('shown') ? n.textContent : null;
+    });
+    const sync = await page.evaluate(() => Module.tdSync);
+    console.log(`storage full: ${JSON.stringify({ ...sync, ms: sync.ms.length })}; notice "${text}"`);
+    assert.match(text, /storage is full/);
+    assert.equal(sync.failed, 1);
+    // Once a session: a second failing write shows nothing new.
+    await page.evaluate(() => { document.getElementById('notice').classList.remove('shown'); Module.tdStoreWritten(); });
+    assert.equal(await page.evaluate(() => Module.tdSync.failed), 2);
+    assert.equal(await page.evaluate(() => document.getElementById('notice').classList.contains('shown')), false);
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('a second tab on the same profile waits for the first, then starts with its progress', { timeout: TIMEOUT }, async () => {
+  const ctx = await launchProfile(profile(), PHONE);
+  try {
+    const first = await open(ctx);
+    await waitBoard(first, 0);
+    // A switch stored in the first tab, for the second to find.
+    await tapWhenShown(first, 'SettingBtn', (p) => tapMouse(first, p));
+    await tapWhenShown(first, 'DarkBtn', (p) => tapMouse(first, p));
+    await until(first, 'the dark switch stored', () => /isDarkOn=1/.test(window.tdStoreFile()));
+    await first.evaluate(() => Module.tdWhenSaved());
+    await installHelpers(ctx);
+    const second = await ctx.newPage();
+    await second.goto(server.url, { waitUntil: 'load' });
+    const said = await until(second, 'the second tab\'s message', () => /another tab/.test(document.getElementById('message').textContent) && document.getElementById('message').textContent);
+    await second.screenshot({ path: path.join(shots, 'phone_second_tab.png') });
+    await second.waitForTimeout(1500);
+    assert.equal(await second.evaluate(() => window.tdFirstFrameMs || 0), 0, 'the second tab started beside the first');
+    console.log(`second tab: "${said}"`);
+    const stored = await first.evaluate(() => window.tdStoreFile());
+    await first.close();
+    await until(second, 'the second tab\'s first frame', () => window.tdFirstFrameMs > 0 && window.tdState());
+    assert.match(stored, /isDarkOn=1/);
+    assert.match(await second.evaluate(() => window.tdStoreFile()), /isDarkOn=1/, 'the second tab reads what the first saved');
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('a finish is kept however soon after it the page or the browser goes', { timeout: 600000 }, async () => {
+  assert.ok(phoneProfile, 'needs the phone run before it');
+  // [how, ms after the finish's write]: an orderly page close, the page's process killed,
+  // the browser closed.
+  const moments = [['page', 0], ['crash', 0], ['browser', 0], ['browser', 3], ['page', 10], ['crash', 25]];
+  const times = [];
+  for (const [how, delay] of moments) {
+    let ctx = await launchProfile(phoneProfile, PHONE);
+    let before;
+    try {
+      const page = await open(ctx);
+      const cdp = await ctx.newCDPSession(page);
+      before = await storeNow(page);
+      await page.evaluate((g) => {
+        window.tdFinished = new Promise((resolve) => {
+          const written = Module.tdStoreWritten;
+          Module.tdStoreWritten = function () {
+            written();
+            const m = /gameTimes=(\d+)/.exec(window.tdStoreFile());
+            if (m && Number(m[1]) > g) resolve(true);
+          };
+        });
+      }, before.gameTimes);
+      await tapWhenShown(page, 'FContinueBtn', (p) => tapTouch(page, cdp, p));
+      const board = await waitBoard(page, -1);
+      await playPaths(page, solve(board.board), (p) => dragTouch(page, cdp, p));
+      await page.evaluate(() => window.tdFinished);
+      if (delay) await new Promise((r) => setTimeout(r, delay));
+      if (how === 'page') await page.close();
+      else if (how === 'crash') cdp.send('Page.crash').catch(() => {});
+      else await ctx.close();
+      times.push(`${how}+${delay}ms`);
+    } finally {
+      await ctx.close().catch(() => {});
+    }
+    ctx = await launchProfile(phoneProfile, PHONE);
+    try {
+      const page = await open(ctx);
+      const again = await storeNow(page);
+      assert.equal(again.gameTimes, before.gameTimes + 1, `the finish was lost (${how} ${delay} ms after it)`);
+      const ms = await page.evaluate(() => Module.tdSync.ms);
+      assert.ok(Array.isArray(ms));
+    } finally {
+      await ctx.close();
+    }
+  }
+  console.log(`finish kept at every moment: ${times.join(', ')}`);
+});
+
+test('the offline copy: a first visit transfers each file once; a deploy only what changed; a failed one leaves nothing; the update waits for the player', { timeout: TIMEOUT }, async () => {
+  const deploy = (change, after) => {
+    change();
+    execFileSync(path.join(repo, 'scripts', 'web-site'), [site]);
+    if (after) after();
+  };
+  const bodies = (from) => server.sent.slice(from).filter((r) => r.status === 200).map((r) => r.path);
+  const bytes = (from) => server.sent.slice(from).reduce((a, r) => a + r.bytes, 0);
+
+  // A first visit: the page's download, then the offline copy made from the browser's cache.
+  let mark = server.sent.length;
+  let ctx = await launchProfile(profile(), PHONE);
+  try {
+    const page = await open(ctx);
+    await until(page, 'the offline copy in charge', async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      return Boolean(reg && reg.active && reg.active.state === 'activated' && navigator.serviceWorker.controller);
+    });
+    const got = bodies(mark);
+    const twice = got.filter((p, i) => got.indexOf(p) !== i);
+    console.log(`transfer: first visit ${bytes(mark)} B gzipped (${server.sent.length - mark} responses: ${got.join(' ')}); budget 1000000 B`);
+    assert.deepEqual(twice, [], 'files downloaded twice on a first visit');
+    assert.ok(bytes(mark) <= 1000000, `a first visit transfers ${bytes(mark)} B`);
+  } finally {
+    await ctx.close();
+  }
+
+  // A deploy of one changed file, seen by a returning player on the first screen.
+  ctx = await launchProfile(phoneProfile, PHONE);
+  try {
+    const page = await open(ctx);
+    await until(page, 'the first screen', () => window.tdMember('FContinueBtn'));
+    const progress = await storeNow(page);
+    mark = server.sent.length;
+    deploy(() => fs.appendFileSync(path.join(site, 'index.html'), '<!-- deploy 2 -->\n'));
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await until(page, 'the new build waiting', async () => Boolean((await navigator.serviceWorker.getRegistration()).waiting));
+    console.log(`transfer: a deploy of index.html: ${bytes(mark)} B (${bodies(mark).join(' ')})`);
+    assert.deepEqual(bodies(mark).sort(), ['/', '/sw.js'], 'a deploy of the page fetched more than the page');
+    const text = await until(page, 'the update notice', () => {
+      const n = document.getElementById('notice');
+      return n.classList.contains('shown') ? n.textContent : null;
+    });
+    assert.equal(text, 'A new version is ready \u2014 restart');
+    await page.screenshot({ path: path.join(shots, 'phone_update_notice.png') });
+    // Taken on the player's word: the page restarts on the new build with the progress.
+    await page.click('#notice');
+    await until(page, 'the new build', () => document.documentElement.outerHTML.includes('deploy 2') && window.tdFirstFrameMs > 0 && window.tdState());
+    assert.deepEqual(await storeNow(page), progress);
+
+    // A failed deploy: one file torn (its contents are not the build's), the rest fine.
+    mark = server.sent.length;
+    const js = path.join(site, 'tessadot.js');
+    const good = fs.readFileSync(js);
+    deploy(() => fs.appendFileSync(path.join(site, 'index.html'), '<!-- deploy 3 -->\n'),
+      () => fs.appendFileSync(js, '\n// torn\n'));
+    try {
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
+      await until(page, 'the failed install over', async () => {
+        const reg = await navigator.serviceWorker.getRegistration();
+        return !reg.installing && !reg.waiting;
+      });
+      const keys = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('tessadot-')));
+      assert.equal(keys.length, 1, `caches after a failed deploy: ${keys}`);
+    } finally {
+      fs.writeFileSync(js, good);
+    }
+  } finally {
+    await ctx.close();
   }
 });

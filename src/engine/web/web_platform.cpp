@@ -59,13 +59,7 @@ class WebVibration final : public VibrationService {
     explicit WebVibration(Log& log) : log_(log) {}
     void Vibrate(int milliseconds) override {
         const int ms = std::max(milliseconds, 0);
-        const int done = EM_ASM_INT(
-            {
-                return (typeof navigator != = 'undefined' && navigator.vibrate)
-                           ? (navigator.vibrate($0) ? 1 : 0)
-                           : -1;
-            },
-            ms);
+        const int done = EM_ASM_INT({ return Module.tdVibrate ? Module.tdVibrate($0) : -1; }, ms);
         if (done < 0 && !told_) {
             told_ = true;
             log_.Write("vibration: the browser cannot vibrate");
