@@ -11,6 +11,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var known = {};        // paths IndexedDB holds as far as this page knows
   var inFlight = 0;      // transactions issued and not yet complete
   var retry = false;     // the last transaction failed: write again at the next chance
+  var closed = false;    // the browser closed the connection: open it again to write
   var listeners = [];
   // started/done/failed count transactions; ms holds the latest issue-to-complete times.
   Module.tdSync = { started: 0, done: 0, failed: 0, lastError: '', ms: [], storage: 'pending' };
@@ -60,6 +61,15 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // Writes every file of /data in one transaction and deletes what is gone, all issued in
   // the calling task: nothing waits for a callback that a closing page would never run.
   function writeAll() {
+    if (closed) {
+      closed = false;
+      openDb(function (err) {
+        if (err) return failed(err, []);
+        db = IDBFS.dbs['/data'];
+        writeAll();
+      });
+      return;
+    }
     if (!db) return;
     retry = false;
     var local, tx;
@@ -220,6 +230,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     };
     req.onsuccess = function () {
       IDBFS.dbs['/data'] = req.result;
+      // The browser may close the connection (storage cleared, an upgrade elsewhere): the
+      // next write opens it again.
+      req.result.onclose = function () {
+        if (db === req.result) db = null;
+        delete IDBFS.dbs['/data'];
+        closed = true;
+      };
       answer(null);
     };
     req.onerror = function (e) {

@@ -65,10 +65,17 @@ EMSCRIPTEN_KEEPALIVE const char* td_state_json() {
     return gState.c_str();
 }
 
-// 1 while a board is being played: the page holds back what would interrupt it.
+// 1 while a board is being played (the game screen's bar is up and the board takes
+// touches): the page holds back what would interrupt it.
 EMSCRIPTEN_KEEPALIVE int td_in_level() {
     const game::GameManager* gm = game::GameManager::instance;
-    return gApp && gApp->ok() && gApp->engine().sceneIndex() == 1 && gm && gm->IsGameEnable ? 1 : 0;
+    if (!gApp || !gApp->ok() || gApp->engine().sceneIndex() != 1 || !gm || !gm->IsGameEnable)
+        return 0;
+    const engine::Engine& eng = gApp->engine();
+    const engine::Node* bar = eng.FindShownMember("SettingBtn");
+    const engine::Node* cover = eng.TopCover();
+    // Beneath a cover (the first screen, a menu) nobody is playing it.
+    return bar && (!cover || !eng.IsBeneath(*bar, *cover)) ? 1 : 0;
 }
 
 // The system's theme or motion preference changed: followed where no switch is stored.

@@ -13,6 +13,7 @@ import { chromium } from 'playwright-core';
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
+  '.ttf': 'font/ttf', '.txt': 'text/plain; charset=utf-8',
 };
 
 // Serves `root` on 127.0.0.1 at a free port as a plain static server would: gzip where

@@ -133,7 +133,8 @@ test('phone: the tutorial by touch, the rules, a level finished; a reload keeps 
         touchAction: getComputedStyle(c).touchAction };
     });
     assert.deepEqual({ w: size.w, h: size.h }, { w: 390 * 3, h: 844 * 3 }, 'drawable at the pixel ratio');
-    assert.equal(size.touchAction, 'none');
+    // One finger never pans or scrolls the page; two fingers may zoom it.
+    assert.equal(size.touchAction, 'pinch-zoom');
     assert.equal(size.scrollable, false);
     const cdp = await ctx.newCDPSession(page);
     // No audio context is made during the download: the first touch makes it.
@@ -365,13 +366,17 @@ test('a still page sleeps: no frames, no sound mixing, under 1 % of a core; a to
     const page = await open(ctx);
     const cdp = await ctx.newCDPSession(page);
     // The first screen of a returning player, untouched.
+    // Six seconds in: the page's own work after a load (the browser's optimising compile
+    // of the game) is over by then.
     await until(page, 'the first screen', () => window.tdMember('FContinueBtn'));
-    await page.waitForTimeout(3000);
+    await page.waitForTimeout(6000);
     const menu = await stillFor(page, phoneProfile, 6000);
     // A level board after a path was laid with its sound.
     await tapWhenShown(page, 'FContinueBtn', (p) => tapTouch(page, cdp, p));
     const board = await waitBoard(page, -1);
+    const games = (await storeNow(page)).gameTimes;
     const paths = solve(board.board);
+    assert.ok(paths.length >= 3, 'a board of three paths or more');
     await playPaths(page, paths.slice(0, 1), (p) => dragTouch(page, cdp, p));
     await until(page, 'the audio context', () => Module.SDL2 && Module.SDL2.audioContext && Module.tdAudio.wasRunning);
     await page.waitForTimeout(3000);
@@ -388,6 +393,13 @@ test('a still page sleeps: no frames, no sound mixing, under 1 % of a core; a to
     // A touch wakes it: the next path is laid, and its sound runs the context again.
     await playPaths(page, paths.slice(1, 2), (p) => dragTouch(page, cdp, p));
     await until(page, 'the audio running again', () => Module.SDL2.audioContext.state === 'running');
+    // The level is finished, so that the next run of this profile starts a clean board.
+    await playPaths(page, paths.slice(2), (p) => dragTouch(page, cdp, p));
+    await until(page, 'the level finished', (g) => {
+      const m = /gameTimes=(\d+)/.exec(window.tdStoreFile());
+      return m && Number(m[1]) > g;
+    }, games);
+    await page.evaluate(() => Module.tdWhenSaved());
     assert.deepEqual(page.errors, []);
   } finally {
     await ctx.close();
@@ -540,7 +552,12 @@ test('a finish is kept however soon after it the page or the browser goes', { ti
       }, before.gameTimes);
       await tapWhenShown(page, 'FContinueBtn', (p) => tapTouch(page, cdp, p));
       const board = await waitBoard(page, -1);
-      await playPaths(page, solve(board.board), (p) => dragTouch(page, cdp, p));
+      try {
+        await playPaths(page, solve(board.board), (p) => dragTouch(page, cdp, p));
+      } catch (e) {
+        await page.screenshot({ path: path.join(shots, `finish_${how}_${delay}_failed.png`) });
+        throw e;
+      }
       await page.evaluate(() => window.tdFinished);
       if (delay) await new Promise((r) => setTimeout(r, delay));
       if (how === 'page') await page.close();
@@ -598,11 +615,15 @@ test('the offline copy: a first visit transfers each file once; a deploy only wh
     await until(page, 'the first screen', () => window.tdMember('FContinueBtn'));
     const progress = await storeNow(page);
     mark = server.sent.length;
-    deploy(() => fs.appendFileSync(path.join(site, 'index.html'), '<!-- deploy 2 -->\n'));
+    const index = path.join(site, 'index.html');
+    const mark2 = (n) => fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('</body>', `<!-- deploy ${n} -->\n</body>`));
+    deploy(() => mark2(2));
     await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
     await until(page, 'the new build waiting', async () => Boolean((await navigator.serviceWorker.getRegistration()).waiting));
     console.log(`transfer: a deploy of index.html: ${bytes(mark)} B (${bodies(mark).join(' ')})`);
-    assert.deepEqual(bodies(mark).sort(), ['/', '/sw.js'], 'a deploy of the page fetched more than the page');
+    // The notice's face (fonts/) is the page's own fetch once the notice shows.
+    assert.deepEqual(bodies(mark).filter((p) => !p.startsWith('/fonts/')).sort(), ['/', '/sw.js'],
+      'a deploy of the page fetched more than the page');
     const text = await until(page, 'the update notice', () => {
       const n = document.getElementById('notice');
       return n.classList.contains('shown') ? n.textContent : null;
@@ -611,15 +632,18 @@ test('the offline copy: a first visit transfers each file once; a deploy only wh
     await page.screenshot({ path: path.join(shots, 'phone_update_notice.png') });
     // Taken on the player's word: the page restarts on the new build with the progress.
     await page.click('#notice');
-    await until(page, 'the new build', () => document.documentElement.outerHTML.includes('deploy 2') && window.tdFirstFrameMs > 0 && window.tdState());
-    assert.deepEqual(await storeNow(page), progress);
+    await until(page, 'the new build', () => document.body.innerHTML.includes('deploy 2') && window.tdFirstFrameMs > 0 && window.tdState());
+    // All of it but "isLogEnable", which every start sets again.
+    const { isLogEnable: a, ...kept } = await storeNow(page);
+    const { isLogEnable: b, ...had } = progress;
+    assert.deepEqual(kept, had);
 
-    // A failed deploy: one file torn (its contents are not the build's), the rest fine.
-    mark = server.sent.length;
+    // A failed deploy: a changed file caught half-copied (its contents are not the
+    // build's), the rest fine.
     const js = path.join(site, 'tessadot.js');
     const good = fs.readFileSync(js);
-    deploy(() => fs.appendFileSync(path.join(site, 'index.html'), '<!-- deploy 3 -->\n'),
-      () => fs.appendFileSync(js, '\n// torn\n'));
+    deploy(() => { mark2(3); fs.appendFileSync(js, '\n// deploy 3\n'); },
+      () => fs.writeFileSync(js, good.subarray(0, good.length >> 1)));
     try {
       await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
       await until(page, 'the failed install over', async () => {
