@@ -630,6 +630,16 @@ test('the offline copy: a first visit transfers each file once; a deploy only wh
     });
     assert.equal(text, 'A new version is ready \u2014 restart');
     await page.screenshot({ path: path.join(shots, 'phone_update_notice.png') });
+    // Never over a level being played: it steps aside on the board and comes back after.
+    const cdp = await ctx.newCDPSession(page);
+    const shown = () => document.getElementById('notice').classList.contains('shown');
+    await tapWhenShown(page, 'FContinueBtn', (p) => tapTouch(page, cdp, p));
+    await waitBoard(page, -1);
+    await until(page, 'the notice aside during the level', (f) => !new Function(`return (${f})()`)(), shown.toString());
+    await page.waitForTimeout(1500);
+    assert.equal(await page.evaluate(shown), false, 'the update notice over a level');
+    await page.keyboard.press('Escape');
+    await until(page, 'the notice back after the level', shown);
     // Taken on the player's word: the page restarts on the new build with the progress.
     await page.click('#notice');
     await until(page, 'the new build', () => document.body.innerHTML.includes('deploy 2') && window.tdFirstFrameMs > 0 && window.tdState());
