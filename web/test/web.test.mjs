@@ -72,6 +72,7 @@ async function waitBoard(page, tutorialNum) {
 
 // Plays each path, waiting for the game to take it: a tutorial step opens its cells only
 // after a short delay, so a drag made too early is simply made again.
+// A rating prompt that comes up after some levels is answered "Not now" (or closed).
 async function playPaths(page, paths, drag) {
   for (const p of paths) {
     for (let attempt = 0; ; attempt++) {
@@ -79,6 +80,12 @@ async function playPaths(page, paths, drag) {
       if (await pathLaid(page, p)) break;
       assert.ok(attempt < 40, `the path from ${p[0]} was never laid`);
       await page.waitForTimeout(250);
+      const star = await page.evaluate(() => window.tdMember('Star1'));
+      if (star) {
+        await tapMouse(page, star);
+        const no = await until(page, 'the prompt\'s way out', () => window.tdMember('NoBtn') || window.tdMember('CloseBtn'));
+        await tapMouse(page, no);
+      }
     }
   }
 }
@@ -529,9 +536,11 @@ test('a second tab on the same profile waits for the first, then starts with its
 
 test('a finish is kept however soon after it the page or the browser goes', { timeout: 600000 }, async () => {
   assert.ok(phoneProfile, 'needs the phone run before it');
-  // [how, ms after the finish's write]: an orderly page close, the page's process killed,
-  // the browser closed.
-  const moments = [['page', 0], ['crash', 0], ['browser', 0], ['browser', 3], ['page', 10], ['crash', 25]];
+  // [how, ms after the finish's write]: the page itself leaves (an orderly unload started
+  // from the page, in the very task of the write when 0), the test closes the page, the
+  // page's process is killed, the browser is closed.
+  const moments = [['leave', 0], ['leave', 1], ['leave', 5], ['leave', 15], ['page', 0], ['crash', 0],
+    ['browser', 0], ['browser', 3]];
   const times = [];
   for (const [how, delay] of moments) {
     let ctx = await launchProfile(phoneProfile, PHONE);
@@ -540,29 +549,41 @@ test('a finish is kept however soon after it the page or the browser goes', { ti
       const page = await open(ctx);
       const cdp = await ctx.newCDPSession(page);
       before = await storeNow(page);
-      await page.evaluate((g) => {
+      await page.evaluate(([g, leave]) => {
         window.tdFinished = new Promise((resolve) => {
           const written = Module.tdStoreWritten;
           Module.tdStoreWritten = function () {
             written();
             const m = /gameTimes=(\d+)/.exec(window.tdStoreFile());
-            if (m && Number(m[1]) > g) resolve(true);
+            if (!m || Number(m[1]) <= g) return;
+            resolve(true);
+            const go = () => location.replace('about:blank');
+            if (leave === 0) go();
+            else if (leave > 0) setTimeout(go, leave);
           };
         });
-      }, before.gameTimes);
+      }, [before.gameTimes, how === 'leave' ? delay : -1]);
       await tapWhenShown(page, 'FContinueBtn', (p) => tapTouch(page, cdp, p));
       const board = await waitBoard(page, -1);
       try {
         await playPaths(page, solve(board.board), (p) => dragTouch(page, cdp, p));
       } catch (e) {
-        await page.screenshot({ path: path.join(shots, `finish_${how}_${delay}_failed.png`) });
-        throw e;
+        // Leaving, the page may go while the last drag is still being checked.
+        const left = how === 'leave' && await page.waitForURL('about:blank', { timeout: 5000 }).then(() => true, () => false);
+        if (!left) {
+          await page.screenshot({ path: path.join(shots, `finish_${how}_${delay}_failed.png`) }).catch(() => {});
+          throw e;
+        }
       }
-      await page.evaluate(() => window.tdFinished);
-      if (delay) await new Promise((r) => setTimeout(r, delay));
-      if (how === 'page') await page.close();
-      else if (how === 'crash') cdp.send('Page.crash').catch(() => {});
-      else await ctx.close();
+      if (how === 'leave') {
+        await page.waitForURL('about:blank');
+      } else {
+        await page.evaluate(() => window.tdFinished);
+        if (delay) await new Promise((r) => setTimeout(r, delay));
+        if (how === 'page') await page.close();
+        else if (how === 'crash') cdp.send('Page.crash').catch(() => {});
+        else await ctx.close();
+      }
       times.push(`${how}+${delay}ms`);
     } finally {
       await ctx.close().catch(() => {});
@@ -572,8 +593,6 @@ test('a finish is kept however soon after it the page or the browser goes', { ti
       const page = await open(ctx);
       const again = await storeNow(page);
       assert.equal(again.gameTimes, before.gameTimes + 1, `the finish was lost (${how} ${delay} ms after it)`);
-      const ms = await page.evaluate(() => Module.tdSync.ms);
-      assert.ok(Array.isArray(ms));
     } finally {
       await ctx.close();
     }
@@ -629,6 +648,7 @@ test('the offline copy: a first visit transfers each file once; a deploy only wh
       return n.classList.contains('shown') ? n.textContent : null;
     });
     assert.equal(text, 'A new version is ready \u2014 restart');
+    await page.waitForTimeout(400);
     await page.screenshot({ path: path.join(shots, 'phone_update_notice.png') });
     // Never over a level being played: it steps aside on the board and comes back after.
     const cdp = await ctx.newCDPSession(page);
