@@ -1,33 +1,95 @@
-# Per-layer include roots.
+# Per-layer include roots, from the one table of folders (src/layers.txt).
 #
 # Each library exposes only its own headers, under their usual spelling
-# ("engine/engine.h", "board/game_manager.h"). At configure time the headers of a
-# library's folders (only the files directly in each folder, never its subfolders) are
-# linked into <build>/layers/<library>/, and that folder, not src/, is the library's
-# public include root. A target sees the roots of the libraries it links and nothing
-# else, so including a header of a layer it does not link fails to compile.
+# ("engine/engine.h", "board/game_manager.h"). At configure time each top folder of a
+# library (src/engine, src/platform, src/board, ...) is linked into
+# <build>/layers/<library>/, and that folder, not src/, is the library's public include
+# root. A target sees the roots of the libraries it links and nothing else, so including
+# a header of a layer it does not link fails to compile. A spelling that climbs out of a
+# folder ("engine/../board/x.h") is refused by scripts/check-layers.
 #
-#   td_expose_headers(<library> <folder under src/>...)
-#
-# A new header in an exposed folder is picked up by the next build (the glob reruns
-# the configure step). A new folder must be named in its library's call.
-function(td_expose_headers target)
-  set(root ${CMAKE_BINARY_DIR}/layers/${target})
-  file(REMOVE_RECURSE ${root})
-  foreach(folder ${ARGN})
-    if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/src/${folder})
-      message(FATAL_ERROR "td_expose_headers(${target}): no folder src/${folder}")
+#   td_layer_sources(<library> <out-var>)   the library's .cpp files, from its folders
+#   td_expose_headers(<library>)            its include root
+
+set(TD_LAYER_TABLE ${PROJECT_SOURCE_DIR}/src/layers.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TD_LAYER_TABLE})
+
+# Reads the folder rows of the table once: TD_LAYER_FOLDERS_<library> and TD_WEB_FOLDERS.
+function(td_read_layers)
+  get_property(done GLOBAL PROPERTY TD_LAYERS_READ)
+  if(done)
+    return()
+  endif()
+  file(STRINGS ${TD_LAYER_TABLE} lines REGEX "^[a-z]")
+  set(listed "")
+  foreach(line ${lines})
+    string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+    list(GET fields 0 folder)
+    if(folder STREQUAL "uses")
+      continue()
     endif()
-    file(GLOB headers CONFIGURE_DEPENDS LIST_DIRECTORIES false
-      ${PROJECT_SOURCE_DIR}/src/${folder}/*.h
-      ${PROJECT_SOURCE_DIR}/src/${folder}/*.inc)
-    file(MAKE_DIRECTORY ${root}/${folder})
-    foreach(header ${headers})
-      get_filename_component(name ${header} NAME)
-      file(CREATE_LINK ${header} ${root}/${folder}/${name} SYMBOLIC)
-    endforeach()
+    list(GET fields 1 library)
+    if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/src/${folder})
+      message(FATAL_ERROR "src/layers.txt: no folder src/${folder}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TD_LAYER_FOLDERS_${library} ${folder})
+    # A top folder is one library's whole: its include root shows every subfolder.
+    string(REGEX REPLACE "/.*" "" top ${folder})
+    if(DEFINED owner_${top} AND NOT owner_${top} STREQUAL library)
+      message(FATAL_ERROR "src/${top} holds folders of ${owner_${top}} and ${library}: give each library its own top folder")
+    endif()
+    set(owner_${top} ${library})
+    list(APPEND listed ${folder})
+    if("web" IN_LIST fields)
+      set_property(GLOBAL APPEND PROPERTY TD_WEB_FOLDERS ${folder})
+    endif()
   endforeach()
-  target_include_directories(${target} PUBLIC ${root})
+  # A folder of sources that the table does not name would be built by no library.
+  file(GLOB_RECURSE sources RELATIVE ${PROJECT_SOURCE_DIR}/src
+    ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h)
+  foreach(source ${sources})
+    get_filename_component(folder ${source} DIRECTORY)
+    if(folder AND NOT folder IN_LIST listed)
+      message(FATAL_ERROR "src/${folder} is in no layer: name it in src/layers.txt")
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY TD_LAYERS_READ ON)
+endfunction()
+
+function(td_layer_sources library out)
+  td_read_layers()
+  get_property(folders GLOBAL PROPERTY TD_LAYER_FOLDERS_${library})
+  get_property(web_folders GLOBAL PROPERTY TD_WEB_FOLDERS)
+  set(sources "")
+  foreach(folder ${folders})
+    if(folder IN_LIST web_folders AND NOT EMSCRIPTEN)
+      continue()
+    endif()
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+function(td_expose_headers library)
+  td_read_layers()
+  get_property(folders GLOBAL PROPERTY TD_LAYER_FOLDERS_${library})
+  if(NOT folders)
+    message(FATAL_ERROR "td_expose_headers(${library}): no folder of src/layers.txt builds into it")
+  endif()
+  set(root ${CMAKE_BINARY_DIR}/layers/${library})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  set(tops "")
+  foreach(folder ${folders})
+    string(REGEX REPLACE "/.*" "" top ${folder})
+    list(APPEND tops ${top})
+  endforeach()
+  list(REMOVE_DUPLICATES tops)
+  foreach(top ${tops})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${top} ${root}/${top} SYMBOLIC)
+  endforeach()
+  target_include_directories(${library} PUBLIC ${root})
 endfunction()
 
 # Build-time proof of the layering: each probe is a one-line source that includes a

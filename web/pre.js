@@ -121,7 +121,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     var wake = function () { Module._td_wake(); };
     var opts = { capture: true, passive: true };
     ['pointerdown', 'pointermove', 'pointerup', 'pointercancel', 'touchstart', 'touchmove',
-      'touchend', 'touchcancel', 'mousedown', 'mousemove', 'mouseup', 'wheel', 'keydown', 'keyup']
+      'touchend', 'touchcancel', 'mousedown', 'mousemove', 'mouseup', 'wheel', 'keydown', 'keyup',
+      'click', 'focusin']
       .forEach(function (t) { document.addEventListener(t, wake, opts); });
     ['resize', 'focus', 'blur', 'orientationchange'].forEach(function (t) {
       window.addEventListener(t, wake, { passive: true });

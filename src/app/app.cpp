@@ -8,18 +8,19 @@
 #include "board/game_manager.h"
 #include "content/theme.h"
 #include "engine/analytics_local.h"
-#include "engine/backend/backend.h"
-#include "engine/backend/recorder.h"
-#include "engine/backend/recording_services.h"
 #include "engine/display.h"
 #include "engine/engine.h"
-#include "engine/headless/headless_platform.h"
 #include "engine/log.h"
-#include "engine/sdl/window_platform.h"
 #include "engine/settings.h"
 #include "engine/store.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/recorder.h"
+#include "platform/backend/recording_services.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/sdl/window_platform.h"
 #include "screens/game_scene.h"
 #include "screens/init_scene.h"
+#include "screens/key_input.h"
 #include "screens/keys.h"
 #include "screens/ui_manager.h"
 #include "services/house_ads.h"
@@ -172,8 +173,7 @@ bool App::Frame() {
         }
         if (ev.focusChanged && engine_->platform.audio)
             engine_->platform.audio->SetFocused(ev.focused);
-        if (ev.undoShortcut) PressKey(Key::Undo);
-        if (ev.backKey) PressKey(Key::Back);
+        for (const engine::KeyPress& key : ev.keys) PressKey(key);
         uint64_t now = backend_->Ticks();
         double elapsed =
             static_cast<double>(now - lastTicks_) / static_cast<double>(backend_->TicksPerSecond());
@@ -260,42 +260,9 @@ void App::StopRecording() {
     backend_->StopRecording();
 }
 
-void App::PressKey(Key key) {
+void App::PressKey(const engine::KeyPress& key) {
     if (!ok() || !engine_) return;
-    if (key == Key::Undo) {
-        PressFirstShownButton({"UndoBtn", "ClickUndoBtn"});
-        return;
-    }
-    // A panel opened over the screen is what the player is looking at: back shuts it
-    // and leaves the screen underneath where it is.
-    if (auto* ui = game::UiManager::instance;
-        ui && ui->IsSettingViewShow && ui->SettingView && ui->SettingView->ActiveInHierarchy()) {
-        ui->SetSettingView(false);
-        engine_->dirty = true;
-        return;
-    }
-    if (auto* ui = game::UiManager::instance;
-        ui && ui->FSettingView && ui->FSettingView->ActiveInHierarchy()) {
-        ui->FSettingView->SetActive(false);
-        engine_->dirty = true;
-        return;
-    }
-    PressFirstShownButton({"BackBtn", "ClickBackBtn", "LevelsBackBtn", "ClickLevelsBackBtn"});
-}
-
-void App::PressFirstShownButton(const std::vector<std::string>& names) {
-    // A key is a press on the button: only a button that a finger on its centre would
-    // reach takes it, so nothing beneath a cover (an advert, a prompt, a loading cover)
-    // is pressed by a key.
-    for (const std::string& name : names) {
-        engine::Node* n = engine_->FindShownMember(name);
-        if (n && n->button && n->button->interactable && n->button->onClick &&
-            engine_->TouchTargetAt(engine_->NodeScreenCentre(*n)) == n) {
-            n->button->onClick();
-            engine_->dirty = true;
-            return;
-        }
-    }
+    game::HandleKey(*engine_, key);
 }
 
 void App::OpenRequestedBoard() {

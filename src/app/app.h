@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "engine/key_press.h"
 
 namespace engine {
 class Backend;
@@ -70,11 +71,9 @@ class App {
     void Quit();
     bool quitting() const { return quitting_; }
 
-    // The keys the game answers to. Back (Escape, the phone's back key) first closes an
-    // open settings panel and only then leaves the screen; Undo is Ctrl+Z (Cmd+Z). The
-    // window's key presses and the script driver's `key` both come here.
-    enum class Key { Back, Undo };
-    void PressKey(Key key);
+    // A key for the game (`game::HandleKey` decides what it does). The window's key
+    // presses and the script driver's `key` both come here.
+    void PressKey(const engine::KeyPress& key);
 
     // Renders the current frame into a PNG. False with a reason in `error`.
     bool Screenshot(const std::string& pngPath, std::string& error);
@@ -100,7 +99,6 @@ class App {
   private:
     void StartBackend();
     double SecondsSinceFrame() const;
-    void PressFirstShownButton(const std::vector<std::string>& names);
     void OpenRequestedBoard();
 
     Options options_;

@@ -12,10 +12,11 @@
 #include "app/cli.h"
 #include "board/board_dump.h"
 #include "board/game_manager.h"
-#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/json.h"
 #include "engine/store.h"
+#include "platform/backend/recorder.h"
+#include "screens/key_input.h"
 
 namespace app {
 
@@ -80,6 +81,57 @@ void AppendStrings(std::string& out, const std::vector<std::string>& items) {
 }
 
 enum Phase { kDown, kDrag, kUp };
+
+// A key name as `key` takes it: the keys the window would get, in order. A chord of Shift
+// and two arrows at a right angle is the two Shift+arrow presses.
+bool ParseKey(const std::string& name, std::vector<engine::KeyPress>& out) {
+    using engine::KeyCode;
+    if (name == "escape" || name == "back") {
+        out.push_back({KeyCode::Escape, false});
+        return true;
+    }
+    if (name == "ctrl+z") {
+        out.push_back({KeyCode::Undo, false});
+        return true;
+    }
+    std::vector<std::string> parts;
+    for (size_t at = 0;;) {
+        const size_t plus = name.find('+', at);
+        parts.push_back(name.substr(at, plus == std::string::npos ? plus : plus - at));
+        if (plus == std::string::npos) break;
+        at = plus + 1;
+    }
+    const bool shift = parts.size() > 1 && parts[0] == "shift";
+    if (shift) parts.erase(parts.begin());
+    auto code = [](const std::string& w, KeyCode& c) {
+        const std::pair<const char*, KeyCode> kNames[] = {
+            {"up", KeyCode::Up},       {"down", KeyCode::Down},   {"left", KeyCode::Left},
+            {"right", KeyCode::Right}, {"enter", KeyCode::Enter}, {"space", KeyCode::Space},
+            {"tab", KeyCode::Tab}};
+        for (const auto& [n, k] : kNames)
+            if (w == n) {
+                c = k;
+                return true;
+            }
+        return false;
+    };
+    auto vertical = [](KeyCode c) { return c == KeyCode::Up || c == KeyCode::Down; };
+    auto horizontal = [](KeyCode c) { return c == KeyCode::Left || c == KeyCode::Right; };
+    KeyCode a, b;
+    if (parts.size() == 1 && code(parts[0], a)) {
+        // Shift goes with Tab and the arrows only.
+        if (shift && !(a == KeyCode::Tab || vertical(a) || horizontal(a))) return false;
+        out.push_back({a, shift});
+        return true;
+    }
+    if (shift && parts.size() == 2 && code(parts[0], a) && code(parts[1], b) &&
+        ((vertical(a) && horizontal(b)) || (horizontal(a) && vertical(b)))) {
+        out.push_back({a, true});
+        out.push_back({b, true});
+        return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -153,15 +205,13 @@ int ScriptDriver::RunLine(std::string_view raw) {
     }
     if (cmd == "key") {
         if (words.size() != 1) return Fail(kBadLine, shown, "key wants one key name");
-        App::Key key;
-        if (words[0] == "escape" || words[0] == "back") {
-            key = App::Key::Back;
-        } else if (words[0] == "ctrl+z") {
-            key = App::Key::Undo;
-        } else {
-            return Fail(kBadLine, shown, "unknown key \"" + words[0] + "\" (escape, back, ctrl+z)");
-        }
-        app_.PressKey(key);
+        std::vector<engine::KeyPress> keys;
+        if (!ParseKey(words[0], keys))
+            return Fail(kBadLine, shown,
+                        "unknown key \"" + words[0] +
+                            "\" (escape, back, ctrl+z, up, down, left, right, enter, space, "
+                            "tab, shift+tab, shift+ARROW, shift+ARROW+ARROW)");
+        for (const engine::KeyPress& key : keys) app_.PressKey(key);
         if (!Frame()) return Fail(kCannotAct, shown, "the app stopped after the key");
         return kOk;
     }
@@ -359,6 +409,8 @@ std::string ScriptDriver::Dump() {
     });
     AppendStrings(out, enabled);
     out += "}";
+    // Where the keys' focus is: the board's cursor, the ring's control, or null.
+    out += ",\"focus\":" + game::FocusJson(eng);
 
     out += ",\"log\":";
     AppendStrings(out, rec.TakeLog());

@@ -12,8 +12,9 @@
 //     wait S                 run S seconds of game time
 //     down P | drag P | up P the finger at P, then one frame
 //     tap NAME               press and release on a shown object or button
-//     key NAME               a key as the window gets it (escape, back, ctrl+z), then
-//                            one frame
+//     key NAME               a key as the window gets it (escape, back, ctrl+z, up,
+//                            down, left, right, enter, space, tab, shift+tab, and the
+//                            diagonal chord shift+up+left and the like), then one frame
 //     shot FILE              the current frame as a PNG
 //     dump                   one JSON line of the game's state
 //     quit                   the app-quit notification; the script ends

@@ -8,6 +8,8 @@
 //
 // The functions exported below let the page and its tests read the game's state; they
 // only read, and every touch still goes through the browser's own mouse and touch events.
+// The one exception is the accessibility layer's press on a control, which goes through
+// the same touch path as the keys' press on it.
 #include <emscripten/emscripten.h>
 
 // EM_ASM names its arguments $0, $1, ...
@@ -22,8 +24,9 @@
 #include "board/game_manager.h"
 #include "engine/engine.h"
 #include "engine/store.h"
-#include "engine/web/web_platform.h"
+#include "platform/web/web_platform.h"
 #include "screens/access_prefs.h"
+#include "screens/key_input.h"
 
 namespace {
 
@@ -49,7 +52,7 @@ void TellPageTheme() {
 extern "C" {
 
 // {"scene":N,"tutorialNum":N,"isGameEnable":bool,"screen":[w,h],"dark":bool (the theme on
-// screen),"reducedMotion":bool,"board":...}
+// screen),"reducedMotion":bool,"board":...,"focus":...}
 EMSCRIPTEN_KEEPALIVE const char* td_state_json() {
     gState = "null";
     if (!gApp || !gApp->ok()) return gState.c_str();
@@ -59,9 +62,10 @@ EMSCRIPTEN_KEEPALIVE const char* td_state_json() {
              ",\"tutorialNum\":" + std::to_string(gm ? gm->TutorialNum : -1) +
              ",\"isGameEnable\":" + ((gm && gm->IsGameEnable) ? "true" : "false") +
              ",\"screen\":[" + std::to_string(eng.screenWidth()) + "," +
-             std::to_string(eng.screenHeight()) + "],\"dark\":" + (gPageDark == 1 ? "true" : "false") +
+             std::to_string(eng.screenHeight()) +
+             "],\"dark\":" + (gPageDark == 1 ? "true" : "false") +
              ",\"reducedMotion\":" + (eng.reducedMotion ? "true" : "false") +
-             ",\"board\":" + game::DumpBoardJson() + "}";
+             ",\"board\":" + game::DumpBoardJson() + ",\"focus\":" + game::FocusJson(eng) + "}";
     return gState.c_str();
 }
 
@@ -112,6 +116,18 @@ EMSCRIPTEN_KEEPALIVE double td_member_y(const char* name) {
     if (!gApp) return -1;
     engine::Node* n = gApp->engine().FindShownMember(name);
     return n ? gApp->engine().NodeScreenCentre(*n).y : -1.0;
+}
+
+// The page's accessibility layer: the top screen's controls and what it shows now
+// (game::AccessJson), and a press on one of those controls.
+EMSCRIPTEN_KEEPALIVE const char* td_access_json() {
+    gState = gApp && gApp->ok() ? game::AccessJson(gApp->engine()) : "null";
+    return gState.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int td_access_press(int index) {
+    // The press reaches the game in its next frame, which a resting page must run.
+    engine::WebPlatform::Wake();
+    return gApp && gApp->ok() && game::PressStop(gApp->engine(), index) ? 1 : 0;
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@ const engine::Theme& Look() {
         t.fonts = {kRegularFont, kBoldFont};
         AddIcons(t.icons);
         engine::AddDotGrid(t.icons);
+        engine::AddOutline(t.icons);
         t.appIcon = PaintAppIcon;
         return t;
     }();

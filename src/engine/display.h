@@ -3,8 +3,10 @@
 // draws the same frame into a surface. Both render an engine::DrawList with one
 // renderer path, so a headless screenshot shows what the window shows.
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
+#include "engine/key_press.h"
 
 namespace engine {
 
@@ -14,6 +16,8 @@ struct DisplayEvents {
     bool focused = true;
     bool undoShortcut = false;  // Ctrl+Z / Cmd+Z
     bool backKey = false;       // Escape (Android back)
+    // Every key the game answers to, in the order pressed (Ctrl+Z and Escape too).
+    std::vector<KeyPress> keys;
 };
 
 class Display {

@@ -138,8 +138,11 @@ class Engine {
     // The player asked for less motion: animation states play their fades and settle their
     // movement, scaling and turning at once (see Animator::Play).
     bool reducedMotion = false;
-    // Dispatches a single event now (the script driver and tests use this).
+    // Dispatches a single event now (the script driver, tests and the keys' touches).
     void DispatchInput(const InputEvent& e);
+    // Presses by a real finger so far (the keys' finger, `kKeyFinger`, is not counted).
+    uint64_t fingerPresses() const { return input_.fingerPresses(); }
+    bool keyFingerDown() const { return input_.keyFingerDown(); }
 
     // ---- touch audit (harnesses, tests) --------------------------------------------------
     // Told, as it happens, which node took each press (null: nobody, or a blocker) and

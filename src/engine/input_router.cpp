@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/engine.h"
+#include "engine/key_press.h"
 #include "engine/node.h"
 
 namespace engine {
@@ -26,6 +27,17 @@ void InputRouter::Dispatch(const InputEvent& e) {
     owner_.dirty = true;
     TouchEvent te{e.screen, e.fingerId};
     if (e.phase == TouchPhase::Down) {
+        if (e.fingerId != kKeyFinger) {
+            ++fingerPresses_;
+            // A real finger takes over from the keys: what they hold is let go first, as
+            // a lifted finger would, so the player's touch always lands.
+            if (gesture_.active && gesture_.fingerId == kKeyFinger) {
+                auto held = gesture_.owner.lock();
+                TouchReceiver* receiver = held ? gesture_.receiver : nullptr;
+                gesture_ = Gesture{};
+                if (receiver) receiver->OnPointerUp(TouchEvent{e.screen, kKeyFinger});
+            }
+        }
         // One finger at a time, whatever multiTouchEnabled says: while a touch is down every
         // other press is ignored, a second finger's and a repeated one of the same finger.
         if (gesture_.active) return;
@@ -67,6 +79,10 @@ void InputRouter::Dispatch(const InputEvent& e) {
         if (receiver) receiver->OnPointerUp(te);
         gesture_ = Gesture{};
     }
+}
+
+bool InputRouter::keyFingerDown() const {
+    return gesture_.active && gesture_.fingerId == kKeyFinger;
 }
 
 Node* InputRouter::HitTest(Vec2 p, Node** scrollOwner) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Touch routing: queued input, the hit test, the gesture that the press's receiver owns,
 // its hand-over to an enclosing scrolling list, and the one-finger rule.
+#include <cstdint>
 #include <deque>
 #include <memory>
 
@@ -34,10 +35,16 @@ class InputRouter {
     // nobody or a blocker), and the list around it that may take the gesture over.
     Node* HitTest(Vec2 p, Node** scrollOwner) const;
 
+    // Presses by a real finger (not the keys' finger) so far, taken or not.
+    uint64_t fingerPresses() const { return fingerPresses_; }
+    // Whether the keys' finger is down (a path held by keys).
+    bool keyFingerDown() const;
+
   private:
     Engine& owner_;
     std::deque<InputEvent> queue_;
     mutable Layout layout_;
+    uint64_t fingerPresses_ = 0;
 
     // The gesture in progress: the receiver chosen at the press owns it.
     struct Gesture {

@@ -83,6 +83,12 @@ struct Picture {
     static std::shared_ptr<const Picture> MakeDotGrid(const std::string& rows) {
         return MakeIcon(kDotGridPrefix + rows);
     }
+    // The outline of a rounded rectangle filling the rect: `thickness` and `radius` as
+    // fractions of the shorter side ("outline:0.08:0.5" is a ring round a pill).
+    static constexpr const char* kOutlinePrefix = "outline:";
+    static std::shared_ptr<const Picture> MakeOutline(float thickness, float radius) {
+        return MakeIcon(kOutlinePrefix + std::to_string(thickness) + ":" + std::to_string(radius));
+    }
 };
 
 using PictureRef = std::shared_ptr<const Picture>;

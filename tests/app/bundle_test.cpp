@@ -9,7 +9,7 @@
 #include "app_test_util.h"
 #include "engine/display.h"
 #include "engine/engine.h"
-#include "engine/headless/headless_platform.h"
+#include "platform/headless/headless_platform.h"
 
 namespace {
 

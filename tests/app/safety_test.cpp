@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app_test_util.h"
-#include "engine/backend/recorder.h"
 #include "engine/log.h"
-#include "engine/sdl/sdl_services.h"
+#include "platform/backend/recorder.h"
+#include "platform/sdl/sdl_services.h"
 
 namespace fs = std::filesystem;
 

@@ -12,11 +12,11 @@
 
 #include "app/app.h"
 #include "app_test_util.h"
-#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/store.h"
+#include "platform/backend/recorder.h"
 
 namespace {
 
@@ -296,9 +296,9 @@ TEST_F(ScriptDriverTest, DumpIsOneJsonLineWithItsFieldsInOrder) {
     line.pop_back();
     std::vector<std::string> keys;
     ASSERT_TRUE(apptest::JsonChecker(line).Valid(&keys)) << line;
-    const std::vector<std::string> order = {"t",     "store",      "board",  "ui",
-                                            "log",   "events",     "sounds", "music",
-                                            "anims", "vibrations", "urls",   "ads"};
+    const std::vector<std::string> order = {"t",          "store",  "board",  "ui",    "focus",
+                                            "log",        "events", "sounds", "music", "anims",
+                                            "vibrations", "urls",   "ads"};
     EXPECT_EQ(keys, order);
     EXPECT_EQ(line.rfind("{\"t\":0.5,", 0), 0u) << line;
     // Every key, sorted; "isLogEnable" already answered by the service at 0.3 s.
@@ -307,6 +307,7 @@ TEST_F(ScriptDriverTest, DumpIsOneJsonLineWithItsFieldsInOrder) {
               std::string::npos)
         << line;
     EXPECT_NE(line.find("\"board\":null"), std::string::npos);
+    EXPECT_NE(line.find("\"focus\":null,"), std::string::npos) << "no key pressed yet";
     EXPECT_NE(line.find("\"shown\":[\"GameName\"]"), std::string::npos) << line;
     EXPECT_NE(line.find("\"labels\":{\"GameName\":\"Tessadot\"}"), std::string::npos) << line;
     EXPECT_NE(line.find("\"anims\":[{\"object\":\"GameName\",\"state\":\"GameNameShow\"}]"),

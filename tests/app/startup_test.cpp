@@ -10,9 +10,9 @@
 #include "app/app.h"
 #include "app/script_driver.h"
 #include "app_test_util.h"
-#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/store.h"
+#include "platform/backend/recorder.h"
 
 namespace {
 

@@ -22,6 +22,18 @@ TEST(Autoplay, SolvesEveryBoardOfTheCatalogue) {
     std::printf("%s", s.Text().c_str());
 }
 
+TEST(Autoplay, SolvesEveryBoardOfTheCatalogueWithKeysAlone) {
+    autoplay::Options o;
+    o.keys = true;
+    const autoplay::Summary s = autoplay::Run(o);
+    EXPECT_EQ(s.boards.size(), 201u);
+    EXPECT_EQ(s.failures, 0) << s.Text();
+    int diagonals = 0;
+    for (const auto& b : s.boards) diagonals += b.diagonals;
+    EXPECT_GT(diagonals, 0) << "the diagonal chord was played";
+    std::printf("%s", s.Text().c_str());
+}
+
 TEST(Autoplay, ChaosKeepsTheInvariants) {
     autoplay::Options o;
     o.tutorial = false;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/recorder.h"
-#include "engine/headless/headless_services.h"
 #include "engine/log.h"
-#include "engine/sdl/sdl_services.h"
+#include "platform/backend/recorder.h"
+#include "platform/headless/headless_services.h"
+#include "platform/sdl/sdl_services.h"
 
 using namespace engine;
 

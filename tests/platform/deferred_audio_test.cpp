@@ -1,7 +1,7 @@
 // The window's audio starts after the first frame: nothing reaches the backend before,
 // everything asked for meanwhile arrives in order with the backend's own ids, and a
 // sound asked to play, or a file that is missing, starts the backend at once.
-#include "engine/backend/deferred_audio.h"
+#include "platform/backend/deferred_audio.h"
 
 #include <gtest/gtest.h>
 

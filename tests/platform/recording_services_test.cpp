@@ -1,5 +1,5 @@
 // A script driving the real window reports what the window's own services did.
-#include "engine/backend/recording_services.h"
+#include "platform/backend/recording_services.h"
 
 #include <gtest/gtest.h>
 

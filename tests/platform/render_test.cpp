@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "content/theme.h"
-#include "engine/backend/recorder.h"
 #include "engine/engine.h"
-#include "engine/headless/headless_display.h"
 #include "engine/log.h"
 #include "engine/raster/theme.h"
-#include "engine/sdl/render2d.h"
-#include "engine/sdl/sdl_display.h"
+#include "platform/backend/recorder.h"
+#include "platform/headless/headless_display.h"
+#include "platform/sdl/render2d.h"
+#include "platform/sdl/sdl_display.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

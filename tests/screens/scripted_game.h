@@ -21,9 +21,9 @@
 #include "app/script_driver.h"
 #include "board/board_item.h"
 #include "board/game_manager.h"
-#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/store.h"
+#include "platform/backend/recorder.h"
 #include "screens/ui_manager.h"
 #include "solver.h"
 

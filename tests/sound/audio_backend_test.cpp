@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "../../tools/sounds/sound_analysis.h"
-#include "engine/backend/recorder.h"
-#include "engine/headless/headless_audio.h"
-#include "engine/sdl/ima_adpcm.h"
-#include "engine/sdl/sdl_audio.h"
+#include "platform/backend/recorder.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/sdl/ima_adpcm.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace {
 

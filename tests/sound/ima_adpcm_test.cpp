@@ -1,6 +1,6 @@
 // The music's block decoder against SDL's own decoding of the whole file: the streamed
 // track must sound exactly like the one SDL would have held decoded in memory.
-#include "engine/sdl/ima_adpcm.h"
+#include "platform/sdl/ima_adpcm.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/store.h"
+#include "platform/backend/recorder.h"
 
 namespace {
 

@@ -11,12 +11,14 @@
 
 #include "app/app.h"
 #include "app/script_driver.h"
+#include "board/board_cursor.h"
 #include "board/board_item.h"
 #include "board/game_manager.h"
-#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/store.h"
 #include "invariants.h"
+#include "platform/backend/recorder.h"
+#include "screens/key_input.h"
 #include "screens/keys.h"
 #include "screens/level_btn.h"
 #include "screens/ui_manager.h"
@@ -39,8 +41,8 @@ struct Failure {
 
 class Player {
   public:
-    Player(app::App& app, BoardReport& report, bool checkEveryEvent)
-        : app_(app), driver_(app), report_(report), check_(checkEveryEvent) {}
+    Player(app::App& app, BoardReport& report, bool checkEveryEvent, bool keys = false)
+        : app_(app), driver_(app), report_(report), check_(checkEveryEvent), keys_(keys) {}
 
     game::GameManager& Gm() {
         if (!game::GameManager::instance) throw Failure{"no GameManager"};
@@ -101,7 +103,10 @@ class Player {
     void PlayPath(const levels::RootPath& path) {
         int x = path.x, y = path.y;
         const Vec2 root(static_cast<float>(x), static_cast<float>(y));
-        Touch("down", x, y);
+        if (keys_)
+            KeyHold(x, y);
+        else
+            Touch("down", x, y);
         int left = Cell(x, y).mNum;
         auto step = [](int code, int& cx, int& cy) {
             switch (code) {
@@ -137,7 +142,10 @@ class Player {
                 diagonal = horizontalFirst || Taken(ax, y);
             }
             if (diagonal) {
-                Touch("drag", tx, ty);
+                if (keys_)
+                    Key("shift+" + std::string(KeyName(codes[i])) + "+" + KeyName(codes[i + 1]));
+                else
+                    Touch("drag", tx, ty);
                 ++report_.diagonals;
                 Expect(cx, cy, root, 1);
                 Expect(tx, ty, root, left - 2);
@@ -146,7 +154,10 @@ class Player {
                 y = ty;
                 i += 2;
             } else {
-                Touch("drag", cx, cy);
+                if (keys_)
+                    Key(KeyName(codes[i]));
+                else
+                    Touch("drag", cx, cy);
                 Expect(cx, cy, root, left - 1);
                 left -= 1;
                 x = cx;
@@ -154,7 +165,99 @@ class Player {
                 i += 1;
             }
         }
-        Touch("up", x, y);
+        if (keys_) {
+            Key("enter");
+            if (Cursor().holding()) throw Failure{"enter did not let go of the path"};
+        } else {
+            Touch("up", x, y);
+        }
+    }
+
+    static const char* KeyName(int code) {
+        switch (code) {
+            case levels::kUp:
+                return "up";
+            case levels::kDown:
+                return "down";
+            case levels::kLeft:
+                return "left";
+            default:
+                return "right";
+        }
+    }
+
+    // Tab until the ring is on `control`, then Enter presses it.
+    void TabTo(const std::string& control) {
+        const std::string want = "{\"control\":\"" + control + "\"}";
+        for (int i = 0; i < 40; ++i) {
+            Key("tab");
+            if (game::FocusJson(app_.engine()) == want) {
+                Key("enter");
+                return;
+            }
+        }
+        throw Failure{"Tab never reached " + control};
+    }
+
+    void Key(const std::string& name) {
+        if (keyLog) keyLog->push_back(name);
+        Line("key " + name);
+        ++report_.events;
+        Check();
+        // The cursor stays on the board's shape, never on a gap of a diamond.
+        if (game::BoardCursor* c = game::BoardCursor::Of(app_.engine(), false); c && c->shown()) {
+            const game::BoardItem* under = Gm().GetBoardItem(c->cell());
+            if (!under || under->mColorType == 9)
+                throw Failure{"after \"" + name + "\" the cursor is off the board's shape at " +
+                              std::to_string(int(c->cell().x)) + "," +
+                              std::to_string(int(c->cell().y))};
+        }
+    }
+
+    game::BoardCursor& Cursor() {
+        game::BoardCursor* c = game::BoardCursor::Of(app_.engine(), false);
+        if (!c) throw Failure{"no board cursor"};
+        return *c;
+    }
+
+    // Walks the cursor to (x, y) with the arrows, the way the cursor moves over the
+    // board's shape, and takes hold there with Enter.
+    void KeyHold(int x, int y) {
+        game::BoardCursor* c = game::BoardCursor::Of(app_.engine(), false);
+        if (!c || !c->shown()) Key("right");  // the first key shows the cursor
+        const Vec2 goal(static_cast<float>(x), static_cast<float>(y));
+        const game::GameManager& gm = Gm();
+        // Breadth first over the cursor's own moves.
+        const int w = gm.BoardWidth, h = gm.BoardHeight;
+        std::vector<int> from(static_cast<size_t>(w * h), -2);
+        std::vector<int> how(static_cast<size_t>(w * h), -1);
+        const int kDx[4] = {0, 0, -1, 1}, kDy[4] = {1, -1, 0, 0};
+        const int codes[4] = {levels::kUp, levels::kDown, levels::kLeft, levels::kRight};
+        auto index = [&](Vec2 p) { return static_cast<int>(p.x) * h + static_cast<int>(p.y); };
+        const Vec2 start = Cursor().cell();
+        std::vector<Vec2> queue{start};
+        from[static_cast<size_t>(index(start))] = -1;
+        for (size_t q = 0; q < queue.size(); ++q)
+            for (int d = 0; d < 4; ++d) {
+                const Vec2 n = game::BoardCursor::NextCell(gm, queue[q], kDx[d], kDy[d]);
+                if (from[static_cast<size_t>(index(n))] != -2) continue;
+                from[static_cast<size_t>(index(n))] = index(queue[q]);
+                how[static_cast<size_t>(index(n))] = codes[d];
+                queue.push_back(n);
+            }
+        if (from[static_cast<size_t>(index(goal))] == -2)
+            throw Failure{"the cursor cannot reach " + std::to_string(x) + "," + std::to_string(y)};
+        std::vector<int> route;
+        for (int at = index(goal); from[static_cast<size_t>(at)] != -1;
+             at = from[static_cast<size_t>(at)])
+            route.push_back(how[static_cast<size_t>(at)]);
+        for (auto it = route.rbegin(); it != route.rend(); ++it) Key(KeyName(*it));
+        if (Cursor().cell() != goal)
+            throw Failure{"the cursor did not reach " + std::to_string(x) + "," +
+                          std::to_string(y)};
+        Key("enter");
+        if (!Cursor().holding())
+            throw Failure{"enter took no hold of " + std::to_string(x) + "," + std::to_string(y)};
     }
 
     void Expect(int x, int y, Vec2 root, int count) {
@@ -231,6 +334,10 @@ class Player {
     app::ScriptDriver driver_;
     BoardReport& report_;
     bool check_;
+    bool keys_;
+
+  public:
+    std::vector<std::string>* keyLog = nullptr;  // every key sent, when set
 };
 
 std::vector<levels::RootPath> Solution(const game::GameManager& gm) {
@@ -396,7 +503,7 @@ void PlayTutorial(const Options& options, Summary& summary) {
     app::App app(ao);
     try {
         if (!app.ok()) throw Failure{"the app did not start: " + app.error()};
-        Player p(app, report, options.checkEveryEvent);
+        Player p(app, report, options.checkEveryEvent, options.keys);
         if (!WaitFor(
                 p,
                 [] {
@@ -465,7 +572,7 @@ void PlayMaps(const Options& options, Summary& summary) {
             BoardReport report;
             report.map = map;
             report.level = level;
-            Player p(app, report, options.checkEveryEvent);
+            Player p(app, report, options.checkEveryEvent, options.keys);
             try {
                 // The way in turns with the level and shifts with the map, so that each
                 // way also crosses from one map into the next.
@@ -528,7 +635,10 @@ void PlayMaps(const Options& options, Summary& summary) {
                             p, [&] { return app.engine().FindShownMember("NextBtn") != nullptr; },
                             6))
                         throw Failure{"the Next button never showed"};
-                    p.Line("tap NextBtn");
+                    if (options.keys)
+                        p.TabTo("NextBtn");
+                    else
+                        p.Line("tap NextBtn");
                     if (!WaitFor(
                             p, [&] { return p.Gm().IsGameEnable; }, 2))
                         throw Failure{"the Next button loaded no board"};
@@ -573,16 +683,51 @@ std::string Summary::Text() const {
     }
     char buf[200];
     std::snprintf(buf, sizeof buf,
-                  "%d of %zu boards finished; %d touch events (%d diagonal drags, %d undos) in "
-                  "%.2f s\n",
-                  ok, boards.size(), events, diagonals, undos, seconds);
+                  "%d of %zu boards finished; %d %s (%d diagonal %s, %d undos) in %.2f s\n", ok,
+                  boards.size(), events, keys ? "key presses" : "touch events", diagonals,
+                  keys ? "chords" : "drags", undos, seconds);
     out << buf;
     return out.str();
+}
+
+std::vector<std::string> KeysThatSolve(int map, int level, std::string& error) {
+    std::vector<std::string> keys;
+    app::Options ao;
+    ao.headless = true;
+    ao.dataDir = FreshDir().string();
+    ao.sets = {{"hasSeenTutorial", 1}, {"starNum", 6}};
+    ao.adFill = "never";
+    ao.map = map;
+    ao.level = level;
+    app::App app(ao);
+    BoardReport report;
+    Player p(app, report, true, true);
+    p.keyLog = &keys;
+    try {
+        if (!app.ok()) throw Failure{"the app did not start: " + app.error()};
+        if (!WaitFor(
+                p,
+                [&] {
+                    auto* gm = game::GameManager::instance;
+                    return gm && gm->IsGameEnable && gm->MapNum == map && gm->LevelNum == level;
+                },
+                5))
+            throw Failure{"the board did not open"};
+        for (const auto& path : Solution(p.Gm())) p.PlayPath(path);
+        if (p.Gm().IsGameEnable) throw Failure{"the keys did not finish the board"};
+    } catch (const Failure& f) {
+        error = f.what;
+        keys.clear();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(ao.dataDir, ec);
+    return keys;
 }
 
 Summary Run(const Options& options) {
     const auto start = std::chrono::steady_clock::now();
     Summary summary;
+    summary.keys = options.keys;
     if (options.tutorial) PlayTutorial(options, summary);
     if (options.firstMap <= options.lastMap) PlayMaps(options, summary);
     for (const auto& b : summary.boards) {

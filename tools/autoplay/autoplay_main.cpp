@@ -2,7 +2,7 @@
 // the touch path and reports what did not finish as the game says it should.
 //
 //   tessadot-autoplay [--chaos] [--seed N] [--gestures N] [--maps A-B] [--no-tutorial]
-//                     [--no-checks] [--data DIR] [--menus]
+//                     [--no-checks] [--data DIR] [--menus] [--keys]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,7 +14,7 @@ namespace {
 int Usage(const char* why) {
     std::fprintf(stderr,
                  "%s\nusage: tessadot-autoplay [--chaos] [--seed N] [--gestures N] [--maps A-B] "
-                 "[--no-tutorial] [--no-checks] [--data DIR] [--menus]\n",
+                 "[--no-tutorial] [--no-checks] [--data DIR] [--menus] [--keys]\n",
                  why);
     return 2;
 }
@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (a == "--chaos") {
             o.chaos = true;
+        } else if (a == "--keys") {
+            o.keys = true;
         } else if (a == "--menus") {
             o.throughMenus = true;
         } else if (a == "--no-tutorial") {

@@ -20,10 +20,10 @@
 #include <set>
 #include <sstream>
 
-#include "engine/backend/recorder.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/store.h"
+#include "platform/backend/recorder.h"
 #include "session.h"
 
 namespace harness {

@@ -15,7 +15,9 @@ if (!process.env.TESSADOT_CHROMIUM &&
   execFileSync('bash', ['-c', 'source scripts/packages.sh && scripts/install-deps "${WEB_TEST_PACKAGES[@]}"'],
     { cwd: repo, stdio: 'inherit' });
 }
-const r = spawnSync(process.execPath, ['--test', path.join(here, 'web.test.mjs')], {
+// One file at a time: the timing and CPU figures are not to share the machine with another.
+const r = spawnSync(process.execPath, ['--test', '--test-concurrency=1', path.join(here, 'web.test.mjs'),
+  path.join(here, 'access.test.mjs')], {
   stdio: 'inherit',
   env: { ...process.env, TESSADOT_WEB_SITE: path.join(build, 'site') },
 });

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "engine/picture.h"
 #include "engine/raster/shapes.h"
@@ -108,7 +110,55 @@ void PaintDotGrid(std::string_view name, int width, int height, int pad, Coverag
     }
 }
 
+// The thickness and corner radius of an "outline:T:R" name; false when it is not one.
+bool OutlineOf(std::string_view name, float& thickness, float& radius) {
+    constexpr std::string_view kPrefix = Picture::kOutlinePrefix;
+    if (name.substr(0, kPrefix.size()) != kPrefix) return false;
+    const std::string rest(name.substr(kPrefix.size()));
+    char* end = nullptr;
+    thickness = std::strtof(rest.c_str(), &end);
+    if (end == rest.c_str() || *end != ':') return false;
+    const char* r = end + 1;
+    radius = std::strtof(r, &end);
+    if (end == r || *end != '\0') return false;
+    return std::isfinite(thickness) && std::isfinite(radius) && thickness > 0 &&
+           thickness <= 0.5f && radius >= 0 && radius <= 0.5f;
+}
+
+void PaintOutline(std::string_view name, int width, int height, int pad, Coverage& out) {
+    float thickness = 0, radius = 0;
+    if (!OutlineOf(name, thickness, radius)) return;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float shorter = std::min(w, h);
+    const float t = std::max(1.0f, thickness * shorter);
+    // The stroke's outer edge is the rect's; its centre line runs half a stroke inside.
+    const float hx = w * 0.5f - t * 0.5f, hy = h * 0.5f - t * 0.5f;
+    const float r = std::max(0.0f, std::min(radius * shorter - t * 0.5f, std::min(hx, hy)));
+    const float cx = static_cast<float>(pad) + w * 0.5f, cy = static_cast<float>(pad) + h * 0.5f;
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            const float qx = std::abs(static_cast<float>(x) + 0.5f - cx) - (hx - r);
+            const float qy = std::abs(static_cast<float>(y) + 0.5f - cy) - (hy - r);
+            const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+            const float box = outside + std::min(std::max(qx, qy), 0.0f) - r;
+            const float d = std::abs(box) - t * 0.5f;
+            const float cov = std::clamp(0.5f - d, 0.0f, 1.0f);
+            out.alpha[static_cast<size_t>(y) * out.width + x] =
+                static_cast<uint8_t>(std::lround(cov * 255.0f));
+        }
+    }
+}
+
 }  // namespace
+
+void AddOutline(IconPainter& painter) {
+    painter.AddKind(
+        [](std::string_view name) {
+            float t = 0, r = 0;
+            return OutlineOf(name, t, r);
+        },
+        PaintOutline);
+}
 
 void AddDotGrid(IconPainter& painter) {
     painter.AddKind([](std::string_view name) { return !DotGridRows(name).empty(); }, PaintDotGrid);

@@ -56,4 +56,8 @@ IconPainter::Paint DistanceIcon(std::function<float(Vec2)> distance, float gridU
 // the grid centred and fitted into the rect. A name with no dot is not one.
 void AddDotGrid(IconPainter& painter);
 
+// Adds the "outline:" picture kind (Picture::MakeOutline): a rounded rectangle's outline
+// just inside the rect. A name whose numbers do not read is not one.
+void AddOutline(IconPainter& painter);
+
 }  // namespace engine

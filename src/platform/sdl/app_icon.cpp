@@ -1,4 +1,4 @@
-#include "engine/sdl/app_icon.h"
+#include "platform/sdl/app_icon.h"
 
 #include <SDL.h>
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/backend/backend.h"
 #include "engine/clock.h"
+#include "platform/backend/backend.h"
 
 namespace engine {
 
@@ -19,7 +19,7 @@ class SdlDisplay;
 
 class WindowPlatform : public Backend {
   public:
-    // Empty folders: the desktop's defaults (see engine/sdl/sdl_paths.h).
+    // Empty folders: the desktop's defaults (see platform/sdl/sdl_paths.h).
     WindowPlatform(int width, int height, const std::string& dataDir, const std::string& assetDir,
                    bool recording);
     ~WindowPlatform() override;

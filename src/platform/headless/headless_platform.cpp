@@ -1,14 +1,14 @@
-#include "engine/headless/headless_platform.h"
+#include "platform/headless/headless_platform.h"
 
 #include <chrono>
 #include <cstdlib>
 
 #include "engine/engine.h"
-#include "engine/headless/headless_audio.h"
-#include "engine/headless/headless_display.h"
-#include "engine/headless/headless_services.h"
 #include "engine/log.h"
-#include "engine/sdl/sdl_paths.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_display.h"
+#include "platform/headless/headless_services.h"
+#include "platform/sdl/sdl_paths.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
-#include "engine/sdl/sdl_display.h"
+#include "platform/sdl/sdl_display.h"
 
 #include <algorithm>
 
 #include "engine/log.h"
 #include "engine/raster/png.h"
 #include "engine/raster/theme.h"
-#include "engine/sdl/app_icon.h"
-#include "engine/sdl/render2d.h"
+#include "platform/sdl/app_icon.h"
+#include "platform/sdl/render2d.h"
 
 namespace engine {
 
@@ -177,12 +177,30 @@ DisplayEvents SdlDisplay::Pump(Engine& engine) {
                 if (ev.key.repeat) break;
                 SDL_Keycode key = ev.key.keysym.sym;
                 Uint16 mod = ev.key.keysym.mod;
-                if (key == SDLK_z && (mod & (KMOD_CTRL | KMOD_GUI)) && !(mod & KMOD_SHIFT))
+                const bool shift = (mod & KMOD_SHIFT) != 0;
+                const bool command = (mod & (KMOD_CTRL | KMOD_GUI | KMOD_ALT)) != 0;
+                if (key == SDLK_z && (mod & (KMOD_CTRL | KMOD_GUI)) && !shift) {
                     out.undoShortcut = true;
-                else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK)
+                    out.keys.push_back({KeyCode::Undo, false});
+                } else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
                     out.backKey = true;
-                else if (key == SDLK_F11)
+                    out.keys.push_back({KeyCode::Escape, false});
+                } else if (key == SDLK_F11) {
                     SetFullscreen(!fullscreen_);
+                } else if (!command) {
+                    // The cursor keys, Tab and the two pressing keys; Shift is kept for
+                    // Shift+Tab and the diagonal chord.
+                    const struct {
+                        SDL_Keycode sym;
+                        KeyCode code;
+                    } kKeys[] = {{SDLK_UP, KeyCode::Up},        {SDLK_DOWN, KeyCode::Down},
+                                 {SDLK_LEFT, KeyCode::Left},    {SDLK_RIGHT, KeyCode::Right},
+                                 {SDLK_RETURN, KeyCode::Enter}, {SDLK_KP_ENTER, KeyCode::Enter},
+                                 {SDLK_SPACE, KeyCode::Space},  {SDLK_TAB, KeyCode::Tab}};
+                    for (const auto& k : kKeys)
+                        if (key == k.sym) out.keys.push_back({k.code, shift});
+                }
+                if (!out.keys.empty()) engine.dirty = true;
                 break;
             }
             case SDL_WINDOWEVENT:

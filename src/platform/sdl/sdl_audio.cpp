@@ -1,4 +1,4 @@
-#include "engine/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "engine/mp3_gapless.h"
-#include "engine/sdl/ima_adpcm.h"
+#include "platform/sdl/ima_adpcm.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
-#include "engine/headless/headless_audio.h"
+#include "platform/headless/headless_audio.h"
 
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
-#include "engine/backend/recorder.h"
+#include "platform/backend/recorder.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/sdl/sdl_paths.h"
+#include "platform/sdl/sdl_paths.h"
 
 #include <SDL.h>
 

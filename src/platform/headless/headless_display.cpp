@@ -1,4 +1,4 @@
-#include "engine/headless/headless_display.h"
+#include "platform/headless/headless_display.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "engine/log.h"
 #include "engine/raster/png.h"
 #include "engine/raster/theme.h"
-#include "engine/sdl/render2d.h"
+#include "platform/sdl/render2d.h"
 
 namespace engine {
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/backend/recorder.h"
 #include "engine/raster/theme.h"
+#include "platform/backend/recorder.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "engine/headless/headless_services.h"
+#include "platform/headless/headless_services.h"
 
-#include "engine/backend/recorder.h"
+#include "platform/backend/recorder.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/web/web_platform.h"
+#include "platform/web/web_platform.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/backend/deferred_audio.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/sdl/sdl_audio.h"
+#include "platform/backend/deferred_audio.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace engine {
 

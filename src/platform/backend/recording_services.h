@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/recorder.h"
 #include "engine/services.h"
+#include "platform/backend/recorder.h"
 
 namespace engine {
 

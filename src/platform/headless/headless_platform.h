@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/backend/backend.h"
 #include "engine/clock.h"
+#include "platform/backend/backend.h"
 
 namespace engine {
 
@@ -17,7 +17,7 @@ class HeadlessUrl;
 
 class HeadlessPlatform final : public Backend {
   public:
-    // Empty folders: the desktop's defaults (see engine/sdl/sdl_paths.h).
+    // Empty folders: the desktop's defaults (see platform/sdl/sdl_paths.h).
     HeadlessPlatform(int width, int height, const std::string& dataDir,
                      const std::string& assetDir);
     ~HeadlessPlatform() override;

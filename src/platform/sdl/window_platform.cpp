@@ -1,18 +1,18 @@
-#include "engine/sdl/window_platform.h"
+#include "platform/sdl/window_platform.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/backend/deferred_audio.h"
-#include "engine/backend/recording_services.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/sdl/sdl_audio.h"
-#include "engine/sdl/sdl_display.h"
-#include "engine/sdl/sdl_paths.h"
-#include "engine/sdl/sdl_services.h"
+#include "platform/backend/deferred_audio.h"
+#include "platform/backend/recording_services.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_paths.h"
+#include "platform/sdl/sdl_services.h"
 
 namespace engine {
 

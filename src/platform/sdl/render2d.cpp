@@ -1,4 +1,4 @@
-#include "engine/sdl/render2d.h"
+#include "platform/sdl/render2d.h"
 
 #include <algorithm>
 #include <cmath>

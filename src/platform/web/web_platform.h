@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/sdl/window_platform.h"
+#include "platform/sdl/window_platform.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/sdl/ima_adpcm.h"
+#include "platform/sdl/ima_adpcm.h"
 
 #include <algorithm>
 
