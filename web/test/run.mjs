@@ -4,6 +4,12 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+// playwright-core needs Node.js 20 or newer; Debian 12's own nodejs is 18.
+if (Number(process.versions.node.split('.')[0]) < 20) {
+  console.error(`npm test needs Node.js 20 or newer (this is ${process.versions.node}); ` +
+    'Debian 12 ships 18: install a newer nodejs (with its npm) and run it again.');
+  process.exit(1);
+}
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..', '..');
 const build = process.env.TESSADOT_WEB_BUILD || path.join(repo, 'build-web');
@@ -16,9 +22,12 @@ if (!process.env.TESSADOT_CHROMIUM &&
     { cwd: repo, stdio: 'inherit' });
 }
 // One file at a time: the timing and CPU figures are not to share the machine with another.
-const r = spawnSync(process.execPath, ['--test', '--test-concurrency=1', path.join(here, 'web.test.mjs'),
-  path.join(here, 'access.test.mjs')], {
-  stdio: 'inherit',
-  env: { ...process.env, TESSADOT_WEB_SITE: path.join(build, 'site') },
-});
-process.exit(r.status ?? 1);
+let status = 0;
+for (const file of ['web.test.mjs', 'access.test.mjs']) {
+  const r = spawnSync(process.execPath, ['--test', path.join(here, file)], {
+    stdio: 'inherit',
+    env: { ...process.env, TESSADOT_WEB_SITE: path.join(build, 'site') },
+  });
+  status ||= r.status ?? 1;
+}
+process.exit(status);

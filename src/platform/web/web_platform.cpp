@@ -77,6 +77,7 @@ WebPlatform* gRunning = nullptr;  // the bundle whose frames run
 bool gPaused = false;             // its frames wait for Wake()
 long gWakeTimer = 0;              // the timer of the next due call while paused
 bool gTouched = false;            // the player has touched the page
+unsigned gTicks = 0;              // frame callbacks run so far
 
 void ClearWakeTimer() {
     if (gWakeTimer) emscripten_clear_timeout(gWakeTimer);
@@ -167,6 +168,7 @@ bool WebPlatform::Sounding() {
 void WebPlatform::Tick() {
     const double start = emscripten_get_now();
     const bool running = frame_();
+    ++gTicks;
     const double spent = emscripten_get_now() - start;
     NoteFrame(spent);
     if (!firstFrameDone_) {
@@ -234,6 +236,11 @@ EMSCRIPTEN_KEEPALIVE double td_frame_median_ms() {
 }
 EMSCRIPTEN_KEEPALIVE int td_frame_count() {
     return static_cast<int>(engine::gFrameMs.size());
+}
+
+// Frame callbacks run so far: the page's own lookers skip their look while it stands.
+EMSCRIPTEN_KEEPALIVE unsigned td_frames_run() {
+    return engine::gTicks;
 }
 
 // The page's input listeners: wake a resting game; the player has touched the page.
