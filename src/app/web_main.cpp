@@ -3,13 +3,14 @@
 //
 // The page's pre-js (web/pre.js) mounts IndexedDB at /data and copies it in before main()
 // runs, so the store reads the saved progress on its first key. Every completed write of
-// the store asks the page to copy the folder back (Module.tdStoreWritten), which coalesces
-// the copies and flushes a pending one when the page is hidden or closed.
+// the store hands the folder back to IndexedDB (Module.tdStoreWritten) in one transaction
+// issued before the write returns.
 //
 // The functions exported below let the page and its tests read the game's state; they
 // only read, and every touch still goes through the browser's own mouse and touch events.
-// The one exception is the accessibility layer's press on a control, which goes through
-// the same touch path as the keys' press on it.
+// The exceptions: the accessibility layer's press on a control, which goes through the
+// same touch path as the keys' press on it, and the system's theme and motion settings
+// (td_system_prefs), which the page hands on when they change.
 #include <emscripten/emscripten.h>
 
 // EM_ASM names its arguments $0, $1, ...

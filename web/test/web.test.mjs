@@ -413,6 +413,12 @@ test('a still page sleeps: no frames, no sound mixing, under 1 % of a core; a to
   }
 });
 
+// The text of the page's notice once it shows.
+const noticeText = (page, what) => until(page, what, () => {
+  const n = document.getElementById('notice');
+  return n.classList.contains('shown') ? n.textContent : null;
+});
+
 const SAFE_TOP = 47;
 
 async function insetPage(view, colorScheme, tag) {
@@ -468,10 +474,7 @@ test('refused or full storage: the game plays, keeps the session\'s progress, an
     });
     const page = await open(ctx);
     await waitBoard(page, 0);
-    const seen = await until(page, 'the storage notice', () => {
-      const n = document.getElementById('notice');
-      return n.classList.contains('shown') ? n.textContent : null;
-    });
+    const seen = await noticeText(page, 'the storage notice');
     assert.match(seen, /not keeping saved games/);
     assert.equal(await page.evaluate(() => Module.tdSync.storage), 'refused');
     assert.match(await page.evaluate(() => window.tdStoreFile()), /=/, 'the session keeps its progress in memory');
@@ -489,10 +492,7 @@ test('refused or full storage: the game plays, keeps the session\'s progress, an
       IDBObjectStore.prototype.put = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
     });
     await page.evaluate(() => Module.tdStoreWritten());
-    const text = await until(page, 'the storage-full notice', () => {
-      const n = document.getElementById('notice');
-      return n.classList.contains('shown') ? n.textContent : null;
-    });
+    const text = await noticeText(page, 'the storage-full notice');
     const sync = await page.evaluate(() => Module.tdSync);
     console.log(`storage full: ${JSON.stringify({ ...sync, ms: sync.ms.length })}; notice "${text}"`);
     assert.match(text, /storage is full/);
@@ -643,10 +643,7 @@ test('the offline copy: a first visit transfers each file once; a deploy only wh
     // The notice's face (fonts/) is the page's own fetch once the notice shows.
     assert.deepEqual(bodies(mark).filter((p) => !p.startsWith('/fonts/')).sort(), ['/', '/sw.js'],
       'a deploy of the page fetched more than the page');
-    const text = await until(page, 'the update notice', () => {
-      const n = document.getElementById('notice');
-      return n.classList.contains('shown') ? n.textContent : null;
-    });
+    const text = await noticeText(page, 'the update notice');
     assert.equal(text, 'A new version is ready \u2014 restart');
     await page.waitForTimeout(400);
     await page.screenshot({ path: path.join(shots, 'phone_update_notice.png') });
