@@ -31,7 +31,7 @@
 #include "board/game_manager.h"
 #include "engine/display.h"
 #include "engine/engine.h"
-#include "solver.h"
+#include "content/solver.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Solving the stored catalogue: the whole uniqueness check, and the hardest map on its own.
-#include "solver.h"
+#include "content/solver.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,10 @@
 
 #include "app/game_time_analytics.h"
 #include "board/game_manager.h"
+#include "content/daily.h"
 #include "content/theme.h"
 #include "engine/analytics_local.h"
+#include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -60,7 +62,18 @@ App::App(const Options& options, std::unique_ptr<engine::Backend> backend)
     std::error_code ec;
     fs::create_directories(dataDir(), ec);
     if (ec) log_->Write("data folder " + dataDir().string() + ": " + ec.message());
+    // A second copy on the same folder would rewrite the store from its own memory and
+    // erase the first one's progress: it says so and does not start.
+    if (!backend_->LockDataFolder(*log_, error_)) {
+        folderBusy_ = true;
+        return;
+    }
     store_ = std::make_unique<engine::Store>(dataDir() / kStoreFileName, *log_);
+#if !defined(__EMSCRIPTEN__)
+    // A window's frames never wait for the disk: a batch's rewrite and syncs run on the
+    // store's writer thread. Headless runs keep every write in the step that made it.
+    if (!backend_->headless()) store_->StartWriter();
+#endif
     settings_ = std::make_unique<engine::Settings>(dataDir() / kSettingsFileName, *log_);
     StartBackend();
 }
@@ -68,6 +81,8 @@ App::App(const Options& options, std::unique_ptr<engine::Backend> backend)
 App::~App() {
     // The game goes first: its behaviours may still reach the services while they die.
     engine_.reset();
+    // The last batch's write and its event lines, before the analytics service goes.
+    if (store_) store_->Flush();
     // The service's worker may still be answering into the wrapper: stop it first.
     localAnalytics_.reset();
     timedAnalytics_.reset();
@@ -124,6 +139,14 @@ void App::StartBackend() {
     game::HouseAdService& houseAdService = *houseAds;
     ads_ = std::make_unique<engine::RecordingAds>(std::move(houseAds), rec, backend_->recording());
 
+    if (!options_.date.empty()) {
+        // Scripts play a day of their choosing: the virtual clock starts at its noon.
+        if (auto* virtualClock = dynamic_cast<engine::VirtualClock*>(&backend_->clock())) {
+            const int64_t day =
+                content::daily::DayNumber(*content::daily::ParseDate(options_.date));
+            virtualClock->SetEpoch(day * 86400000 + 43200000);
+        }
+    }
     engine_ = std::make_unique<engine::Engine>();
     houseAdService.Attach(*engine_);
     engine::Platform& p = engine_->platform;
@@ -149,6 +172,7 @@ void App::StartBackend() {
             boardRequested_ = true;
         }
     }
+    if (!options_.boardCode.empty()) boardRequested_ = true;
 
     engine_->RegisterScene(0, game::BuildInitScene);
     engine_->RegisterScene(1, game::BuildGameScene);
@@ -238,6 +262,7 @@ void App::Quit() {
     if (quitting_ || !engine_) return;
     quitting_ = true;
     engine_->NotifyAppQuit();
+    store_->Flush();  // quitting waits for the last write
 }
 
 bool App::Screenshot(const std::string& pngPath, std::string& error) {
@@ -275,6 +300,14 @@ void App::OpenRequestedBoard() {
     if (auto* ui = game::UiManager::instance) {
         for (engine::Node* cover : {ui->FirstBg, ui->MapsBg, ui->RuleBg})
             if (cover) cover->SetActive(false);
+    }
+    if (!options_.boardCode.empty()) {
+        // Checked at start-up (main); a code that still fails leaves the game as it is.
+        std::string why;
+        if (auto* ui = game::UiManager::instance; ui && ui->OpenBoardCode(options_.boardCode, &why))
+            return;
+        log_->Write("board code " + Quoted(options_.boardCode) + " refused: " + why);
+        return;
     }
     if (game::GameManager::instance) game::GameManager::instance->LoadTheGame(-1);
 }

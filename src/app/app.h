@@ -52,6 +52,8 @@ class App {
     // False when the backend could not start; error() says why.
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
+    // Another copy of the game holds the data folder (error() says so); nothing started.
+    bool folderBusy() const { return folderBusy_; }
 
     // Runs one frame: device events (window), one game step, drawing (window). Never
     // waits. Returns false once the app is quitting (window closed, Quit()). A window
@@ -111,6 +113,7 @@ class App {
     std::unique_ptr<engine::Backend> backend_;
     std::unique_ptr<engine::Log> log_;
     std::unique_ptr<engine::Store> store_;
+    bool folderBusy_ = false;
     std::unique_ptr<engine::Settings> settings_;
     std::unique_ptr<engine::LocalAnalytics> localAnalytics_;
     std::unique_ptr<GameTimeAnalytics> timedAnalytics_;  // headless only

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "content/daily.h"
 #include "engine/log.h"
 #include "engine/parse_number.h"
 #include "engine/store.h"
@@ -57,6 +58,10 @@ std::string UsageText() {
            "  --seed N                seed of the fraction's draws (default 1)\n"
            "  --ad-load-seconds S     seconds of game time an advert takes to load (default 1)\n"
            "  --dump-levels           print the level catalogue as JSON and exit\n"
+           "  --board CODE            open the board of a code (like D52-AWNBPPY)\n"
+           "  --dump-daily DATE       print the daily board of DATE (YYYY-MM-DD) and exit\n"
+           "  --dump-board CODE       print the board of a code as JSON and exit\n"
+           "  --date DATE             headless: the day the clock starts on (YYYY-MM-DD)\n"
            "  --help                  this text\n"
            "script commands: wait S | down P | drag P | up P | tap NAME | shot FILE | dump | "
            "quit\n"
@@ -81,6 +86,19 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
             out.help = true;
         } else if (a == "--dump-levels") {
             out.dumpLevels = true;
+        } else if (a == "--dump-daily" || a == "--date") {
+            if (!value(i, v)) return false;
+            if (!content::daily::ParseDate(v))
+                return Fail(error, a + " wants a date YYYY-MM-DD from 1970 on, not " + Quoted(v));
+            (a == "--date" ? out.date : out.dumpDaily) = v;
+        } else if (a == "--dump-board" || a == "--board") {
+            if (!value(i, v)) return false;
+            // A bad code to dump is a mistake of the command; one to open is the player's,
+            // and the game goes on without it (App says why).
+            std::string why;
+            if (a == "--dump-board" && !content::daily::DecodeCode(v, &why))
+                return Fail(error, "--dump-board: " + Quoted(v) + ": " + why);
+            (a == "--board" ? out.boardCode : out.dumpBoard) = v;
         } else if (a == "--script") {
             if (!value(i, out.scriptFile)) return false;
             if (out.scriptFile.empty()) return Fail(error, "--script needs a file name");
@@ -156,7 +174,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
     // One of the pair alone opens that map's first level, or that level of map 0.
     if (out.map >= 0 && out.level < 0) out.level = 0;
     if (out.level >= 0 && out.map < 0) out.map = 0;
-    if (out.headless && out.scriptFile.empty() && !out.help && !out.dumpLevels) {
+    const bool dumps = out.dumpLevels || !out.dumpDaily.empty() || !out.dumpBoard.empty();
+    if (!out.date.empty() && !out.headless)
+        return Fail(error, "--date needs --headless: a window keeps the device's own date");
+    if (out.headless && out.scriptFile.empty() && !out.help && !dumps) {
         error = "--headless needs --script FILE: without a window, a script is the only player";
         return false;
     }

@@ -14,6 +14,13 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool dumpLevels = false;
+    std::string dumpDaily;  // "YYYY-MM-DD": print that day's board and exit
+    std::string dumpBoard;  // a board code: print its board and exit
+    // A board code to open once the game scene is up; a bad one is refused at start-up
+    // with a message and the game starts as usual.
+    std::string boardCode;
+    // Headless runs: the day the virtual clock starts on (noon UTC), "" the usual.
+    std::string date;
     std::string scriptFile;  // empty: no script
     std::string dataDir;     // empty: the per-user data folder
     std::string assetDir;    // empty: the build's asset folder, else ./assets by the program

@@ -24,6 +24,28 @@ int main(int argc, char** argv) {
         content::WriteLevelsJson(std::cout);
         return std::cout.good() ? 0 : 1;
     }
+    if (!options.dumpDaily.empty()) {
+        const auto date = content::daily::ParseDate(options.dumpDaily);
+        const int32_t day = content::daily::DayNumber(*date);
+        content::WriteBoardJson(std::cout, content::daily::MakeBoard(content::daily::DailyRef(day)),
+                                content::daily::FormatDate(*date));
+        return std::cout.good() ? 0 : 1;
+    }
+    if (!options.dumpBoard.empty()) {
+        const auto ref = content::daily::DecodeCode(options.dumpBoard, nullptr);
+        content::WriteBoardJson(std::cout, content::daily::MakeBoard(*ref));
+        return std::cout.good() ? 0 : 1;
+    }
+
+    if (!options.boardCode.empty()) {
+        std::string why;
+        if (!content::daily::DecodeCode(options.boardCode, &why)) {
+            // The player's mistake, not the command's: say so and play on.
+            std::cerr << "tessadot: --board " << app::Quoted(options.boardCode) << ": " << why
+                      << "; starting as usual\n";
+            options.boardCode.clear();
+        }
+    }
 
     std::ifstream script;
     if (!options.scriptFile.empty()) {
@@ -38,7 +60,7 @@ int main(int argc, char** argv) {
     app::App game(options);
     if (!game.ok()) {
         std::cerr << "tessadot: " << game.error() << "\n";
-        if (!options.headless) {
+        if (!options.headless && !game.folderBusy()) {
             std::cerr << "No display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?).\n"
                          "To play without a screen, write the moves in a script and run:\n"
                          "  tessadot --headless --script moves.txt\n"

@@ -12,11 +12,14 @@
 #include "app/cli.h"
 #include "board/board_dump.h"
 #include "board/game_manager.h"
+#include "content/daily.h"
 #include "engine/engine.h"
 #include "engine/json.h"
 #include "engine/store.h"
 #include "platform/backend/recorder.h"
+#include "screens/daily_record.h"
 #include "screens/key_input.h"
+#include "screens/ui_manager.h"
 
 namespace app {
 
@@ -208,8 +211,8 @@ int ScriptDriver::RunLine(std::string_view raw) {
         std::vector<engine::KeyPress> keys;
         if (!ParseKey(words[0], keys))
             return Fail(kBadLine, shown,
-                        "unknown key \"" + words[0] +
-                            "\" (escape, back, ctrl+z, up, down, left, right, enter, space, "
+                        "unknown key " + Quoted(words[0]) +
+                            " (escape, back, ctrl+z, up, down, left, right, enter, space, "
                             "tab, shift+tab, shift+ARROW, shift+ARROW+ARROW)");
         for (const engine::KeyPress& key : keys) app_.PressKey(key);
         if (!Frame()) return Fail(kCannotAct, shown, "the app stopped after the key");
@@ -370,6 +373,33 @@ std::string ScriptDriver::Dump() {
                ",\"isDarkOn\":" + flag(gm->IsDarkOn) + ",\"isVibrateOn\":" + flag(gm->IsVibrateOn) +
                ",\"isReducedMotionOn\":" + flag(gm->IsReducedMotionOn) +
                ",\"reducedMotion\":" + flag(eng.reducedMotion) + "}";
+    }
+
+    // The daily state: today as the game's clock sees it, the record as it reads (damage
+    // read as no streak), and the board being played when it is a daily or coded one.
+    if (const game::UiManager* ui = game::UiManager::instance) {
+        const int32_t today = ui->DailyToday();
+        const game::DailyRecord record = game::DailyRecord::Read(&eng);
+        std::string solved;
+        for (int32_t i = 0; i < game::DailyRecord::kDays; ++i)
+            solved += record.IsSolved(today - i) ? '1' : '0';
+        out += ",\"daily\":{\"today\":" +
+               JsonString(content::daily::FormatDate(content::daily::DateOf(today))) +
+               ",\"todayCode\":" +
+               JsonString(content::daily::EncodeCode(content::daily::DailyRef(today))) +
+               ",\"streak\":" + std::to_string(record.StreakOn(today)) +
+               ",\"best\":" + std::to_string(record.best) + ",\"solved\":" + JsonString(solved);
+        const game::GameManager* gm = game::GameManager::instance;
+        if (gm && gm->IsDaily) {
+            out +=
+                ",\"playing\":" + JsonString(content::daily::EncodeCode(gm->DailyBoard.ref)) +
+                ",\"day\":" +
+                (gm->DailyDay >= 0
+                     ? JsonString(content::daily::FormatDate(content::daily::DateOf(gm->DailyDay)))
+                     : std::string("null")) +
+                ",\"hintPaths\":" + std::to_string(gm->DailyHintPaths);
+        }
+        out += ",\"shared\":" + JsonString(ui->DailyShared) + "}";
     }
 
     std::vector<engine::Node*> shown = eng.ShownMembers();

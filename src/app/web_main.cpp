@@ -18,16 +18,20 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/app.h"
 #include "board/board_dump.h"
 #include "board/game_manager.h"
+#include "content/daily.h"
+#include "content/dump.h"
 #include "engine/engine.h"
 #include "engine/store.h"
 #include "platform/web/web_platform.h"
 #include "screens/access_prefs.h"
 #include "screens/key_input.h"
+#include "screens/ui_manager.h"
 
 namespace {
 
@@ -97,6 +101,25 @@ EMSCRIPTEN_KEEPALIVE void td_system_prefs(int dark, int motion) {
     engine::WebPlatform::Wake();
 }
 
+// The daily board of "YYYY-MM-DD" as `tessadot --dump-daily` prints it ("" for a bad date),
+// and the board of the game screen's daily or coded board ("" when it plays none).
+EMSCRIPTEN_KEEPALIVE const char* td_daily_json(const char* date) {
+    gState.clear();
+    const auto d = content::daily::ParseDate(date ? date : "");
+    if (!d) return gState.c_str();
+    std::ostringstream out;
+    content::WriteBoardJson(
+        out, content::daily::MakeBoard(content::daily::DailyRef(content::daily::DayNumber(*d))),
+        content::daily::FormatDate(*d));
+    gState = out.str();
+    return gState.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* td_playing_code() {
+    const game::GameManager* gm = game::GameManager::instance;
+    gState = gm && gm->IsDaily ? content::daily::EncodeCode(gm->DailyBoard.ref) : "";
+    return gState.c_str();
+}
+
 // Drawable-pixel centre of a board cell, or -1 when there is no such cell.
 EMSCRIPTEN_KEEPALIVE double td_cell_x(int cx, int cy) {
     engine::Vec2 px;
@@ -135,6 +158,16 @@ EMSCRIPTEN_KEEPALIVE int td_access_press(int index) {
 
 int main() {
     app::Options options;
+    // "?board=CODE" opens that board; a bad code is told on the console and the game
+    // starts as usual.
+    const std::string code = engine::WebPlatform::QueryValue("board");
+    if (!code.empty()) {
+        std::string why;
+        if (content::daily::DecodeCode(code, &why))
+            options.boardCode = code;
+        else
+            engine::WebPlatform::Warn("board code refused: " + why);
+    }
     auto bundle = std::make_unique<engine::WebPlatform>(options.width, options.height);
     engine::WebPlatform* web = bundle.get();
     static std::unique_ptr<app::App> game;

@@ -86,6 +86,11 @@ void GameManager::Start() {
 // ---- construction and coordinates -----------------------------------------------------
 
 void GameManager::LoadTheGame(int32_t _tutorialNum) {
+    IsDaily = false;
+    LoadBoard(_tutorialNum);
+}
+
+void GameManager::LoadBoard(int32_t _tutorialNum) {
     TutorialNum = _tutorialNum;
     LevelNum = keys::ReadLevelNum(engine());
     MapNum = keys::ReadMapNum(engine());
@@ -114,6 +119,9 @@ void GameManager::BuildTheBoard() {
         }
         BoardInitNums = boards[t];
         BoardInitColorTypes = colours[t];
+    } else if (IsDaily) {
+        BoardInitNums = DailyBoard.nums;
+        BoardInitColorTypes = DailyBoard.colors;
     }
     BuildCells();
 }
@@ -431,6 +439,10 @@ bool GameManager::CheckTwoBoardItem(engine::Vec2 aPos, engine::Vec2 bPos) const 
 }
 
 void GameManager::GameFinish() {
+    if (IsDaily && TutorialNum == -1) {
+        FinishDaily();
+        return;
+    }
     IsGameEnable = false;
     int32_t total = -1;
     UiManager* ui = UiManager::instance;
@@ -470,6 +482,11 @@ void GameManager::GameFinish() {
         }
         keys::SetInt(engine(), keys::kLevelNum, LevelNum);
     }
+    PlayFinishWave();
+    if (ui) ui->GameFinish(total);
+}
+
+void GameManager::PlayFinishWave() {
     // The finish runs along every path from its root, all paths at once, and the longest
     // path sets the pace so that the whole board has settled before the next step.
     ReleasePress();
@@ -488,7 +505,6 @@ void GameManager::GameFinish() {
                 c->FinishDelay = step * static_cast<float>(std::max(c->Seniority, 0));
                 c->PlayFinishAnim();
             }
-    if (ui) ui->GameFinish(total);
 }
 
 void GameManager::NextLevel() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board_item_data.h"
+#include "content/daily.h"
 #include "engine/engine.h"
 #include "engine/math.h"
 #include "engine/picture.h"
@@ -82,6 +83,18 @@ class GameManager : public engine::Behaviour {
     void Start() override;
     void OnDestroy() override;
 
+    // The daily board, or a board from a code, played beside the catalogue: no score, no
+    // pass keys, no advert step, no rating prompt (game_manager_daily.cpp).
+    bool IsDaily = false;
+    content::daily::Board DailyBoard;
+    int32_t DailyDay = -1;       // the day of a daily board; -1 for a board from a code
+    double DailyStartTime = 0;   // game time when this board first arrived
+    double DailySeconds = 0;     // time taken, once solved
+    int32_t DailyHintPaths = 0;  // paths whose first cells the hints show
+    static constexpr int32_t kDailyHintSteps = 3;  // cells shown per path, beyond the root
+    void LoadDailyBoard(const content::daily::Board& board, int32_t day);
+    void ShowDailyHint();
+
     // Construction and coordinates.
     void LoadTheGame(int32_t _tutorialNum);
     engine::Vec3 GetAbsPos(engine::Vec2 pos) const { return {pos.x - StartX, pos.y - StartY, 0}; }
@@ -143,6 +156,9 @@ class GameManager : public engine::Behaviour {
     static std::string OldDataKey(engine::Vec2 v);
 
   private:
+    void LoadBoard(int32_t _tutorialNum);
+    void FinishDaily();
+    void PlayFinishWave();
     void BuildTheBoard();
     void StepStraight(BoardItem& h, BoardItem& c, engine::Vec2 t);
     void StepDiagonal(BoardItem& h, BoardItem& c, engine::Vec2 t);

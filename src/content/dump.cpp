@@ -16,8 +16,8 @@ void WriteGrid(std::ostream& os, const Grid& g) {
     os << ']';
 }
 
-void WriteLevel(std::ostream& os, int map, int level, const Grid& nums, const Grid& colors,
-                const std::vector<Hint>* hints) {
+void WriteLevelFields(std::ostream& os, int map, int level, const Grid& nums, const Grid& colors,
+                      const std::vector<Hint>* hints) {
     os << "{\"map\":" << map << ",\"level\":" << level << ",\"nums\":";
     WriteGrid(os, nums);
     os << ",\"colors\":";
@@ -32,7 +32,13 @@ void WriteLevel(std::ostream& os, int map, int level, const Grid& nums, const Gr
             os << "]}";
         }
     }
-    os << "]}\n";
+    os << "]";
+}
+
+void WriteLevel(std::ostream& os, int map, int level, const Grid& nums, const Grid& colors,
+                const std::vector<Hint>* hints) {
+    WriteLevelFields(os, map, level, nums, colors, hints);
+    os << "}\n";
 }
 
 }  // namespace
@@ -45,6 +51,17 @@ void WriteLevelsJson(std::ostream& os) {
                        MapData::BoardInitColorTypes3[m][l], &HintData::Hints[m][l]);
         }
     }
+}
+
+void WriteBoardJson(std::ostream& os, const daily::Board& board, std::string_view date) {
+    std::vector<Hint> trails;
+    for (const auto& p : board.solution)
+        trails.emplace_back(engine::Vec3{static_cast<float>(p.x), static_cast<float>(p.y), 0},
+                            p.codes);
+    WriteLevelFields(os, board.ref.map, board.level, board.nums, board.colors, &trails);
+    os << ",\"code\":\"" << daily::EncodeCode(board.ref) << "\"";
+    if (!date.empty()) os << ",\"date\":\"" << date << "\"";
+    os << "}\n";
 }
 
 }  // namespace content

@@ -306,6 +306,16 @@ const IconDef kIcons[] = {
      }},
     {"hand_fill", Hand},
     {"hand_line", [](P p) { return std::abs(Hand(p)) - 0.85f; }},
+    // The daily board: a calendar leaf with its two rings and a dot for today.
+    {"calendar",
+     [](P p) {
+         std::array<P, 4> leaf = {P{4.2f, 6.4f}, P{19.8f, 6.4f}, P{19.8f, 20.0f}, P{4.2f, 20.0f}};
+         float d = std::abs(Polygon(p, leaf)) - kStroke;
+         d = std::min(d, Segment(p, {4.2f, 10.6f}, {19.8f, 10.6f}, kStroke));
+         d = std::min(d, Segment(p, {8.4f, 3.6f}, {8.4f, 7.6f}, kStroke));
+         d = std::min(d, Segment(p, {15.6f, 3.6f}, {15.6f, 7.6f}, kStroke));
+         return std::min(d, Circle(p, {15.2f, 15.6f}, 1.9f));
+     }},
     {"check",
      [](P p) {
          return std::min(Segment(p, {4.8f, 12.6f}, {9.6f, 17.4f}, kBold),

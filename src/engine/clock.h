@@ -10,11 +10,21 @@ class LocalClock {
   public:
     virtual ~LocalClock() = default;
     virtual int64_t NowMillis() const = 0;
+    // Minutes the device's local time is ahead of UTC at `epochMillis` (the calendar day a
+    // player sees). 0 unless the clock knows its zone.
+    virtual int32_t UtcOffsetMinutes(int64_t epochMillis) const {
+        (void)epochMillis;
+        return 0;
+    }
 };
+
+// The local calendar day of `clock` now, counted from 1970-01-01 (day 0).
+int32_t LocalDayNumber(const LocalClock& clock);
 
 class SystemClock final : public LocalClock {
   public:
     int64_t NowMillis() const override;
+    int32_t UtcOffsetMinutes(int64_t epochMillis) const override;
 };
 
 // Stands still until told to move. Sub-millisecond steps are kept, so sixty steps of

@@ -31,6 +31,7 @@ struct Platform {
     AudioService* audio = nullptr;
     VibrationService* vibration = nullptr;
     UrlService* url = nullptr;
+    ShareService* share = nullptr;  // none: Share keeps the line to itself
     AnalyticsService* analytics = nullptr;
     AdService* ads = nullptr;            // none until a backend provides one
     const Settings* settings = nullptr;  // settings.txt of the data folder

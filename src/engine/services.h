@@ -51,6 +51,14 @@ class UrlService {
     virtual void Open(const std::string& url) = 0;
 };
 
+// Hands a line of text to the system to pass on: the clipboard on a desktop, the share
+// sheet where a browser has one. False when nothing took it.
+class ShareService {
+  public:
+    virtual ~ShareService() = default;
+    virtual bool Share(const std::string& text) = 0;
+};
+
 enum class AnalyticsStatus { Available, Unavailable, NetworkError, Timeout };
 const char* ToString(AnalyticsStatus status);
 

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -21,6 +23,10 @@ namespace {
 constexpr std::string_view kHeaderPrefix = "# tessadot store ";
 constexpr std::string_view kHeader = "# tessadot store 1: key=value per line";
 constexpr std::string_view kEndLine = "# end";
+// The closing line of a file this game wrote: "# end crc32 <8 hex digits>", the CRC-32 of
+// its key lines as written ("key=value\n" each, in file order). Files without it (older
+// ones, or edited by hand with the sum removed) still load.
+constexpr std::string_view kSumPrefix = "crc32 ";
 constexpr size_t kMaxKeyLength = 100;
 // How many line numbers a damage report names before it stops counting them out.
 constexpr size_t kLinesNamed = 5;
@@ -41,6 +47,67 @@ std::string_view Trim(std::string_view s) {
 
 std::string ErrnoText(int err) {
     return std::strerror(err);
+}
+
+uint32_t Crc32(uint32_t crc, std::string_view bytes) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+std::string KeyLine(std::string_view key, int32_t value) {
+    std::string line(key);
+    line += '=';
+    line += std::to_string(value);
+    line += '\n';
+    return line;
+}
+
+// Text that is not plain 8-bit lines ending in "\n" is turned into such lines before it
+// is read: a byte-order mark dropped, UTF-16 narrowed, lone CRs taken as line ends.
+// Returns what was done, for the report, or an empty string.
+std::string Normalise(std::string& text) {
+    std::string what;
+    auto narrow = [&](bool littleEndian, size_t from) {
+        std::string out;
+        out.reserve(text.size() / 2);
+        for (size_t i = from; i + 1 < text.size(); i += 2) {
+            const unsigned lo = static_cast<unsigned char>(text[i + (littleEndian ? 0 : 1)]);
+            const unsigned hi = static_cast<unsigned char>(text[i + (littleEndian ? 1 : 0)]);
+            // Anything beyond ASCII cannot be part of a key line: keep it as a byte that
+            // makes its line fail to read.
+            out += hi == 0 && lo < 0x80 ? static_cast<char>(lo) : '\x7f';
+        }
+        text = std::move(out);
+    };
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+        text.erase(0, 3);
+        what = "starts with a byte-order mark";
+    } else if (text.rfind("\xFF\xFE", 0) == 0 || text.rfind(std::string_view("#\0", 2), 0) == 0) {
+        narrow(true, text[0] == '\xFF' ? 2 : 0);
+        what = "is UTF-16";
+    } else if (text.rfind("\xFE\xFF", 0) == 0 || text.rfind(std::string_view("\0#", 2), 0) == 0) {
+        narrow(false, text[0] == '\xFE' ? 2 : 0);
+        what = "is UTF-16";
+    }
+    bool loneCr = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
+            text[i] = '\n';
+            loneCr = true;
+        }
+    }
+    if (loneCr) what += std::string(what.empty() ? "" : " and ") + "ends its lines with CR alone";
+    return what;
 }
 
 // Line numbers of one kind of damage: all of them counted, the first few kept.
@@ -69,19 +136,35 @@ struct Parsed {
     std::string readError;
     bool empty = false;
     bool headerOk = false;
-    bool complete = false;  // the end line was read
+    bool tooLarge = false;       // refused unread for its size
+    std::string encoding;        // what Normalise had to do, or empty
+    bool complete = false;       // the end line was read
+    bool hasSum = false;         // the end line carries a checksum...
+    bool sumUnreadable = false;  // ...or something after "# end" that is none
+    uint32_t sum = 0;
+    uint32_t linesSum = 0;     // the checksum of the key lines that read
+    bool repairedBit = false;  // one flipped bit was found from the checksum and undone
     std::map<std::string, int32_t, std::less<>> values;
     LineList bad;
     size_t unfinishedLine = 0;  // the line a write stopped inside, or 0
     LineList duplicates;
     LineList afterEnd;
+
+    bool SumMismatch() const { return hasSum && sum != linesSum; }
+    bool Verified() const { return hasSum && sum == linesSum; }
+    // Anything that makes the file less than a copy this game wrote and never touched.
+    bool Damaged() const {
+        return !headerOk || !complete || bad.count || unfinishedLine || SumMismatch() ||
+               sumUnreadable || duplicates.count || afterEnd.count || !encoding.empty() ||
+               repairedBit;
+    }
 };
 
 // Reads a regular file without following a link and without blocking on a pipe or a
 // device planted in its place. Returns false with `error` when it exists but cannot be
 // read; `exists` tells a missing file apart.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, bool& exists,
-                   std::string& error) {
+                   bool& tooLarge, std::string& error) {
     exists = false;
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -97,8 +180,18 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out, bool& ex
         ::close(fd);
         return false;
     }
+    auto refuse = [&](uint64_t size) {
+        tooLarge = true;
+        error = "it is larger than " + std::to_string(Store::kMaxFileBytes >> 20) +
+                " MiB: " + std::to_string(size) + " bytes";
+        ::close(fd);
+        return false;
+    };
+    if (static_cast<uint64_t>(st.st_size) > Store::kMaxFileBytes) return refuse(st.st_size);
     char buf[8192];
     for (;;) {
+        // A file that grows while it is read is held to the same limit.
+        if (out.size() > Store::kMaxFileBytes) return refuse(out.size());
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -113,15 +206,8 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out, bool& ex
     return true;
 }
 
-Parsed ParseFile(const std::filesystem::path& path) {
-    Parsed p;
-    std::string text;
-    if (!ReadWholeFile(path, text, p.exists, p.readError)) {
-        p.unreadable = true;
-        return p;
-    }
-    if (!p.exists) return p;
-    p.empty = text.empty();
+Parsed ParseText(Parsed p, std::string_view text) {
+    uint32_t crc = 0;
     std::map<std::string, size_t, std::less<>> seenAt;
     std::string_view rest = text;
     size_t lineNo = 0;
@@ -142,8 +228,20 @@ Parsed ParseFile(const std::filesystem::path& path) {
             p.headerOk = true;
             continue;
         }
-        if (line == kEndLine) {
+        if (line == kEndLine || line.substr(0, kEndLine.size() + 1) == "# end ") {
             p.complete = true;
+            std::string_view sum = Trim(line.substr(kEndLine.size()));
+            if (sum.empty()) continue;
+            uint32_t v = 0;
+            std::string_view hex = sum.substr(std::min(sum.size(), kSumPrefix.size()));
+            auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), v, 16);
+            if (sum.substr(0, kSumPrefix.size()) == kSumPrefix && hex.size() == 8 &&
+                ec == std::errc() && end == hex.data() + hex.size()) {
+                p.hasSum = true;
+                p.sum = v;
+            } else {
+                p.sumUnreadable = true;
+            }
             continue;
         }
         if (line.empty() || line.front() == '#') continue;
@@ -169,8 +267,65 @@ Parsed ParseFile(const std::filesystem::path& path) {
         }
         if (!seenAt.try_emplace(std::string(key), lineNo).second) p.duplicates.Add(lineNo);
         p.values.insert_or_assign(std::string(key), v);
+        crc = Crc32(crc, KeyLine(key, v));
     }
+    p.linesSum = crc;
     return p;
+}
+
+// One flipped bit in the key lines of a file this game wrote can be found from its
+// checksum: CRC-32 is linear, so the difference between the stored and the computed sum
+// is the sum of that one bit alone, and each bit position has its own. Returns the text
+// with that bit set right again, or an empty string when no single bit explains it.
+std::string RepairOneBit(std::string_view text, uint32_t stored) {
+    const size_t start = text.find('\n');
+    const size_t endLine = text.rfind("\n# end ");
+    if (start == std::string_view::npos || endLine == std::string_view::npos || endLine < start)
+        return {};
+    const std::string_view body = text.substr(start + 1, endLine - start);
+    const uint32_t syndrome = Crc32(0, body) ^ stored;
+    // The effect of a flip in the body's last bit (CRC-32 takes each byte's bits from the
+    // lowest), then one register step for each bit before it.
+    uint32_t effect = 0xEDB88320u;
+    for (size_t bit = body.size() * 8; bit-- > 0;) {
+        if (effect == syndrome) {
+            std::string fixed(text);
+            fixed[start + 1 + bit / 8] ^= static_cast<char>(1 << (bit % 8));
+            return fixed;
+        }
+        effect = effect & 1 ? 0xEDB88320u ^ (effect >> 1) : effect >> 1;
+    }
+    return {};
+}
+
+Parsed ParseFile(const std::filesystem::path& path) {
+    Parsed p;
+    std::string text;
+    if (!ReadWholeFile(path, text, p.exists, p.tooLarge, p.readError)) {
+        p.unreadable = true;
+        return p;
+    }
+    if (!p.exists) return p;
+    p.empty = text.empty();
+    const std::string raw = text;
+    Parsed read = p;
+    read.encoding = Normalise(text);
+    read = ParseText(std::move(read), text);
+    if (read.SumMismatch()) {
+        // The flip may have made a byte that reads as a line end: repair the bytes as read.
+        std::string fixed = RepairOneBit(raw, read.sum);
+        if (!fixed.empty()) {
+            Parsed repaired = p;
+            repaired.encoding = Normalise(fixed);
+            repaired = ParseText(std::move(repaired), fixed);
+            // Only a repair that gives a clean file as this game writes them is taken.
+            if (repaired.Verified() && !repaired.Damaged()) {
+                repaired.repairedBit = true;
+                return repaired;
+            }
+        }
+    }
+    return read;
 }
 
 std::string Serialise(const std::map<std::string, int32_t, std::less<>>& values) {
@@ -178,13 +333,18 @@ std::string Serialise(const std::map<std::string, int32_t, std::less<>>& values)
     out.reserve(64 + values.size() * 24);
     out += kHeader;
     out += '\n';
+    uint32_t crc = 0;
     for (const auto& [key, value] : values) {
-        out += key;
-        out += '=';
-        out += std::to_string(value);
-        out += '\n';
+        const std::string line = KeyLine(key, value);
+        crc = Crc32(crc, line);
+        out += line;
     }
+    char sum[16];
+    std::snprintf(sum, sizeof sum, "%08x", static_cast<unsigned>(crc));
     out += kEndLine;
+    out += ' ';
+    out += kSumPrefix;
+    out += sum;
     out += '\n';
     return out;
 }
@@ -210,6 +370,10 @@ bool IsStaleTemp(std::string_view name, std::string_view prefix) {
 
 Store::Store(std::filesystem::path file, Log& log)
     : file_(std::move(file)), backup_(WithSuffix(file_, ".bak")), log_(log) {
+    struct sigaction old {};
+    if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) &&
+        old.sa_handler == SIG_DFL)
+        ::signal(SIGXFSZ, SIG_IGN);
     std::filesystem::path folder = file_.parent_path();
     if (!folder.empty()) {
         std::error_code ec;
@@ -243,6 +407,7 @@ void Store::Load() {
     // Once per load and file: what was wrong, where, and never the content itself.
     auto report = [this](const Parsed& p, const std::filesystem::path& path) {
         const std::string where = "store: " + path.string();
+        if (!p.encoding.empty()) log_.Write(where + " " + p.encoding + "; read it as text lines");
         if (p.bad.count) {
             log_.Write(where + ": skipped " + Plural(p.bad.count, "bad line", "bad lines") + " (" +
                        (p.bad.count == 1 ? "line " : "lines ") + p.bad.Numbers() + ")");
@@ -261,14 +426,36 @@ void Store::Load() {
                        " after the end line (" + (p.afterEnd.count == 1 ? "line " : "lines ") +
                        p.afterEnd.Numbers() + ")");
         }
-    };
-    auto fillFrom = [this](const Parsed& p) {
-        for (const auto& [key, value] : p.values) values_.try_emplace(key, value);
+        if (p.sumUnreadable) log_.Write(where + ": the end line's checksum does not read");
+        if (p.repairedBit)
+            log_.Write(where +
+                       " had one flipped bit in its key lines; set it right by its checksum");
     };
     auto backupNote = [&] {
         return bak.unreadable ? " and the backup cannot be read (" + bak.readError + ")"
                               : std::string(" and there is no usable backup");
     };
+    // The game never deletes a key, so a key the backup holds and the main file lacks
+    // was lost from the main file: it comes back from the backup.
+    auto fillFrom = [this](const Parsed& p) {
+        size_t taken = 0;
+        for (const auto& [key, value] : p.values) taken += values_.try_emplace(key, value).second;
+        return taken;
+    };
+    // The backup decides: its value for every key it holds.
+    auto overrideFrom = [this](const Parsed& p) {
+        size_t changed = 0;
+        for (const auto& [key, value] : p.values) {
+            auto [it, added] = values_.try_emplace(key, value);
+            if (!added && it->second != value) {
+                it->second = value;
+                ++changed;
+            }
+            changed += added;
+        }
+        return changed;
+    };
+    const bool bakUsable = bak.headerOk;
 
     if (main.unreadable) {
         // Never treated as missing: it may hold newer progress than the backup, so it is
@@ -286,20 +473,47 @@ void Store::Load() {
                        backupNote() + keep);
         }
         mainIsGood_ = false;
-    } else if (main.headerOk) {
+    } else if (main.headerOk || (!main.values.empty() && bak.headerOk)) {
+        // Whatever still reads in the main file is the newest progress there is; the
+        // backup, one write older, supplies what it lost.
         values_ = std::move(main.values);
         report(main, file_);
-        if (!main.complete) {
-            if (bak.headerOk) {
-                fillFrom(bak);
-                report(bak, backup_);
-                log_.Write("store: " + file_.string() + " ends early; took missing keys from " +
-                           backup_.string());
-            } else {
-                log_.Write("store: " + file_.string() + " ends early" + backupNote());
-            }
+        const std::string from = " from " + backup_.string();
+        bool lost = false;  // keys had to come from the backup
+        if (!main.headerOk) {
+            log_.Write("store: " + file_.string() +
+                       " has a damaged header; read the key lines that still read");
         }
-        mainIsGood_ = main.complete && main.bad.count == 0 && main.unfinishedLine == 0;
+        if (main.Verified()) {
+            // Exactly what this game wrote: nothing the backup holds can be missing.
+        } else if (main.SumMismatch()) {
+            // A silent change (a flipped digit or key name) somewhere in the key lines: no
+            // line can be told from the others, so the backup decides every key it holds.
+            if (bakUsable && !bak.SumMismatch()) {
+                size_t n = overrideFrom(bak);
+                lost = true;
+                log_.Write("store: " + file_.string() + " does not match its checksum; took " +
+                           Plural(n, "value", "values") + from);
+                report(bak, backup_);
+            } else {
+                log_.Write("store: " + file_.string() + " does not match its checksum" +
+                           (bakUsable ? "; nor does the backup" : backupNote()));
+            }
+        } else if (bakUsable) {
+            size_t n = fillFrom(bak);
+            if (!main.complete) {
+                log_.Write("store: " + file_.string() + " ends early; took missing keys" + from);
+            } else if (n) {
+                log_.Write("store: " + file_.string() + " lacks " + Plural(n, "key", "keys") +
+                           " the backup holds; took them" + from);
+            }
+            if (!main.complete || n) report(bak, backup_);
+            lost = n > 0;
+        } else if (!main.complete) {
+            log_.Write("store: " + file_.string() + " ends early" + backupNote());
+        }
+        // A damaged file never replaces the backup: the first write makes a clean one.
+        mainIsGood_ = !main.Damaged() && !lost;
     } else if (bak.headerOk) {
         const char* why = !main.exists ? "is missing" : main.empty ? "is empty" : "has no header";
         log_.Write("store: " + file_.string() + " " + why + "; loaded backup " + backup_.string());
@@ -321,8 +535,7 @@ void Store::Load() {
     }
     // What was loaded is not what the main file holds: the first write must not be
     // skipped as unchanged, so that it repairs the file.
-    const bool tidy = mainIsGood_ && main.duplicates.count == 0 && main.afterEnd.count == 0;
-    if (!tidy && !values_.empty()) version_ = 1;
+    if (!mainIsGood_ && !values_.empty()) version_ = 1;
 }
 
 bool Store::IsValidKey(std::string_view key) {
@@ -397,6 +610,12 @@ void Store::RunAfterCommit(std::function<void()> work) {
             afterCommit_.push_back(std::move(work));
             return;
         }
+        if (writer_.joinable() && WriterBusy()) {
+            // Behind the writes and the work queued before it, so the lines keep their order.
+            afterQueue_.emplace_back(queuedVersion_, std::move(work));
+            writerWake_.notify_one();
+            return;
+        }
     }
     if (work) work();
 }
@@ -440,11 +659,85 @@ void Store::EndBatch() {
         if (changed || writtenVersion_ != version_) mine = version_;
         after.swap(afterCommit_);
         batchOwner_ = std::thread::id();
+        if (writer_.joinable() && (mine || WriterBusy())) {
+            // The writer thread does the file work and then the batch's after-work, in
+            // the order the batches ended.
+            const uint64_t tag = std::max(mine, queuedVersion_);
+            queuedVersion_ = tag;
+            for (auto& work : after) afterQueue_.emplace_back(tag, std::move(work));
+            after.clear();
+            mine = 0;
+            writerWake_.notify_one();
+        }
     }
     batchDone_.notify_all();
     if (mine) WriteThrough(mine);
     for (auto& work : after)
         if (work) work();
+}
+
+bool Store::WriterBusy() const {
+    return queuedVersion_ > doneVersion_ || !afterQueue_.empty() || afterRunning_;
+}
+
+void Store::StartWriter() {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    if (writer_.joinable()) return;
+    writerStop_ = false;
+    writer_ = std::thread([this] { WriterLoop(); });
+}
+
+void Store::WriterLoop() {
+    std::unique_lock<std::mutex> lock(dataMutex_);
+    auto afterDue = [this] {
+        return !afterQueue_.empty() && afterQueue_.front().first <= doneVersion_;
+    };
+    for (;;) {
+        writerWake_.wait(
+            lock, [&] { return writerStop_ || queuedVersion_ > doneVersion_ || afterDue(); });
+        if (queuedVersion_ > doneVersion_) {
+            // Everything ended so far in one rewrite: a later batch is never on the disk
+            // without the earlier ones, and each is there whole or not at all.
+            const uint64_t target = queuedVersion_;
+            lock.unlock();
+            WriteThrough(target);
+            lock.lock();
+            doneVersion_ = std::max(doneVersion_, target);  // written, or failed and reported
+        } else if (afterDue()) {
+            auto work = std::move(afterQueue_.front().second);
+            afterQueue_.pop_front();
+            afterRunning_ = true;
+            lock.unlock();
+            if (work) work();
+            lock.lock();
+            afterRunning_ = false;
+        } else if (writerStop_) {
+            writerIdle_.notify_all();
+            return;
+        }
+        if (!WriterBusy()) writerIdle_.notify_all();
+    }
+}
+
+void Store::Flush() {
+    std::unique_lock<std::mutex> lock(dataMutex_);
+    if (!writer_.joinable()) return;
+    writerIdle_.wait(lock, [this] { return !WriterBusy(); });
+}
+
+void Store::StopWriter() {
+    {
+        std::lock_guard<std::mutex> lock(dataMutex_);
+        if (!writer_.joinable()) return;
+        writerStop_ = true;
+    }
+    Flush();
+    writerWake_.notify_one();
+    writer_.join();
+}
+
+Store::~Store() {
+    StopWriter();
 }
 
 void Store::WriteThrough(uint64_t mine) {

@@ -5,16 +5,28 @@
 //     # tessadot store 1: key=value per line
 //     gameTimes=15
 //     levelNum=3
-//     # end
+//     # end crc32 5c0e2d3a
 //
-// Every write reaches the disk before it returns. The whole file is written to a fresh
+// The closing line's CRC-32 covers the key lines, so a silent change (a flipped digit or
+// key name) marks the file damaged. A file without the sum (an older one, or one edited by
+// hand with the sum deleted) still loads.
+//
+// Every write reaches the disk before it returns (with StartWriter, a batch's write
+// happens on the writer thread instead). The whole file is written to a fresh
 // temporary sibling ("<file>.tmp.<pid>.<n>", created exclusively, never through a link)
 // and synced; the current main file is hard-linked as "<file>.bak"; then the new copy is
-// renamed over the main file and the folder is synced. A main file that is missing, empty
-// or has no header falls back to that backup; one that ends early takes the keys it lost
-// from the backup. One that exists but cannot be read (a folder, a link, no permission)
-// also falls back to the backup, and is moved aside to "<file>.unreadable" before the
-// next write, so older data never replaces it.
+// renamed over the main file and the folder is synced.
+//
+// Loading: the game never deletes a key, so the backup (one write older) fills in what a
+// damaged main file lost. The key lines of the main file that still read win; a key the
+// backup holds and the main file lacks, or whose line does not read, comes from the
+// backup; a main file that fails its checksum has one flipped bit undone when that
+// explains it, and otherwise takes the backup's value for every key the backup holds. A damaged header, a byte-order mark, UTF-16 or CR line ends still let the
+// key lines be read. A main file that is missing, empty or has no line that reads falls
+// back to the backup. One that exists but cannot be read (a folder, a link, no
+// permission, larger than kMaxFileBytes) also falls back to the backup, and is moved
+// aside to "<file>.unreadable" before the next write, so older data never replaces it.
+// After a damaged load the backup stays as it is until a clean file has been written.
 //
 // Damage is reported once per load and file, in a few bounded lines: how many lines did
 // not read and the first line numbers, keys given more than once (the last one counts),
@@ -40,6 +52,7 @@
 // Safe to use from several threads: reads never wait for the disk.
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -56,8 +69,15 @@ class Log;
 
 class Store {
   public:
-    // Reads `file` (or its backup) if present. The folder is created when missing.
+    // A store file larger than this is refused unread (a real one is a few kilobytes).
+    static constexpr uint64_t kMaxFileBytes = 1u << 20;
+
+    // Reads `file` (or its backup) if present. The folder is created when missing. A
+    // process that has left SIGXFSZ at its default ignores it from here on, so a file
+    // size limit fails a write (reported) instead of killing the game.
     Store(std::filesystem::path file, Log& log);
+    // Waits for the writer thread's last write (see StartWriter).
+    ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
@@ -88,6 +108,17 @@ class Store {
     // disk took it), or at once when no batch is open.
     void RunAfterCommit(std::function<void()> work);
 
+    // From here on, the end of a batch only hands its file work to a writer thread of the
+    // store's own and returns at once; the writer writes whatever batches have ended, in
+    // order, one rewrite each time it wakes (a batch is on the disk whole or not at all,
+    // never a later one without an earlier one), then runs their after-commit work. A
+    // SetInt outside a batch still writes before it returns. Needs threads (not the
+    // browser build).
+    void StartWriter();
+    // Returns once every batch that has ended is written (or has failed and been reported)
+    // and its after-commit work has run. At once without a writer thread.
+    void Flush();
+
     // Called after every write that reached the file, on the writing thread. The browser
     // build copies the file to IndexedDB from here. Set it before the first write races it.
     void SetOnWritten(std::function<void()> onWritten) { onWritten_ = std::move(onWritten); }
@@ -112,7 +143,10 @@ class Store {
     void RemoveStaleTemps();
     void BeginBatch();
     void EndBatch();
-    bool InMyBatch() const;  // dataMutex_ held
+    void WriterLoop();
+    void StopWriter();
+    bool WriterBusy() const;  // dataMutex_ held
+    bool InMyBatch() const;   // dataMutex_ held
     // Writes the store to disk unless a write that began later already carried `mine`.
     void WriteThrough(uint64_t mine);
     bool WriteFile(const Map& values);
@@ -137,6 +171,15 @@ class Store {
     Map pending_;
     std::vector<std::function<void()>> afterCommit_;
     std::condition_variable batchDone_;
+    // The writer thread, when started: the highest version it was asked to write, the
+    // highest it has written or tried, and the after-commit work waiting for a version.
+    std::thread writer_;
+    std::condition_variable writerWake_, writerIdle_;
+    bool writerStop_ = false;
+    uint64_t queuedVersion_ = 0;
+    uint64_t doneVersion_ = 0;
+    std::deque<std::pair<uint64_t, std::function<void()>>> afterQueue_;
+    bool afterRunning_ = false;
 
     std::mutex diskMutex_;  // one writer at a time; mainIsGood_, setAside_, tempCounter_
     // Whether the main file is a complete copy worth keeping as the backup. False after

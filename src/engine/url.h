@@ -8,8 +8,9 @@ namespace engine {
 class Log;
 class UrlService;
 
-// True for "http://" or "https://" (scheme in any case) followed by a non-empty host, with
-// no spaces or control characters anywhere.
+// True for "http://" or "https://" (scheme in any case) followed by a non-empty host, an
+// optional numeric port and no user part, with only the characters of RFC 3986 anywhere
+// (others percent-encoded).
 bool IsAllowedUrl(std::string_view url);
 
 // Hands an allowed address to `service`; refuses any other with a diagnostic line.

@@ -32,6 +32,7 @@ void BuildGameScene(engine::Engine& engine) {
     BuildMapsScreen(ui, root, panels);
     BuildRulesScreen(ui, root, panels);
     BuildFirstScreen(ui, root, panels);
+    BuildDailyScreen(ui, root, panels);
     BuildRateDialog(ui, root, panels);
 
     ui->LoadingView = Member(FullScreen(root, "LoadingView", kDim, panels), "LoadingView");

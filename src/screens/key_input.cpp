@@ -316,7 +316,8 @@ void Back(engine::Engine& e) {
         e.dirty = true;
         return;
     }
-    PressFirstShownButton(e, {"BackBtn", "ClickBackBtn", "LevelsBackBtn", "ClickLevelsBackBtn"});
+    PressFirstShownButton(
+        e, {"DailyBackBtn", "BackBtn", "ClickBackBtn", "LevelsBackBtn", "ClickLevelsBackBtn"});
 }
 
 void MoveFocus(engine::Engine& e, KeyFocus& focus, bool forward) {
@@ -465,6 +466,9 @@ const std::pair<const char*, const char*> kIconNames[] = {
     {"StarRow", "Stars"},
     {"FTutorialBtn", "How to play"},
     {"FMoreGameBtn", "More games"},
+    {"FDailyBtn", "Daily"},
+    {"DailyBackBtn", "Back"},
+    {"DailyDoneBtn", "Daily"},
 };
 
 const char* const kColourNames[6] = {"empty", "teal", "yellow", "green", "pink", "blue"};

@@ -86,8 +86,11 @@ void RateDialog::SetStar(int32_t n) {
 
 void RateDialog::ConfirmSetStar() {
     if (StarNum == 0) return;
-    LogManager::LogEvent(engine(), "StarRate", "StarNum", StarNum);
-    keys::SetInt(engine(), keys::kStarNum, StarNum);
+    {
+        keys::Batch batch(engine());  // the event line after the save
+        LogManager::LogEvent(engine(), "StarRate", "StarNum", StarNum);
+        keys::SetInt(engine(), keys::kStarNum, StarNum);
+    }
     if (StarNum >= 4) {
         OpenStorePage(engine(), settings::kStorePageUrl, settings::kStorePageUrlDefault);
         Show(RateDialogCover, false);

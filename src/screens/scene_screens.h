@@ -17,6 +17,8 @@ void BuildGameSettingPanel(UiManager* ui, engine::Node* root);  // screen_game.c
 void BuildMapsScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node*>& panels);
 void BuildRulesScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node*>& panels);
 void BuildFirstScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node*>& panels);
+void BuildDailyScreen(UiManager* ui, engine::Node* root,
+                      std::vector<engine::Node*>& panels);        // screen_daily.cpp
 void BuildTutorialFinger(UiManager* ui, engine::Engine& engine);  // screen_tutorial.cpp
 void BuildTutorialMask(UiManager* ui, engine::Engine& engine);    // screen_tutorial.cpp
 void BuildRateDialog(UiManager* ui, engine::Node* root,

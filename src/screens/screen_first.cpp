@@ -82,6 +82,15 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
                 "FClickTutorialBtn", [ui] { ui->FClickTutorialBtn(); });
     RoundChoice(choices, "FMoreGameBtn", kRoundPitch * 0.5f, "more", "More games",
                 "FClickMoreGameBtn", [ui] { ui->FClickMoreGameBtn(); });
+    // The daily board: the top bar's other corner, clear of the choices at any shape.
+    ui->FDailyBtn = BarButton(choices, "FDailyBtn", {0.0f, 0.0f}, {kBarEdge, kTopBarY}, "calendar",
+                              "FClickDailyBtn", [ui] { ui->FClickDailyBtn(); });
+    // Its caption beside it on the bar, where the settings panel never drops.
+    Node* dailyTxt = Member(Text(choices, "FDailyBtnTxt", {0.0f, 0.0f},
+                                 {kBarEdge + kBarTouch * 0.5f + 4 + 30, kTopBarY}, {60, 18},
+                                 "Daily", 15, engine::FontStyle::Bold, kText),
+                            "FDailyBtnTxt");
+    dailyTxt->label->align = engine::Align::Left;
     BarButton(choices, "FSettingBtn", {1.0f, 0.0f}, {-kBarEdge, kTopBarY}, "settings",
               "FClickSettingBtn", [ui] { ui->FClickSettingBtn(); });
 

@@ -28,6 +28,7 @@ UiManager::UiManager() {
     RegisterMenuMethods();
     RegisterGameMethods();
     RegisterTutorialMethods();
+    RegisterDailyMethods();
 }
 
 UiManager::~UiManager() {

@@ -166,6 +166,35 @@ class UiManager : public engine::Behaviour {
     engine::PictureRef spColorAidOn, spColorAidOff, spDarkOn, spDarkOff, spVibrateOn, spVibrateOff,
         spReducedMotionOn, spReducedMotionOff;
 
+    // ---- daily board (screen_daily.cpp, ui_manager_daily.cpp) -------------------------
+    engine::Node* FDailyBtn = nullptr;  // the first screen's way to the daily screen
+    engine::Node* DailyBg = nullptr;
+    engine::Node* DailyStreakTxt = nullptr;
+    engine::Node* DailyBestTxt = nullptr;
+    engine::Node* DailyTodayTxt = nullptr;  // today's date and code
+    // The last 30 days, today first: a disc each, filled once solved.
+    std::vector<engine::Node*> DailyDayBtns;
+    std::vector<engine::Node*> DailyDayTxts;
+    engine::Node* DailyResultView = nullptr;  // the way back and Share after a daily finish
+    engine::Node* ShareBtnTxt = nullptr;      // the Share pill's label
+    std::string DailyShared;                  // the last result line handed to the share service
+    // The local day the daily screen was last laid out for.
+    int32_t DailyShownDay = -1;
+    int32_t DailyToday() const;
+    void FClickDailyBtn();
+    void ShowDailyScreen();
+    void RefreshDailyScreen();
+    void ClickDailyBackBtn();
+    void ClickDailyDay(int32_t daysAgo);
+    // Opens the board of a code; false (with the reason in `error`) for a bad code.
+    bool OpenBoardCode(const std::string& code, std::string* error);
+    void DailyFinish();
+    void ShowDailyResult();
+    void ClickShareBtn();
+    std::string DailyResultLine() const;
+    // The game screen's labels over a daily board: "Daily" or "Board" and its day or code.
+    void LoadDailyLabels();
+
     // Full-screen panels: kept at the canvas size when the window changes shape.
     std::vector<engine::Node*> FullScreenPanels;
 
@@ -249,6 +278,7 @@ class UiManager : public engine::Behaviour {
     void RegisterMenuMethods();
     void RegisterGameMethods();
     void RegisterTutorialMethods();
+    void RegisterDailyMethods();
     bool ShouldShowInterstitial();  // ui_manager_ads.cpp
     void ShowSoundIcons(bool on);
     void ShowMusicIcons(bool on);

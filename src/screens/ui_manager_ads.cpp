@@ -61,7 +61,15 @@ void UiManager::CheckInterstitial() {
 void UiManager::ClickHintBtn() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
+    if (gm->IsDaily) {
+        // A daily board's hints come from its own solution, with no advert and no event.
+        gm->ShowDailyHint();
+        SetPicture(HintBtnIcon, gm->IsHintShow ? HintOn : HintOff);
+        return;
+    }
     const std::string key = keys::HintHasShow(gm->MapNum, gm->LevelNum);
+    // One press, one write: the hint's key and, with no advert loaded, the miss count.
+    keys::Batch batch(engine());
     if (keys::GetInt(engine(), key, 0) != 1) {
         keys::SetInt(engine(), key, 1);
         if (InterstitialAdsManager* ads = InterstitialAdsManager::instance) {
@@ -78,7 +86,8 @@ void UiManager::ClickHintBtn() {
 
 void UiManager::ShowRateDialogIfDue() {
     GameManager* gm = GameManager::instance;
-    if (gm && gm->LevelNum == kRateLevelNum && keys::GetInt(engine(), keys::kStarNum, -1) <= 3)
+    if (gm && !gm->IsDaily && gm->LevelNum == kRateLevelNum &&
+        keys::GetInt(engine(), keys::kStarNum, -1) <= 3)
         Show(RateDialogCover, true);
 }
 

@@ -35,7 +35,7 @@ void UiManager::RegisterGameMethods() {
 void UiManager::LoadTheGame() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    ShowRateDialogIfDue();
+    ShowRateDialogIfDue();  // never over a daily board
     const std::string oldLevelTxt =
         GameLevelNumTxt && GameLevelNumTxt->label ? GameLevelNumTxt->label->text : "";
     const std::string oldMapTxt =
@@ -50,11 +50,13 @@ void UiManager::LoadTheGame() {
     Tint(HintBtnIcon, kIconWorking);
     SetPicture(HintBtnIcon, HintOff);
     for (engine::Node* n : {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt,
-                            TryHardView, SolvedView})
+                            TryHardView, SolvedView, DailyResultView})
         Show(n, false);
     if (mTutorialMask) mTutorialMask->SetMaskState(gm->TutorialNum);
 
-    if (gm->TutorialNum == -1) {
+    if (gm->IsDaily && gm->TutorialNum == -1) {
+        LoadDailyLabels();
+    } else if (gm->TutorialNum == -1) {
         SetText(GameLevelNumTxt, "Level " + std::to_string(gm->LevelNum + 1));
         SetText(GameMapNameTxt, MapName(gm->MapNum));
         if (GameMapNameTxt && GameMapNameTxt->label)
@@ -317,6 +319,10 @@ void UiManager::ClickNextBtn() {
 void UiManager::ClickRestartBtn() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
+    if (gm->IsDaily) {
+        gm->LoadDailyBoard(gm->DailyBoard, gm->DailyDay);
+        return;
+    }
     LogLevelEvent("Restart", "");
     gm->LoadTheGame(-1);
 }
@@ -324,7 +330,7 @@ void UiManager::ClickRestartBtn() {
 void UiManager::ClickUndoBtn() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    LogLevelEvent("Undo", "");
+    if (!gm->IsDaily) LogLevelEvent("Undo", "");
     gm->Undo();
 }
 
@@ -346,6 +352,8 @@ void UiManager::ShowMusicIcons(bool on) {
 }
 
 void UiManager::ClickSoundBtn() {
+    // The event line follows the switch's save to the disk.
+    keys::Batch batch(engine());
     LogEvent("ClickSoundBtn", "");
     GameManager* gm = GameManager::instance;
     if (!gm) return;
@@ -355,6 +363,7 @@ void UiManager::ClickSoundBtn() {
 }
 
 void UiManager::ClickMusicBtn() {
+    keys::Batch batch(engine());
     LogEvent("ClickMusicBtn", "");
     GameManager* gm = GameManager::instance;
     if (!gm) return;

@@ -164,6 +164,11 @@ void UiManager::ClickContinueBtn() {
 
 void UiManager::ClickBackBtn() {
     GameManager* gm = GameManager::instance;
+    if (gm && gm->IsDaily) {
+        ShowDailyScreen();
+        SetSettingView(false);
+        return;
+    }
     if (gm && gm->TutorialNum != -1) {
         ShowWith(FirstBg, "FirstBgBack");
         return;

@@ -107,6 +107,7 @@ void UiManager::ClickRuleOkBtn() {
         const int32_t seen = keys::GetInt(engine(), keys::kHasSeenTutorial, 0);
         Show(FirstBg, seen > 0);
         if (seen <= 0) {
+            keys::Batch batch(engine());  // the event line after the save
             LogEvent("TutorialFinished", "");
             keys::SetInt(engine(), keys::kHasSeenTutorial, 1);
         }

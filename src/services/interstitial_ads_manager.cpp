@@ -77,9 +77,12 @@ bool InterstitialAdsManager::TryToShowInterstitial() {
             HandleCloseInterstitial();
         return true;
     }
-    LogLevelEvent("InterstitialNotLoaded", "");
-    ++InterstitialNotLoadedTimes;
-    keys::SetInt(engine(), keys::kInterstitialNotLoadedTimes, InterstitialNotLoadedTimes);
+    {
+        keys::Batch batch(engine());  // the event line after the save
+        LogLevelEvent("InterstitialNotLoaded", "");
+        ++InterstitialNotLoadedTimes;
+        keys::SetInt(engine(), keys::kInterstitialNotLoadedTimes, InterstitialNotLoadedTimes);
+    }
     HandleCloseInterstitial();
     return false;
 }

@@ -109,9 +109,12 @@ bool MediationAdsManager::TryToShowInterstitial() {
         return true;
     }
     Say(engine(), "interstitial try false");
-    LogLevelEvent("InterstitialNotLoaded", "");
-    ++InterstitialNotLoadedTimes;
-    keys::SetInt(engine(), keys::kInterstitialNotLoadedTimes, InterstitialNotLoadedTimes);
+    {
+        keys::Batch batch(engine());  // the event line after the save
+        LogLevelEvent("InterstitialNotLoaded", "");
+        ++InterstitialNotLoadedTimes;
+        keys::SetInt(engine(), keys::kInterstitialNotLoadedTimes, InterstitialNotLoadedTimes);
+    }
     HandleCloseInterstitial();
     return false;
 }

@@ -1,6 +1,8 @@
 // The tessadot program itself: exit codes and messages of a script run.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -86,6 +88,51 @@ TEST(Program, CommandLineMistakesExitWithTwoAndTheUsage) {
     RunResult help = RunTessadot("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.output.find("usage: tessadot"), std::string::npos);
+}
+
+TEST(Program, ASecondCopyOnTheSameFolderSaysSoAndLeavesTheFirstOnesProgress) {
+    const fs::path dir = apptest::FreshFolder("two copies");
+    const fs::path binary = fs::path(TESSADOT_BINARY_DIR) / "tessadot";
+    const std::string first = Script(dir, "wait 0.5\ndump\nwait 3600\n");
+    // The first copy runs until its first dump is out, and keeps going.
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t a = ::fork();
+    ASSERT_GE(a, 0);
+    if (a == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::execl(binary.c_str(), "tessadot", "--headless", "--data-dir", dir.c_str(), "--set",
+                "totalScore=4321", "--script", first.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    char c = 0;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') {
+    }
+    ASSERT_EQ(c, '\n') << "the first copy never dumped";
+
+    std::ofstream(dir / "second.txt") << "wait 0.1\nquit\n";
+    RunResult second = RunTessadot("--headless --data-dir " + dir.string() +
+                                   " --set totalScore=1 --script " + (dir / "second.txt").string());
+    EXPECT_EQ(second.code, 1) << second.output;
+    EXPECT_NE(
+        second.output.find("another copy of the game is already playing from " + dir.string()),
+        std::string::npos)
+        << second.output;
+    EXPECT_EQ(second.output.find("No display"), std::string::npos) << second.output;
+
+    ::kill(a, SIGKILL);
+    ::waitpid(a, nullptr, 0);
+    ::close(out[0]);
+    std::ifstream in(dir / "progress.txt");
+    const std::string kept((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(kept.find("totalScore=4321\n"), std::string::npos) << kept;
+
+    // Once the first copy is gone, the next one plays.
+    RunResult third = RunTessadot("--headless --data-dir " + dir.string() + " --script " +
+                                  (dir / "second.txt").string());
+    EXPECT_EQ(third.code, 0) << third.output;
 }
 
 }  // namespace

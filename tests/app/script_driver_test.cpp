@@ -149,6 +149,8 @@ TEST_F(ScriptDriverTest, CommandsThatCannotActExitWithThree) {
         "drag 10 99999",
         "up 540 10",
         "shot /nonexistent-folder/x.png",
+        // Opened, but the bytes never land: the picture was not written.
+        "shot /dev/full",
     };
     for (const char* line : impossible) {
         EXPECT_EQ(driver_->RunLine(line), ScriptDriver::kCannotAct) << line;
@@ -168,6 +170,7 @@ TEST_F(ScriptDriverTest, MessagesSpellOutControlBytesOfTheScript) {
         {"down @\x1b[31mRed", ScriptDriver::kCannotAct, "named \"\\x1b[31mRed\""},
         {"shot /nonexistent-folder/\x1b[5m.png", ScriptDriver::kCannotAct,
          "could not write \"/nonexistent-folder/\\x1b[5m.png\""},
+        {"key \x1b[2J", ScriptDriver::kBadLine, "unknown key \"\\x1b[2J\""},
         {"wait \x9b"
          "1",
          ScriptDriver::kBadLine, "\"wait \\x9b1\""},

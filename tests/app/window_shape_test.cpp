@@ -53,16 +53,22 @@ ScreenRect BoardRect(const engine::Engine& eng) {
     return {lo.x - half, lo.y - half, hi.x - lo.x + 2 * half, hi.y - lo.y + 2 * half};
 }
 
+// A returning player's run in a window of `shape`, its progress in a fresh folder.
+app::Options ShapeOptions(const Shape& shape, const char* folder) {
+    app::Options o = apptest::HeadlessOptions(apptest::FreshFolder(folder));
+    o.sets = {{"hasSeenTutorial", 1}};
+    o.width = shape.w;
+    o.height = shape.h;
+    return o;
+}
+
 class WindowShape : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(WindowShape, NoControlCoversTheBoardAndEverythingStaysInTheWindow) {
     const Shape shape = GetParam();
-    app::Options o = apptest::HeadlessOptions(apptest::FreshFolder("shape"));
-    o.sets = {{"hasSeenTutorial", 1}};
+    app::Options o = ShapeOptions(shape, "shape");
     o.map = 0;
     o.level = 0;
-    o.width = shape.w;
-    o.height = shape.h;
     app::App a(o);
     ASSERT_TRUE(a.ok()) << a.error();
     std::ostringstream out, err;
@@ -112,6 +118,56 @@ TEST_P(WindowShape, NoControlCoversTheBoardAndEverythingStaysInTheWindow) {
         }
         EXPECT_GE(controls, 5) << "back, settings, undo, restart and hint at least";
     }
+}
+
+// The first screen's Daily entry keeps clear of the five controls of the first screen, and
+// the daily screen's controls all fit the column and keep clear of each other.
+TEST_P(WindowShape, DailyEntryAndDailyScreenKeepClearOfTheOtherControls) {
+    const Shape shape = GetParam();
+    app::App a(ShapeOptions(shape, "shape-daily"));
+    ASSERT_TRUE(a.ok()) << a.error();
+    std::ostringstream out, err;
+    app::ScriptDriver driver(a, out, err);
+    ASSERT_EQ(driver.RunLine("wait 2.5"), app::ScriptDriver::kOk);
+    engine::Engine& eng = a.engine();
+    const ScreenRect column = eng.Column();
+    auto rectOf = [&](const std::string& name) {
+        engine::Node* n = eng.FindShownMember(name);
+        EXPECT_NE(n, nullptr) << name << " is not shown";
+        return n ? eng.NodeScreenRect(*n) : ScreenRect{};
+    };
+    auto inColumn = [&](const std::string& what, const ScreenRect& r) {
+        EXPECT_GE(r.x, column.x - 0.5f) << what << " " << Text(r);
+        EXPECT_LE(r.x + r.w, column.x + column.w + 0.5f) << what << " " << Text(r);
+        EXPECT_GE(r.y, -0.5f) << what << " " << Text(r);
+        EXPECT_LE(r.y + r.h, shape.h + 0.5f) << what << " " << Text(r);
+    };
+    for (const char* entry : {"FDailyBtn", "FDailyBtnTxt"}) {
+        const ScreenRect daily = rectOf(entry);
+        inColumn(entry, daily);
+        for (const char* other : {"FContinueBtn", "FNewGameBtn", "FTutorialBtn", "FMoreGameBtn",
+                                  "FSettingBtn", "FScoreTxt"}) {
+            const ScreenRect r = rectOf(other);
+            EXPECT_FALSE(Overlap(daily, r))
+                << entry << " " << Text(daily) << " over " << other << " " << Text(r);
+        }
+    }
+
+    ASSERT_EQ(driver.RunLine("tap FDailyBtn"), app::ScriptDriver::kOk);
+    ASSERT_EQ(driver.RunLine("wait 0.5"), app::ScriptDriver::kOk);
+    std::vector<std::string> names = {"DailyBackBtn", "DailyTodayTxt", "DailyStreakTxt",
+                                      "DailyBestTxt", "DailyPlayBtn"};
+    for (int i = 0; i < 30; ++i) names.push_back("DailyDay" + std::to_string(i));
+    std::vector<ScreenRect> rects;
+    for (const auto& n : names) {
+        rects.push_back(rectOf(n));
+        inColumn(n, rects.back());
+    }
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = i + 1; j < rects.size(); ++j)
+            EXPECT_FALSE(Overlap(rects[i], rects[j]))
+                << names[i] << " " << Text(rects[i]) << " over " << names[j] << " "
+                << Text(rects[j]);
 }
 
 std::string ShapeName(const ::testing::TestParamInfo<Shape>& info) {

@@ -29,7 +29,7 @@
 #include "screens/keys.h"
 #include "screens/ui_manager.h"
 #include "services/log_manager.h"
-#include "solver.h"
+#include "content/solver.h"
 #include "sound/sound_manager.h"
 
 namespace board_test {

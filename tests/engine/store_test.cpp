@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,16 +11,21 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/folder_lock.h"
 #include "engine/log.h"
 #include "recorded.h"
 
@@ -97,7 +103,7 @@ TEST_F(StoreTest, ValuesSurviveReopenInReadableSortedFile) {
     EXPECT_EQ(Read(file_),
               "# tessadot store 1: key=value per line\n"
               "HintHasShow0_5=2147483647\n_IsDeveloper=0\ngameTimes=-2147483648\n"
-              "isLogEnable=-1\nlevelPass312=1\ntotalScore=135\n# end\n");
+              "isLogEnable=-1\nlevelPass312=1\ntotalScore=135\n# end crc32 465da24a\n");
     // The copy before the last write is kept.
     EXPECT_NE(Read(store.BackupFile()).find("totalScore=120\n"), std::string::npos);
     EXPECT_TRUE(rec_.TakeLog().empty());
@@ -219,7 +225,8 @@ TEST_F(StoreTest, DamagedMainFileFallsBackToBackup) {
         return Read(file_);
     };
     const std::string full = prepare();
-    ASSERT_EQ(full, "# tessadot store 1: key=value per line\na=1\nb=2\nc=345\n# end\n");
+    ASSERT_EQ(full,
+              "# tessadot store 1: key=value per line\na=1\nb=2\nc=345\n# end crc32 d02270c8\n");
     const size_t afterC3 = full.find("c=3") + 3;
     const size_t beforeEnd = full.find("# end");
 
@@ -267,7 +274,7 @@ TEST_F(StoreTest, DamagedMainFileFallsBackToBackup) {
         Store store(file_, log_);
         EXPECT_EQ(store.GetInt("c", 0), c.wantC);
         EXPECT_TRUE(rec_.TakeLog().empty());
-        EXPECT_NE(Read(store.BackupFile()).find("c=300\n# end\n"), std::string::npos);
+        EXPECT_NE(Read(store.BackupFile()).find("c=300\n# end crc32 "), std::string::npos);
     }
 }
 
@@ -685,11 +692,12 @@ TEST_F(StoreTest, UnreadableMainFileLoadsTheBackupAndIsKeptAside) {
 }
 
 TEST_F(StoreTest, DamagedFileIsReportedInAFewLinesWithoutItsContent) {
-    // Ten megabytes of lines that do not read, each carrying a terminal escape.
+    // As many lines that do not read as the size limit lets in, each carrying a terminal
+    // escape.
     std::string text = "# tessadot store 1: key=value per line\ngood=1\n";
     const std::string junk = "\x1b[31mHOSTILE junk line without an equals sign, padded......\n";
     size_t bad = 0;
-    for (; text.size() < 10u << 20; ++bad) text += junk;
+    for (; text.size() + junk.size() + 6 <= Store::kMaxFileBytes; ++bad) text += junk;
     text += "# end\n";
     Write(file_, text);
     Store store(file_, log_);
@@ -724,7 +732,8 @@ TEST_F(StoreTest, DuplicateKeysAndLinesAfterTheEndAreReportedOnce) {
     Store again(file_, log_);
     EXPECT_EQ(again.All().size(), 2u);
     EXPECT_TRUE(rec_.TakeLog().empty());
-    EXPECT_EQ(Read(file_), "# tessadot store 1: key=value per line\na=5\nb=4\n# end\n");
+    EXPECT_EQ(Read(file_),
+              "# tessadot store 1: key=value per line\na=5\nb=4\n# end crc32 48b366c3\n");
 }
 
 TEST_F(StoreTest, TemporaryCopiesOfGoneProcessesAreRemoved) {
@@ -740,6 +749,465 @@ TEST_F(StoreTest, TemporaryCopiesOfGoneProcessesAreRemoved) {
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(other));
+}
+
+// A store as the game leaves it after a few actions: the main file and its backup, one
+// write older (the last action passed a level and changed a few counters).
+struct RealStore {
+    std::string main, bak;
+    std::map<std::string, int32_t> mainValues, bakValues;
+};
+
+RealStore MakeRealStore(const fs::path& dir) {
+    const fs::path file = dir / "progress.txt";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Log quiet;
+    {
+        Store store(file, quiet);
+        Store::Batch batch(&store);
+        for (const auto& [k, v] :
+             std::vector<std::pair<std::string, int32_t>>{{"hasSeenTutorial", 1},
+                                                          {"isSoundOn", 1},
+                                                          {"isMusicOn", 0},
+                                                          {"isLogEnable", 1},
+                                                          {"levelPass00", 1},
+                                                          {"levelPass01", 1},
+                                                          {"levelPass02", 1},
+                                                          {"levelPass03", 1},
+                                                          {"levelPass04", 1},
+                                                          {"hasPassedNum0", 5},
+                                                          {"totalScore", 2135},
+                                                          {"gameTimes", 17},
+                                                          {"HintHasShow0_3", 1},
+                                                          {"mapNum", 0},
+                                                          {"levelNum", 5},
+                                                          {"starNum", -1}})
+            store.SetInt(k, v);
+    }
+    {
+        Store store(file, quiet);
+        Store::Batch batch(&store);
+        store.SetInt("levelPass05", 1);
+        store.SetInt("hasPassedNum0", 6);
+        store.SetInt("totalScore", 2270);
+        store.SetInt("gameTimes", 18);
+        store.SetInt("levelNum", 6);
+    }
+    RealStore r;
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    r.main = read(file);
+    r.bak = read(fs::path(file.string() + ".bak"));
+    Store m(file, quiet);
+    for (const auto& [k, v] : m.All()) r.mainValues[k] = v;
+    fs::remove(file);
+    Store b(file, quiet);
+    for (const auto& [k, v] : b.All()) r.bakValues[k] = v;
+    return r;
+}
+
+// The file as an older game wrote it: the same lines, closed by a bare "# end".
+std::string WithoutSum(const std::string& text) {
+    const size_t end = text.rfind("# end");
+    return text.substr(0, end) + "# end\n";
+}
+
+TEST(StoreDamage, EveryBitFlipAndCutKeepsWhatTheBackupHeld) {
+    // Thousands of loads and writes: a memory-backed folder keeps the syncs cheap.
+    const fs::path root =
+        fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::path(::testing::TempDir());
+    const fs::path dir = root / ("td_store_flips_" + std::to_string(::getpid()));
+    const RealStore real = MakeRealStore(dir);
+    ASSERT_EQ(real.bakValues.size(), 16u);
+    ASSERT_EQ(real.mainValues.size(), 17u);
+    const fs::path file = dir / "progress.txt";
+    const fs::path backup = dir / "progress.txt.bak";
+
+    for (const bool old : {false, true}) {
+        const std::string main = old ? WithoutSum(real.main) : real.main;
+        const std::string bak = old ? WithoutSum(real.bak) : real.bak;
+        struct Damage {
+            std::string text;
+            size_t from, to;  // the bytes of the original that changed
+        };
+        std::vector<Damage> damages;
+        for (size_t bit = 0; bit < main.size() * 8; ++bit) {
+            std::string text = main;
+            text[bit / 8] = static_cast<char>(text[bit / 8] ^ (1 << (bit % 8)));
+            damages.push_back({text, bit / 8, bit / 8 + 1});
+        }
+        for (size_t cut = 0; cut < main.size(); ++cut)
+            damages.push_back({main.substr(0, cut), cut, main.size()});
+
+        size_t unreported = 0, repaired = 0;
+        for (const Damage& d : damages) {
+            for (const fs::path& p : {file, backup}) fs::remove(p);
+            {
+                std::ofstream(file, std::ios::binary) << d.text;
+                std::ofstream(backup, std::ios::binary) << bak;
+            }
+            Recorder rec;
+            Log log(false, rec.LogSink());
+            std::map<std::string, int32_t> loaded;
+            {
+                Store store(file, log);
+                for (const auto& [k, v] : store.All()) loaded[k] = v;
+                store.SetInt("probe", 1);  // one write
+            }
+            const bool reported = !rec.TakeLog().empty();
+            Log quiet;
+            Store again(file, quiet);
+            std::map<std::string, int32_t> held;
+            for (const auto& [k, v] : again.All()) held[k] = v;
+            fs::remove(file);
+            Store backupAlone(file, quiet);  // what the backup now holds
+
+            // Which key's line the damage touched, in the original file.
+            auto touched = [&](const std::string& key) {
+                const size_t at = main.find("\n" + key + "=");
+                if (at == std::string::npos) return false;
+                const size_t end = main.find('\n', at + 1);
+                return d.from <= end && d.to > at + 1;
+            };
+            for (const auto& [key, was] : real.bakValues) {
+                SCOPED_TRACE((old ? "old file, " : "") + std::string("byte ") +
+                             std::to_string(d.from) + (d.to == main.size() ? " cut" : " flipped") +
+                             ", key " + key);
+                ASSERT_TRUE(held.count(key));
+                ASSERT_TRUE(backupAlone.HasKey(key));
+                // An old file cannot tell a changed digit; a checked one always can.
+                if (old && touched(key)) continue;
+                const int32_t newer = real.mainValues.at(key);
+                EXPECT_TRUE(held[key] == was || held[key] == newer) << held[key];
+                const int32_t kept = backupAlone.GetInt(key, INT32_MIN);
+                EXPECT_TRUE(kept == was || kept == newer) << kept;
+            }
+            if (!old && loaded != real.mainValues && !reported) ++unreported;
+            // A single flipped bit in the key lines of a checked file is found and undone:
+            // the last write is kept whole.
+            const size_t body = main.find('\n') + 1, end = main.rfind("# end");
+            if (!old && d.to == d.from + 1 && d.from >= body && d.from + 1 < end) {
+                EXPECT_EQ(loaded, real.mainValues) << "flipped byte " << d.from;
+                ++repaired;
+            }
+        }
+        // With the checksum, nothing the load lost or changed goes unsaid.
+        if (!old) {
+            EXPECT_EQ(unreported, 0u);
+            // Every bit of every key line but the last line end was tried.
+            EXPECT_EQ(repaired, 8 * (main.rfind("# end") - 1 - (main.find('\n') + 1)));
+        }
+    }
+    fs::remove_all(dir);
+}
+
+TEST_F(StoreTest, DamagedHeaderAndOtherEncodingsKeepTheLastWrite) {
+    const RealStore real = MakeRealStore(dir_);
+    const std::string body = real.main.substr(real.main.find('\n') + 1);
+    auto utf16 = [](const std::string& text, bool little, bool bom) {
+        std::string out = bom ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+        for (char c : text) {
+            if (!little) out += '\0';
+            out += c;
+            if (little) out += '\0';
+        }
+        return out;
+    };
+    std::string crOnly = real.main;
+    std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+    std::string flipped = real.main;
+    flipped[2] = static_cast<char>(flipped[2] ^ 0x04);  // "# tessadot" -> "# pessadot"
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* report;
+    };
+    const std::vector<Case> cases = {
+        {"a flipped bit in the header", flipped, "has a damaged header"},
+        {"no header at all", body, "has a damaged header"},
+        {"old file, no header", WithoutSum(body), "has a damaged header"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + real.main, "starts with a byte-order mark"},
+        {"UTF-16LE", utf16(real.main, true, true), "is UTF-16"},
+        {"UTF-16BE", utf16(real.main, false, true), "is UTF-16"},
+        {"UTF-16LE without a mark", utf16(real.main, true, false), "is UTF-16"},
+        {"UTF-16BE without a mark", utf16(real.main, false, false), "is UTF-16"},
+        {"CR line ends", crOnly, "ends its lines with CR alone"},
+        {"CR LF line ends", std::regex_replace(real.main, std::regex("\n"), "\r\n"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(file_, c.text);
+        Write(fs::path(file_.string() + ".bak"), real.bak);
+        {
+            Store store(file_, log_);
+            const auto all = store.All();
+            std::map<std::string, int32_t> loaded(all.begin(), all.end());
+            EXPECT_EQ(loaded, real.mainValues);  // the last write, not the backup's
+            auto log = rec_.TakeLog();
+            if (c.report) {
+                ASSERT_EQ(log.size(), 1u);
+                EXPECT_NE(log[0].find(c.report), std::string::npos) << log[0];
+            } else {
+                EXPECT_TRUE(log.empty());
+            }
+            store.SetInt("probe", 1);
+        }
+        EXPECT_EQ(Read(fs::path(file_.string() + ".bak")), c.report ? real.bak : c.text);
+        Store again(file_, log_);
+        EXPECT_EQ(again.GetInt("levelPass05", 0), 1);
+        EXPECT_TRUE(rec_.TakeLog().empty());
+    }
+}
+
+TEST_F(StoreTest, FileOverTheSizeLimitIsRefusedAndTheBackupLoads) {
+    const RealStore real = MakeRealStore(dir_);
+    // Valid keys all the way: a file this size could only be damage or a planted file.
+    std::string big = real.main.substr(0, real.main.rfind("# end"));
+    for (int i = 0; big.size() <= Store::kMaxFileBytes; ++i)
+        big += "k" + std::to_string(i) + "=1\n";
+    big += "# end\n";
+    Write(file_, big);
+    {
+        Store store(file_, log_);
+        const auto all = store.All();
+        std::map<std::string, int32_t> loaded(all.begin(), all.end());
+        EXPECT_EQ(loaded, real.bakValues);
+        auto log = rec_.TakeLog();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("cannot be read (it is larger than 1 MiB: " +
+                              std::to_string(big.size()) + " bytes); loaded backup"),
+                  std::string::npos)
+            << log[0];
+        store.SetInt("probe", 1);
+    }
+    // Kept aside, not overwritten: it may be someone's file.
+    EXPECT_EQ(fs::file_size(file_.string() + ".unreadable"), big.size());
+    Store again(file_, log_);
+    EXPECT_EQ(again.GetInt("probe", 0), 1);
+    EXPECT_EQ(again.GetInt("levelPass04", 0), 1);
+}
+
+TEST_F(StoreTest, AFileSizeLimitFailsTheWriteInsteadOfKillingTheGame) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit r{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+        Recorder rec;
+        Log log(false, rec.LogSink());
+        Store store(file_, log);
+        store.SetInt("aLongEnoughKeyToPassTheLimit", 1);
+        store.SetInt("anotherLongKeyToPassTheLimit", 2);
+        const auto lines = rec.TakeLog();
+        const bool said = lines.size() == 1 &&
+                          lines[0].find("cannot write " + file_.string()) != std::string::npos &&
+                          lines[0].find("File too large") != std::string::npos;
+        ::_exit(said && store.GetInt("anotherLongKeyToPassTheLimit", 0) == 2 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(StoreTest, OneCopyOfTheGameHoldsTheFolderUntilItGoes) {
+    using engine::FolderLock;
+    FolderLock first;
+    std::string error;
+    ASSERT_TRUE(first.Acquire(dir_, log_, error)) << error;
+    EXPECT_TRUE(first.held());
+    {
+        FolderLock second;
+        EXPECT_FALSE(second.Acquire(dir_, log_, error));
+        EXPECT_NE(error.find("another copy of the game is already playing from " + dir_.string()),
+                  std::string::npos)
+            << error;
+    }
+    first.Release();
+    error.clear();
+    FolderLock third;
+    EXPECT_TRUE(third.Acquire(dir_, log_, error)) << error;
+    third.Release();
+
+    // A copy killed outright lets the next one in.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        Log quiet;
+        FolderLock lock;
+        std::string why;
+        const char ok = lock.Acquire(dir_, quiet, why) && lock.held() ? 'y' : 'n';
+        if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    EXPECT_EQ(ok, 'y');
+    FolderLock blocked;
+    EXPECT_FALSE(blocked.Acquire(dir_, log_, error));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(blocked.Acquire(dir_, log_, error)) << error;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(StoreTest, ALinkAtTheLockIsNeverFollowed) {
+    using engine::FolderLock;
+    const fs::path victim = dir_ / "victim.txt";
+    Write(victim, "untouched\n");
+    fs::create_symlink(victim, dir_ / FolderLock::kFileName);
+    FolderLock lock;
+    std::string error;
+    EXPECT_TRUE(lock.Acquire(dir_, log_, error));  // the game still plays
+    EXPECT_FALSE(lock.held());
+    const auto log = rec_.TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("symbolic link"), std::string::npos) << log[0];
+    EXPECT_EQ(Read(victim), "untouched\n");
+}
+
+// With the writer thread, the end of a batch returns while its file work is still to do;
+// the files the writer leaves hold whole batches in the order they ended, and each
+// batch's after-commit work runs once its batch is on the disk.
+TEST_F(StoreTest, WriterThreadTakesTheFileWorkAndKeepsTheOrder) {
+    Store store(file_, log_);
+    store.StartWriter();
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false, writing = false;
+    std::vector<std::pair<std::string, int32_t>> seen;  // batch number on disk at each write
+    store.SetWriteHookForTesting([&](Store::WriteStep step) {
+        std::unique_lock<std::mutex> lock(m);
+        if (step == Store::WriteStep::TempSynced && !release) {
+            writing = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+        }
+        if (step == Store::WriteStep::Durable) {
+            Log quiet;
+            for (const auto& kv : Store(file_, quiet).All()) seen.push_back(kv);
+            seen.emplace_back("|", 0);
+        }
+    });
+    std::vector<std::string> after;  // what the after-commit work found on the disk
+    auto batch = [&](int n) {
+        Store::Batch b(&store);
+        store.SetInt("first" + std::to_string(n), n);
+        store.SetInt("second" + std::to_string(n), n);
+        store.RunAfterCommit([&, n] {
+            Log quiet;
+            after.push_back(
+                std::to_string(n) + ":" +
+                std::to_string(Store(file_, quiet).GetInt("second" + std::to_string(n), 0)));
+        });
+    };
+    batch(1);
+    {
+        // The first write is held inside its file work, and the batches still end at once.
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return writing; }));
+    }
+    batch(2);
+    batch(3);
+    EXPECT_EQ(store.GetInt("second3", 0), 3);  // reads see every ended batch at once
+    EXPECT_TRUE(after.empty());
+    {
+        std::lock_guard<std::mutex> lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    store.Flush();
+    EXPECT_EQ(after, (std::vector<std::string>{"1:1", "2:2", "3:3"}));
+    // Every state the disk went through held whole batches, and never a later one
+    // without the earlier ones.
+    std::map<std::string, int32_t> state;
+    for (const auto& [k, v] : seen) {
+        if (k != "|") {
+            state[k] = v;
+            continue;
+        }
+        for (int n = 1; n <= 3; ++n) {
+            const bool has = state.count("first" + std::to_string(n)) > 0;
+            EXPECT_EQ(has, state.count("second" + std::to_string(n)) > 0) << "batch " << n;
+            if (n > 1 && has) {
+                EXPECT_TRUE(state.count("first" + std::to_string(n - 1)));
+            }
+        }
+        state.clear();
+    }
+    store.SetWriteHookForTesting(nullptr);
+    Store again(file_, log_);
+    EXPECT_EQ(again.All().size(), 6u);
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(StoreTest, AStoreGoingAwayWaitsForItsWriterThread) {
+    for (int round = 0; round < 20; ++round) {
+        {
+            Store store(file_, log_);
+            store.StartWriter();
+            Store::Batch b(&store);
+            store.SetInt("round", round);
+            store.SetInt("also", round);
+        }  // the batch ends, then the store goes at once
+        Store again(file_, log_);
+        ASSERT_EQ(again.GetInt("round", -1), round);
+        ASSERT_EQ(again.GetInt("also", -1), round);
+    }
+    EXPECT_TRUE(rec_.TakeLog().empty());
+}
+
+TEST_F(StoreTest, KillsDuringTheWriterThreadsWorkKeepEachBatchWhole) {
+    std::mt19937 rng(7);
+    int laterThanFlushed = 0;
+    for (int kill = 0; kill < 30; ++kill) {
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(report[0]);
+            Log quiet;
+            Store store(file_, quiet);
+            store.StartWriter();
+            // Slow enough for kills to land between the steps of a write.
+            store.SetWriteHookForTesting([](Store::WriteStep) { ::usleep(300); });
+            for (int32_t n = store.GetInt("x", 0) + 1;; ++n) {
+                {
+                    Store::Batch b(&store);
+                    store.SetInt("x", n);
+                    store.SetInt("y", n);
+                }
+                if (n % 5 == 0) {
+                    store.Flush();  // from here on, n must survive
+                    if (::write(report[1], &n, sizeof n) != sizeof n) ::_exit(1);
+                }
+            }
+        }
+        ::close(report[1]);
+        ::usleep(std::uniform_int_distribution<int>(2000, 30000)(rng));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        int32_t flushed = 0, n = 0;
+        while (::read(report[0], &n, sizeof n) == sizeof n) flushed = n;
+        ::close(report[0]);
+        Log quiet;
+        Store loaded(file_, quiet);
+        const int32_t x = loaded.GetInt("x", 0), y = loaded.GetInt("y", 0);
+        ASSERT_EQ(x, y) << "kill " << kill << ": a batch was cut in two";
+        ASSERT_GE(x, flushed) << "kill " << kill << ": a flushed batch was lost";
+        laterThanFlushed += x > flushed;
+    }
+    // The kills did land while batches were still waiting for the writer.
+    EXPECT_GT(laterThanFlushed, 0);
 }
 
 }  // namespace

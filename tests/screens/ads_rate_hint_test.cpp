@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,7 +33,7 @@
 #include "services/interstitial_ads_manager.h"
 #include "services/log_manager.h"
 #include "services/mediation_ads_manager.h"
-#include "solver.h"
+#include "content/solver.h"
 
 namespace {
 
@@ -259,6 +263,114 @@ TEST_F(Game, ADeveloperDeviceShowsNoAdvertAndRestartsTheClock) {
     EXPECT_FALSE(Shown("HouseAdView"));
     EXPECT_FALSE(HasPrefix(t.ads, "Show "));
     EXPECT_TRUE(t.events.empty()) << "a developer device sends no events";
+}
+
+// One action, one durable write, and the action's event line reaches the analytics file
+// only after that write: a kill in between never leaves an event for progress that is not
+// on the disk.
+TEST_F(Game, EachActionSavesOnceBeforeItsEventLine) {
+    struct Case {
+        const char* what;
+        const char* fill;
+        int map, level;
+        const char* event;
+        std::vector<const char*> keys;  // on the disk after the one write
+        std::function<void()> act;
+        std::function<void()> setUp = [] {};
+    };
+    const std::vector<Case> cases = {
+        {"the sound switch",
+         "always",
+         0,
+         0,
+         "ClickSoundBtn",
+         {"isSoundOn"},
+         [this] { Ui().ClickSoundBtn(); }},
+        {"the music switch",
+         "always",
+         0,
+         0,
+         "ClickMusicBtn",
+         {"isMusicOn"},
+         [this] { Ui().ClickMusicBtn(); }},
+        {"a first hint press with no advert loaded",
+         "never",
+         0,
+         0,
+         "InterstitialNotLoaded",
+         {"HintHasShow0_0", "InterstitialNotLoadedTimes"},
+         [this] { Ui().ClickHintBtn(); }},
+        {"an advert step with no advert loaded",
+         "never",
+         0,
+         0,
+         "InterstitialNotLoaded",
+         {"InterstitialNotLoadedTimes"},
+         [this] { InterstitialAdsManager::instance->TryToShowInterstitial(); }},
+        {"a rating",
+         "always",
+         0,
+         7,
+         "StarRate",
+         {"starNum"},
+         [this] {
+             auto& r = *Ui().RateDialogCover->GetBehaviour<game::RateDialog>();
+             r.StarNum = 2;
+             r.ConfirmSetStar();
+         }},
+        {"the tutorial's last rule page",
+         "always",
+         0,
+         0,
+         "TutorialFinished",
+         {"hasSeenTutorial"},
+         [this] {
+             Ui().RuleImgNum = static_cast<int32_t>(Ui().RuleImgs.size()) - 1;
+             Ui().ClickRuleOkBtn();
+         },
+         [this] { app_->store().SetInt("hasSeenTutorial", 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.map, c.level, {}, c.fill);
+        const fs::path events = app_->dataDir() / "analytics.jsonl";
+        const std::string quoted = std::string("\"") + c.event + "\"";
+        auto eventLines = [&] {
+            std::ifstream in(events);
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            size_t n = 0;
+            for (size_t at = text.find(quoted); at != std::string::npos;
+                 at = text.find(quoted, at + 1))
+                ++n;
+            return n;
+        };
+        c.setUp();
+        const size_t before = eventLines();
+        struct Write {
+            size_t eventLines;
+            std::vector<std::pair<std::string, int32_t>> stored;
+        };
+        std::vector<Write> writes;
+        app_->store().SetWriteHookForTesting([&](engine::Store::WriteStep step) {
+            if (step != engine::Store::WriteStep::Durable) return;
+            engine::Log quiet;
+            writes.push_back({eventLines(), engine::Store(app_->store().File(), quiet).All()});
+        });
+        c.act();
+        app_->store().SetWriteHookForTesting(nullptr);
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].eventLines, before) << "the event line went first";
+        EXPECT_EQ(eventLines(), before + 1);
+        for (const char* key : c.keys) {
+            const auto& s = writes[0].stored;
+            EXPECT_TRUE(std::any_of(s.begin(), s.end(), [&](const auto& kv) {
+                return kv.first == key && kv.second == Key(key, INT32_MIN);
+            })) << key;
+        }
+        d_.reset();
+        app_.reset();
+        game::LogManager::ResetForTests();
+    }
 }
 
 // ---- the shown advert ---------------------------------------------------------------------------

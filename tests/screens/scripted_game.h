@@ -25,7 +25,7 @@
 #include "engine/store.h"
 #include "platform/backend/recorder.h"
 #include "screens/ui_manager.h"
-#include "solver.h"
+#include "content/solver.h"
 
 namespace scripted {
 

@@ -7,11 +7,12 @@
 #include <sstream>
 #include <thread>
 
+#include "catalogue.h"
+#include "content/generator.h"
+#include "content/grader.h"
 #include "content/hint_data.h"
 #include "content/map_data.h"
-#include "generator.h"
-#include "grader.h"
-#include "solver.h"
+#include "content/solver.h"
 
 namespace {
 
@@ -84,13 +85,13 @@ TEST(CatalogueSolver, EveryBoardCanBeSolvedByReasoningAlone) {
 }
 
 TEST(CatalogueSolver, EffortRisesWithinEachGroupOfEqualRootCount) {
-    const auto& specs = levels::MapSpecs();
+    const auto& recipes = levels::MapRecipes();
     for (int m = 0; m < 10; ++m) {
         std::map<int, uint64_t> last;  // root count -> effort of the previous level
         for (int l = 0; l < 20; ++l) {
             if (IsFixed(m, l)) continue;
             const uint64_t e = levels::Effort(BoardOf(m, l));
-            const int roots = specs[m].roots[l];
+            const int roots = recipes[m].roots[l];
             if (last.count(roots)) {
                 EXPECT_GE(e, last[roots]) << "map " << m << " level " << l;
             }
@@ -155,7 +156,7 @@ TEST(LevelGenerator, KeepsOnlyBoardsThatReasoningSolves) {
             EXPECT_EQ(lv.effort, g.work);
             EXPECT_EQ(levels::Solve(b).solutions, 1);
             EXPECT_TRUE(levels::CheckLevelFigures(m, l, lv.nums, lv.colors, lv.hints).empty());
-            const int roots = levels::MapSpecs()[m].roots[l];
+            const int roots = levels::MapRecipes()[m].roots[l];
             if (last.count(roots)) {
                 EXPECT_GE(lv.effort, last[roots]);
             }

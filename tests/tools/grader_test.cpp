@@ -1,6 +1,6 @@
 // The grader on boards whose answer is known by hand, and against a plain second reading of
 // its three rules on random small boards.
-#include "grader.h"
+#include "content/grader.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "solver.h"
+#include "content/solver.h"
 
 namespace {
 

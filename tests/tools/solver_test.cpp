@@ -1,5 +1,5 @@
 // The level solver on tiny boards, cross-checked against brute force.
-#include "solver.h"
+#include "content/solver.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include "screens/keys.h"
 #include "screens/level_btn.h"
 #include "screens/ui_manager.h"
-#include "solver.h"
+#include "content/solver.h"
 
 namespace autoplay {
 

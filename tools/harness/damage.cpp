@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,10 @@ struct Case {
     bool asNobody = false;    // run without root, so permissions bite
     bool fullDisk = false;    // the folder is a small full file system
     bool folderCase = false;  // counts as a damaged folder rather than a file
+    // The backup is intact: every key it holds must still be held. `exact`: with the
+    // value the backup or the main file held (or more, for a counter the board raised).
+    bool backupHeld = false;
+    bool exact = true;
 };
 
 // What a child run saw, sent back through a pipe.
@@ -84,7 +89,7 @@ Outcome RunChild(const fs::path& dir, bool asNobody, rlim_t sizeLimit) {
             if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(90);
         }
         if (sizeLimit) {
-            ::signal(SIGXFSZ, SIG_IGN);
+            // SIGXFSZ is left as it is: the game itself must survive the limit.
             rlimit r{sizeLimit, sizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &r);
         }
@@ -173,6 +178,14 @@ class Runner {
         MakeRealFolder(real);
         realMain_ = Read(real / "progress.txt");
         realBak_ = Read(real / "progress.txt.bak");
+        {
+            engine::Log quiet;
+            for (const auto& [k, v] : engine::Store(real / "progress.txt", quiet).All())
+                mainValues_[k] = v;
+            fs::remove(real / "progress.txt");
+            for (const auto& [k, v] : engine::Store(real / "progress.txt", quiet).All())
+                bakValues_[k] = v;
+        }
         realSettings_ =
             "# tessadot settings 1: key=value per line\n"
             "moreGamesUrl=https://example.org/our-games\n"
@@ -321,6 +334,56 @@ class Runner {
         Add({"lines after the end", [=, this](const fs::path& d) {
                  Write(main(d), realMain_ + "levelNum=5\n" + kMarker + "\n");
              }});
+        // The main file damaged and its backup intact: nothing the backup holds is lost.
+        // An older game's files (no checksum) too, where a changed digit cannot be seen.
+        auto withoutSum = [](const std::string& text) {
+            return text.substr(0, text.rfind("# end")) + "# end\n";
+        };
+        for (const bool old : {false, true}) {
+            const std::string mainText = old ? withoutSum(realMain_) : realMain_;
+            const std::string bakText = old ? withoutSum(realBak_) : realBak_;
+            const std::string tag = old ? "old progress.txt" : "progress.txt";
+            auto damaged = [=](std::string text) {
+                return [=](const fs::path& d) {
+                    Write(d / "progress.txt", text);
+                    Write(d / "progress.txt.bak", bakText);
+                };
+            };
+            const size_t stride = static_cast<size_t>(o_.offsetStride);
+            for (size_t at = old ? stride / 2 : 0; at < mainText.size(); at += stride) {
+                std::string text = mainText;
+                text[at] = static_cast<char>(text[at] ^ (1 << (at % 8)));
+                Case c{tag + " bit " + std::to_string(at % 8) + " of byte " + std::to_string(at) +
+                           " flipped",
+                       damaged(text), false};
+                c.backupHeld = true;
+                c.exact = !old;
+                Add(c);
+            }
+            for (size_t at = 1; !old && at < mainText.size(); at += stride * 3) {
+                Case c{tag + " cut at byte " + std::to_string(at) + ", backup kept",
+                       damaged(mainText.substr(0, at)), at + 1 < mainText.size()};
+                c.backupHeld = true;
+                Add(c);
+            }
+            std::string crOnly = mainText;
+            for (char& ch : crOnly)
+                if (ch == '\n') ch = '\r';
+            std::string utf16;
+            for (char ch : mainText) (utf16 += ch) += '\0';
+            const std::pair<std::string, std::string> encodings[] = {
+                {"a damaged header", "#\x01" + mainText.substr(2)},
+                {"a byte-order mark", "\xEF\xBB\xBF" + mainText},
+                {"UTF-16", "\xFF\xFE" + utf16},
+                {"CR line ends", crOnly},
+            };
+            for (const auto& [what, text] : encodings) {
+                Case c{tag + " with " + what, damaged(text)};
+                c.backupHeld = true;
+                c.exact = !old;
+                Add(c);
+            }
+        }
         // Folders.
         Add({"a read-only folder",
              [=, this](const fs::path& d) {
@@ -382,8 +445,8 @@ class Runner {
                 r_.fullDisk = "a 512 KiB tmpfs filled to the last byte";
             } else {
                 r_.fullDisk =
-                    "no mount allowed here: a file size limit (RLIMIT_FSIZE, SIGXFSZ "
-                    "ignored) makes every write fail";
+                    "no mount allowed here: a file size limit (RLIMIT_FSIZE) makes every "
+                    "write fail";
                 sizeLimit = 64;
             }
         }
@@ -428,6 +491,7 @@ class Runner {
                 problems.push_back("echoed the file: " + line);
         }
         if (c.report && out.reports.empty()) problems.push_back("said nothing about it");
+        if (c.backupHeld && out.exitCode == 0) CheckBackupKept(out.held, c.exact, problems);
         if (out.reports.size() > 8)
             problems.push_back("said " + std::to_string(out.reports.size()) + " lines about it");
         if (fs::exists(victim_) && Read(victim_) != victimBefore)
@@ -453,6 +517,27 @@ class Runner {
         fs::remove_all(dir);
     }
 
+    // Every key the intact backup held is held still: the game never deletes a key.
+    void CheckBackupKept(const std::map<std::string, int32_t>& held, bool exact,
+                         std::vector<std::string>& problems) {
+        for (const auto& [key, was] : bakValues_) {
+            auto it = held.find(key);
+            if (it == held.end()) {
+                problems.push_back("lost " + key + ", which the backup held");
+                continue;
+            }
+            // The board it played moves the level and raises the counters.
+            if (!exact || key == "mapNum" || key == "levelNum") continue;
+            const int32_t newer = mainValues_.count(key) ? mainValues_.at(key) : was;
+            const bool ok = it->second == was || it->second == newer ||
+                            (IsGrowingKey(key) && it->second >= std::min(was, newer));
+            if (!ok)
+                problems.push_back(key + " is " + std::to_string(it->second) +
+                                   ", the backup held " + std::to_string(was) +
+                                   " and the main file " + std::to_string(newer));
+        }
+    }
+
     // The main file now loads without a word and holds what the game held.
     void CheckClean(const fs::path& dir, const std::map<std::string, int32_t>& held,
                     std::vector<std::string>& problems) {
@@ -475,6 +560,7 @@ class Runner {
     DamageReport& r_;
     fs::path base_, victim_;
     std::string realMain_, realBak_, realSettings_;
+    std::map<std::string, int32_t> mainValues_, bakValues_;
     std::vector<Case> cases_;
 };
 

@@ -107,6 +107,8 @@ class Player {
         Session s(ao);
         s_ = &s;
         if (!s.ok()) return Say("error start " + s.app().error()), 3;
+        // As a window run does: batches are written on the store's writer thread.
+        s.app().store().StartWriter();
         if (o_.slowWrites)
             s.app().store().SetWriteHookForTesting([this](engine::Store::WriteStep step) {
                 // The step is said first, so a kill in the pause is known to be mid-write.
@@ -139,6 +141,12 @@ class Player {
             if (n <= 0) return;
             done += static_cast<size_t>(n);
         }
+    }
+
+    // An action is complete once its save is on the disk: the writer thread's work too.
+    void Done(const std::string& line) {
+        s_->app().store().Flush();
+        Say("done " + line);
     }
 
     Keys Snapshot() {
@@ -183,6 +191,7 @@ class Player {
         game::GameManager* gm = Session::Gm();
         if (!Session::BoardPlayable()) throw Failure{"no board to play"};
         if (!AnswerPrompt()) throw Failure{"a cover over the board stayed"};
+        if (Pick(4) == 0) PressHint();
         // What the finish must leave, worked out from the progress before it.
         Keys all;
         for (const auto& [k, v] : s_->app().store().All()) all[k] = v;
@@ -211,7 +220,7 @@ class Player {
             throw Failure{"map " + std::to_string(map) + " level " + std::to_string(level) +
                           " did not finish (" +
                           (played ? "the solution did not finish it" : s_->lastError()) + ")"};
-        Say("done finish " + Text(Snapshot()));
+        Done("finish " + Text(Snapshot()));
         // The score count-up, an advert when one is due, then the next button.
         if (!s_->WaitForNext()) throw Failure{"the next button never showed"};
         const int what = Pick(10);
@@ -235,7 +244,7 @@ class Player {
         after["levelNum"] = k;
         Say("begin choose " + Text(Normal(after)));
         s_->Must("tap " + btn);
-        Say("done choose " + Text(Snapshot()));
+        Done("choose " + Text(Snapshot()));
         if (!s_->WaitFor([] { return Session::BoardPlayable(); }, 3))
             throw Failure{btn + " opened no board"};
     }
@@ -259,8 +268,24 @@ class Player {
         if (!cover || !undo || !eng.IsBeneath(*undo, *cover)) return true;
         Say("begin answer " + Text(Snapshot()));
         if (!s_->ClearCovers()) return false;
-        Say("done answer " + Text(Snapshot()));
+        Done("answer " + Text(Snapshot()));
         return true;
+    }
+
+    // The first hint press of a level stores its key, and with no advert loaded the miss
+    // count too, in one write; the advert it may bring is closed before play goes on.
+    void PressHint() {
+        game::GameManager* gm = Session::Gm();
+        if (!gm || !Reachable("HintBtn")) return;
+        const std::string key = game::keys::HintHasShow(gm->MapNum, gm->LevelNum);
+        if (s_->app().store().GetInt(key, 0) == 1) return;
+        Keys after;
+        for (const auto& [k, v] : s_->app().store().All()) after[k] = v;
+        after[key] = 1;
+        Say("begin hint " + Text(Normal(after)));
+        s_->Must("tap HintBtn");
+        Done("hint " + Text(Snapshot()));
+        if (!s_->ClearCovers()) throw Failure{"the hint's advert stayed over the board"};
     }
 
     void SwitchSound() {
@@ -277,7 +302,7 @@ class Player {
         after["isSoundOn"] = s_->app().store().GetInt("isSoundOn", 1) == 1 ? 0 : 1;
         Say("begin sound " + Text(Normal(after)));
         s_->Must("tap SoundBtn");
-        Say("done sound " + Text(Snapshot()));
+        Done("sound " + Text(Snapshot()));
         if (Shown("SettingBtn")) s_->Line("tap SettingBtn");
     }
 

@@ -1,10 +1,11 @@
 #pragma once
 // Kill and restart: a child process plays the game through its menus (press, drag,
-// release, the score count-up, the next button, level choices, sound switches) while
-// this side kills it with SIGKILL at a random moment, then starts the real game on the
-// same data folder and checks that it starts, that the save loads without a complaint,
-// that no write the child reported complete is missing, and that the action in flight
-// at the kill left all of its keys or none of them.
+// release, a first hint press, the score count-up, the next button, level choices, sound
+// switches) while this side kills it with SIGKILL at a random moment, then starts the real
+// game on the same data folder (the killed copy's lock on it gone with it) and checks
+// that it starts, that the save loads without a complaint, that no write the child
+// reported complete is missing, and that the action in flight at the kill left all of its
+// keys or none of them.
 //
 // The child reports on its standard output, one line each:
 //     ready <keys>                 after start-up and entry, the progress it loaded

@@ -11,7 +11,7 @@
 #include "board/game_manager.h"
 #include "engine/engine.h"
 #include "engine/store.h"
-#include "solver.h"
+#include "content/solver.h"
 
 namespace harness {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "generator.h"
+#include "catalogue.h"
 
 namespace {
 

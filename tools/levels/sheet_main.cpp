@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "content/generator.h"
+#include "content/grader.h"
 #include "content/hint_data.h"
 #include "content/map_data.h"
+#include "content/solver.h"
 #include "content/theme.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -19,9 +22,6 @@
 #include "engine/raster/fonts.h"
 #include "engine/raster/png.h"
 #include "engine/raster/shapes.h"
-#include "generator.h"
-#include "grader.h"
-#include "solver.h"
 
 namespace {
 
@@ -150,10 +150,10 @@ bool DrawSheet(const engine::FontSet& f, int map, const std::string& path, const
     const int w = kMargin * 2 + kCols * kTile;
     const int h = kTitle + kRowsOfTiles * (kTile + kCaption) + kMargin;
     Image c(w, h, content::theme::kBackground);
-    const auto& spec = levels::MapSpecs()[map];
+    const auto& recipe = levels::MapRecipes()[map];
     Text(c, f,
-         "Map " + std::to_string(map) + "  " + spec.tag + "  (" + std::to_string(spec.rows) +
-             " x " + std::to_string(spec.cols) + ")",
+         "Map " + std::to_string(map) + "  " + recipe.tag + "  (" + std::to_string(recipe.rows) +
+             " x " + std::to_string(recipe.cols) + ")",
          kMargin + 8.f, 38.f, 26, kInk, false);
     for (int l = 0; l < static_cast<int>(content::MapData::BoardInitNums3[map].size()); ++l)
         DrawLevel(c, f, map, l, kMargin + (l % kCols) * kTile,

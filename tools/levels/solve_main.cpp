@@ -16,11 +16,11 @@
 #include <string>
 #include <thread>
 
+#include "content/generator.h"
+#include "content/grader.h"
 #include "content/hint_data.h"
 #include "content/map_data.h"
-#include "generator.h"
-#include "grader.h"
-#include "solver.h"
+#include "content/solver.h"
 
 namespace {
 

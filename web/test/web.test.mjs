@@ -46,7 +46,7 @@ function profile() {
 }
 
 // Opens the game in `ctx` and waits for its first frame. Fails on any page error.
-async function open(ctx) {
+async function open(ctx, query = '') {
   await installHelpers(ctx);
   const page = ctx.pages()[0] || await ctx.newPage();
   page.errors = [];
@@ -55,7 +55,7 @@ async function open(ctx) {
     // Overlapping copies to IndexedDB are what the one-at-a-time queue exists to prevent.
     if (m.type() === 'error' || /syncfs operations in flight/.test(m.text())) page.errors.push(m.text());
   });
-  await page.goto(server.url, { waitUntil: 'load' });
+  await page.goto(server.url + query, { waitUntil: 'load' });
   await until(page, 'the first frame', () => window.tdFirstFrameMs > 0 && window.tdState());
   return page;
 }
@@ -278,6 +278,46 @@ async function firstFrameMs(view, throttle) {
 }
 
 const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
+
+// The desktop's boards: the committed lines of 30 dates, printed by `tessadot --dump-daily`,
+// are what the browser build makes for the same dates; and `?board=CODE` opens a board.
+test('daily boards: the same as the desktop for 30 dates; ?board=CODE opens one, a bad code is refused', { timeout: TIMEOUT }, async () => {
+  const golden = fs.readFileSync(new URL('../../tests/content/golden/daily_boards.jsonl', import.meta.url), 'utf8')
+    .split('\n').filter((l) => l.trim());
+  assert.equal(golden.length, 30);
+  const ctx = await launchProfile(profile(), PHONE);
+  try {
+    const code = JSON.parse(golden[0]).code;
+    const page = await open(ctx, `?board=${code}`);
+    const got = await page.evaluate((dates) => dates.map((d) => {
+      const n = Module.lengthBytesUTF8(d) + 1;
+      const p = Module._malloc(n);
+      Module.stringToUTF8(d, p, n);
+      const line = Module.UTF8ToString(Module._td_daily_json(p));
+      Module._free(p);
+      return line;
+    }), golden.map((l) => JSON.parse(l).date));
+    for (let i = 0; i < golden.length; i++) assert.equal(got[i].trim(), golden[i], `date ${JSON.parse(golden[i]).date}`);
+    const want = JSON.parse(golden[0]);
+    const st = await until(page, 'the coded board', (c) => {
+      const s = window.tdState();
+      const playing = Module.UTF8ToString(Module._td_playing_code());
+      return playing === c && s.board && s.board.cells ? s : null;
+    }, code);
+    // Cells come column by column, rows from the bottom; the JSON line's rows from the top.
+    const h = want.nums.length;
+    for (const c of st.board.cells) assert.equal(c.num, want.nums[h - 1 - c.y][c.x], `cell ${c.x},${c.y}`);
+    await page.screenshot({ path: path.join(shots, 'daily_board_code.png') });
+    assert.deepEqual(page.errors, []);
+
+    const bad = await open(ctx, '?board=D52-AWNBPPZ');
+    await bad.waitForTimeout(2500);
+    assert.equal(await bad.evaluate(() => Module.UTF8ToString(Module._td_playing_code())), '');
+    assert.deepEqual(bad.errors, []);
+  } finally {
+    await ctx.close();
+  }
+});
 
 test('budgets: download size, first frame, frame time', { timeout: TIMEOUT }, async () => {
   const files = fs.readdirSync(site, { recursive: true }).map((f) => path.join(site, f))

@@ -1,6 +1,11 @@
 #include "engine/raster/png.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/log.h"
 
@@ -21,8 +26,33 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
     }
     // stb keeps the level in a global; every write here sets its own.
     stbi_write_png_compression_level = std::clamp(compression, 1, 9);
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4)) {
-        log.Write("screenshot: cannot write " + path);
+    // Encoded in memory and written here, so that a short write or a failed close (a full
+    // disk) is a failure, not a truncated picture reported as written.
+    struct Out {
+        FILE* file;
+        bool ok;
+    } out{std::fopen(path.c_str(), "wb"), true};
+    if (!out.file) {
+        log.Write("screenshot: cannot write " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    const int made = stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* o = static_cast<Out*>(context);
+            if (o->ok && std::fwrite(data, 1, static_cast<size_t>(size), o->file) !=
+                             static_cast<size_t>(size))
+                o->ok = false;
+        },
+        &out, width, height, 4, rgba, width * 4);
+    const bool flushed = std::fflush(out.file) == 0;
+    const int err = errno;
+    const bool closed = std::fclose(out.file) == 0;
+    if (!made || !out.ok || !flushed || !closed) {
+        log.Write("screenshot: cannot write " + path +
+                  (made ? ": " + std::string(std::strerror(err)) : ""));
+        // A half-written picture is not left to pass for one; a device is left alone.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/folder_lock.h"
 #include "engine/raster/theme.h"
 #include "platform/backend/recorder.h"
 
@@ -41,6 +42,14 @@ class Backend {
     const bool& recording() const { return recording_; }
     // Stops recording and empties what was kept (a window left to the player).
     void StopRecording();
+
+    // Claims the data folder for this run before anything in it is read: false, with a
+    // message for the player in `error`, when another copy of the game holds it. The
+    // desktop holds a flock on a lock file there until the bundle goes; a bundle whose
+    // folder lives elsewhere (a browser's) overrides it.
+    virtual bool LockDataFolder(Log& log, std::string& error) {
+        return folderLock_.Acquire(dataDir_, log, error);
+    }
 
     // Opens the display, drawing with the game's `theme`, and the services. False with the
     // reason in `error`.
@@ -74,6 +83,7 @@ class Backend {
     std::string assetDir_;
     Recorder recorder_;
     bool recording_;
+    FolderLock folderLock_;
 };
 
 inline void Backend::StopRecording() {

@@ -58,4 +58,12 @@ void SdlUrl::Open(const std::string& url) {
     }
 }
 
+bool SdlShare::Share(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        log_.Write(std::string("share: the clipboard refused the line: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace engine

@@ -40,4 +40,14 @@ class SdlUrl final : public UrlService {
     Log& log_;
 };
 
+// Puts the line on the desktop's clipboard.
+class SdlShare final : public ShareService {
+  public:
+    explicit SdlShare(Log& log) : log_(log) {}
+    bool Share(const std::string& text) override;
+
+  private:
+    Log& log_;
+};
+
 }  // namespace engine

@@ -31,6 +31,15 @@ WindowPlatform::~WindowPlatform() {
     Close();
 }
 
+bool WindowPlatform::LockDataFolder(Log& log, std::string& error) {
+    if (Backend::LockDataFolder(log, error)) return true;
+    // Not while a script drives the window: nobody would be there to close the box.
+    if (!recording_)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Tessadot",
+                                 ("The game is already open.\n\n" + error).c_str(), nullptr);
+    return false;
+}
+
 bool WindowPlatform::Start(Log& log, const Theme& theme, std::string& error) {
     display_ = std::make_unique<SdlDisplay>(width_, height_, assetDir_, theme, log);
     if (!display_->ok()) {
@@ -51,6 +60,7 @@ bool WindowPlatform::Start(Log& log, const Theme& theme, std::string& error) {
     vibration_ = std::make_unique<RecordingVibration>(std::make_unique<SdlVibration>(log),
                                                       recorder_, recording_);
     url_ = std::make_unique<RecordingUrl>(std::make_unique<SdlUrl>(log), recorder_, recording_);
+    share_ = std::make_unique<SdlShare>(log);
     return true;
 }
 
@@ -59,6 +69,7 @@ void WindowPlatform::Fill(Platform& platform) {
     platform.audio = audio_.get();
     platform.vibration = vibration_.get();
     platform.url = url_.get();
+    platform.share = share_.get();
 }
 
 Display& WindowPlatform::display() {

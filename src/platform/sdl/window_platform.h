@@ -25,6 +25,8 @@ class WindowPlatform : public Backend {
     ~WindowPlatform() override;
 
     bool headless() const override { return false; }
+    // A player who opened the game twice is told in a window of its own, too.
+    bool LockDataFolder(Log& log, std::string& error) override;
     bool Start(Log& log, const Theme& theme, std::string& error) override;
     void Fill(Platform& platform) override;
     Display& display() override;
@@ -54,6 +56,7 @@ class WindowPlatform : public Backend {
     std::unique_ptr<AudioService> audio_;
     std::unique_ptr<VibrationService> vibration_;
     std::unique_ptr<UrlService> url_;
+    std::unique_ptr<ShareService> share_;
 };
 
 }  // namespace engine

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -104,8 +106,36 @@ bool WebPlatform::Start(Log& log, const Theme& theme, std::string& error) {
     return true;
 }
 
+namespace {
+
+// The system's share sheet where the browser has one, else the clipboard.
+class WebShare final : public ShareService {
+  public:
+    bool Share(const std::string& text) override {
+        return EM_ASM_INT(
+                   {
+                       const text = UTF8ToString($0);
+                       Module.tdShared = text;
+                       if (navigator.share) {
+                           navigator.share({text : text}).catch(function(){});
+                           return 1;
+                       }
+                       if (navigator.clipboard) {
+                           navigator.clipboard.writeText(text).catch(function(){});
+                           return 1;
+                       }
+                       return 0;
+                   },
+                   text.c_str()) != 0;
+    }
+};
+
+}  // namespace
+
 void WebPlatform::Fill(Platform& platform) {
     WindowPlatform::Fill(platform);
+    static WebShare share;
+    platform.share = &share;
     platform.vibration = vibration_.get();
     // -1 where the page cannot tell (no media queries).
     platform.prefersDarkTheme = EM_ASM_INT({
@@ -220,6 +250,26 @@ void WebPlatform::ReportFailure(const std::string& why) {
             if (Module.tdFailed) Module.tdFailed(UTF8ToString($0));
         },
         why.c_str());
+}
+
+std::string WebPlatform::QueryValue(const std::string& name) {
+    // A pointer into the module's memory; wasm32 pointers fit an int.
+    char* value = reinterpret_cast<char*>(static_cast<intptr_t>(EM_ASM_INT(
+        {
+            const v = new URLSearchParams(location.search).get(UTF8ToString($0)) || "";
+            const n = lengthBytesUTF8(v) + 1;
+            const p = _malloc(n);
+            stringToUTF8(v, p, n);
+            return p;
+        },
+        name.c_str())));
+    std::string out = value ? value : "";
+    free(value);
+    return out;
+}
+
+void WebPlatform::Warn(const std::string& line) {
+    EM_ASM({ console.warn("tessadot: " + UTF8ToString($0)); }, line.c_str());
 }
 
 }  // namespace engine

@@ -43,6 +43,9 @@ class WebPlatform final : public WindowPlatform {
     static void ReportFailure(const std::string& why);
     // An effect or the music is sounding.
     bool Sounding();
+    // The page address's query value of `name` ("" when absent), and a line on the console.
+    static std::string QueryValue(const std::string& name);
+    static void Warn(const std::string& line);
 
   private:
     void Tick();

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "solver.h"
+#include "content/solver.h"
 
 namespace levels {
 

@@ -1,4 +1,4 @@
-#include "solver.h"
+#include "content/solver.h"
 
 #include <algorithm>
 #include <array>

@@ -1,17 +1,14 @@
-#include "generator.h"
+#include "content/generator.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
-#include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
-#include <mutex>
 #include <set>
-#include <sstream>
-#include <thread>
 
-#include "grader.h"
+#include "content/grader.h"
+#include "content/random.h"
 
 namespace levels {
 namespace {
@@ -29,8 +26,8 @@ std::array<int, kLevelsPerMap> Runs(std::initializer_list<std::pair<int, int>> r
 
 }  // namespace
 
-const std::array<MapSpec, kMapCount>& MapSpecs() {
-    static const std::array<MapSpec, kMapCount> specs = {{
+const std::array<MapRecipe, kMapCount>& MapRecipes() {
+    static const std::array<MapRecipe, kMapCount> recipes = {{
         {"SQ_12", 4, 3, {}, 12, Runs({{3, 5}, {2, 5}, {3, 5}, {4, 5}}), 2, 4, 2, 9, 2, 1, 2, 5},
         {"SQ_16", 4, 4, {}, 16, Runs({{3, 5}, {4, 5}, {5, 5}, {6, 5}}), 3, 5, 2, 8, 2, 1, 2, 5},
         {"SQ_25", 5, 5, {}, 25, Runs({{5, 5}, {6, 5}, {7, 5}, {8, 5}}), 5, 5, 2, 7, 2, 1, 2, 6},
@@ -121,7 +118,7 @@ const std::array<MapSpec, kMapCount>& MapSpecs() {
          3,
          8},
     }};
-    return specs;
+    return recipes;
 }
 
 const FixedLevel& TutorialLevel() {
@@ -182,33 +179,6 @@ uint64_t Effort(const Board& board) {
 
 namespace {
 
-// ---------------------------------------------------------------------------------------------
-// A small portable random source, so that a seed means the same catalogue everywhere.
-
-struct Rng {
-    uint64_t s;
-    explicit Rng(uint64_t seed) : s(seed) {}
-    uint64_t Next() {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-    double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-    template <typename T>
-    void Shuffle(std::vector<T>& v) {
-        for (int i = static_cast<int>(v.size()) - 1; i > 0; --i) std::swap(v[i], v[Below(i + 1)]);
-    }
-};
-
-uint64_t JobSeed(uint64_t seed, int map, int level, int attempt) {
-    Rng r(seed ^ (0x51ED270B27CB3A4Dull * static_cast<uint64_t>(map + 1)));
-    r.s ^= 0xA24BAED4963EE407ull * static_cast<uint64_t>(level + 1);
-    r.s ^= 0x9FB21C651E98DF25ull * static_cast<uint64_t>(attempt + 1);
-    return r.Next();
-}
-
 uint64_t Bit(int i) {
     return uint64_t{1} << i;
 }
@@ -218,11 +188,11 @@ struct Shape {
     int w = 0, h = 0;
     uint64_t playable = 0;
     std::vector<uint64_t> nbr;
-    explicit Shape(const MapSpec& spec) : w(spec.cols), h(spec.rows), nbr(w * h, 0) {
+    explicit Shape(const MapRecipe& recipe) : w(recipe.cols), h(recipe.rows), nbr(w * h, 0) {
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const int i = y * w + x;
-                const bool in = spec.shape.empty() || spec.shape[h - 1 - y][x] == '1';
+                const bool in = recipe.shape.empty() || recipe.shape[h - 1 - y][x] == '1';
                 if (in) playable |= Bit(i);
                 if (y + 1 < h) nbr[i] |= Bit(i + w);
                 if (y > 0) nbr[i] |= Bit(i - w);
@@ -270,7 +240,7 @@ RootPath ToRootPath(const Shape& s, const std::vector<int>& cells) {
 
 // Random composition of the playable cells into k lengths within [lo, hi]; `need` > 0 asks
 // for one piece of exactly that length.
-bool Composition(int total, int k, int lo, int hi, int need, Rng& rng, std::vector<int>& out) {
+bool Composition(int total, int k, int lo, int hi, int need, Random& rng, std::vector<int>& out) {
     if (k * lo > total || k * hi < total) return false;
     out.assign(k, lo);
     std::vector<bool> locked(k, false);
@@ -281,6 +251,30 @@ bool Composition(int total, int k, int lo, int hi, int need, Rng& rng, std::vect
         out[0] = need;
         locked[0] = true;
         rem -= need - lo;
+    }
+    if (rng.draw() == Draw::kExact) {
+        // Whole-number weights of about the same spread as the catalogue's exponential ones
+        // (a geometric count of halvings plus a uniform part), with no library maths.
+        std::vector<int> weight(k);
+        for (auto& w : weight)
+            w = 64 * std::countr_zero(rng.Next() | (uint64_t{1} << 62)) + rng.Below(64) + 4;
+        while (rem > 0) {
+            int sum = 0;
+            for (int i = 0; i < k; ++i)
+                if (!locked[i] && out[i] < hi) sum += weight[i];
+            if (sum <= 0) return false;
+            int pick = rng.Below(sum);
+            int chosen = -1;
+            for (int i = 0; i < k; ++i) {
+                if (locked[i] || out[i] >= hi) continue;
+                chosen = i;
+                pick -= weight[i];
+                if (pick < 0) break;
+            }
+            ++out[chosen];
+            --rem;
+        }
+        return true;
     }
     std::vector<double> weight(k);
     for (auto& w : weight) w = -std::log(1.0 - rng.Unit()) + 0.05;
@@ -324,7 +318,7 @@ int ComponentMin(const Shape& s, uint64_t open) {
 // with few open neighbours (so that no pocket is left behind) and steered towards tight spots.
 // A snake that gets stuck short of its length (but long enough) hands the shortfall on to the
 // snakes still to come, and the last one takes whatever is left.
-bool RandomPartition(const Shape& s, std::vector<int> lens, int lo, int hi, Rng& rng,
+bool RandomPartition(const Shape& s, std::vector<int> lens, int lo, int hi, Random& rng,
                      std::vector<std::vector<int>>& out) {
     std::sort(lens.rbegin(), lens.rend());
     uint64_t open = s.playable;
@@ -422,7 +416,7 @@ uint64_t Ring(const Shape& s, uint64_t mask) {
 
 // Colours the paths so that no two of one colour touch, using exactly the given palette and at
 // most `share` paths per colour.
-bool Colorize(const Shape& s, Layout& l, const std::vector<int>& palette, int share, Rng& rng) {
+bool Colorize(const Shape& s, Layout& l, const std::vector<int>& palette, int share, Random& rng) {
     const int n = static_cast<int>(l.paths.size());
     const std::vector<uint64_t> masks = PathMasks(l);
     std::vector<uint64_t> adj(n, 0);
@@ -477,14 +471,15 @@ bool HasLength(const Layout& l, int len) {
 }
 
 // Everything a level must keep besides uniqueness; checked after every change.
-bool LayoutOk(const Shape& s, const MapSpec& spec, const Layout& l, int colorsWanted, int needLen) {
+bool LayoutOk(const Shape& s, const MapRecipe& recipe, const Layout& l, int colorsWanted,
+              int needLen) {
     const std::vector<uint64_t> masks = PathMasks(l);
     std::map<int, int> share;
     int hintable = 0;
     for (size_t i = 0; i < l.paths.size(); ++i) {
         const int len = static_cast<int>(l.paths[i].size());
-        if (len < spec.countMin || len > spec.countMax) return false;
-        if (len - 1 >= spec.codesMin && len - 1 <= spec.codesMax) ++hintable;
+        if (len < recipe.countMin || len > recipe.countMax) return false;
+        if (len - 1 >= recipe.codesMin && len - 1 <= recipe.codesMax) ++hintable;
         ++share[l.colors[i]];
         const uint64_t ring = Ring(s, masks[i]);
         for (size_t j = 0; j < l.paths.size(); ++j)
@@ -492,8 +487,8 @@ bool LayoutOk(const Shape& s, const MapSpec& spec, const Layout& l, int colorsWa
     }
     if (static_cast<int>(share.size()) != colorsWanted) return false;
     for (auto [c, k] : share)
-        if (k > spec.maxShare) return false;
-    if (hintable < spec.hintsPerLevel) return false;
+        if (k > recipe.maxShare) return false;
+    if (hintable < recipe.hintsPerLevel) return false;
     if (needLen > 0 && !HasLength(l, needLen)) return false;
     return true;
 }
@@ -512,8 +507,8 @@ bool IsSnake(const Shape& s, const std::vector<int>& p) {
 
 // One change that keeps the intended solution a solution: turn a path round (its root moves to
 // the other end), give it another colour, or hand an end cell over to a touching path end.
-bool Mutate(const Shape& s, const MapSpec& spec, Layout& l, int target,
-            const std::vector<int>& palette, Rng& rng) {
+bool Mutate(const Shape& s, const MapRecipe& recipe, Layout& l, int target,
+            const std::vector<int>& palette, Random& rng) {
     const int n = static_cast<int>(l.paths.size());
     const int p = target >= 0 ? target : rng.Below(n);
     const int kind = rng.Below(10);
@@ -531,12 +526,12 @@ bool Mutate(const Shape& s, const MapSpec& spec, Layout& l, int target,
     }
     // Hand one end cell of p to a neighbouring path whose end touches it.
     std::vector<int>& a = l.paths[p];
-    if (static_cast<int>(a.size()) <= spec.countMin) return false;
+    if (static_cast<int>(a.size()) <= recipe.countMin) return false;
     const bool fromFront = rng.Below(2) == 0;
     const int e = fromFront ? a.front() : a.back();
     std::vector<std::pair<int, bool>> takers;
     for (int q = 0; q < n; ++q) {
-        if (q == p || static_cast<int>(l.paths[q].size()) >= spec.countMax) continue;
+        if (q == p || static_cast<int>(l.paths[q].size()) >= recipe.countMax) continue;
         if (s.nbr[e] & Bit(l.paths[q].front())) takers.push_back({q, true});
         if (l.paths[q].size() > 1 && (s.nbr[e] & Bit(l.paths[q].back())))
             takers.push_back({q, false});
@@ -554,7 +549,7 @@ bool Mutate(const Shape& s, const MapSpec& spec, Layout& l, int target,
     else
         a.pop_back();
     l.paths[q] = std::move(b);
-    (void)spec;
+    (void)recipe;
     return true;
 }
 
@@ -592,54 +587,49 @@ std::vector<int> DifferingPaths(const Shape& s, const Layout& l, const SolveResu
     return hot;
 }
 
-struct Job {
-    int map;
-    int level;
-    int attempt;  // a fresh pool after all earlier candidates of the slot repeated others
-    int candidate;
-};
+}  // namespace
 
-// Candidates made per level slot; the pick among them spreads the difficulty of a group.
-constexpr int kPool = 8;
-
-// Makes one level with exactly one solution: lay a random partition, colour it, then walk
-// through small changes that keep it a solution while the count of solutions goes down. A
-// level the grader's rules cannot solve alone is dropped and the search starts over.
-Level MakeLevel(const MapSpec& spec, int levelIndex, uint64_t seed) {
-    const Shape s(spec);
-    Rng rng(seed);
-    const int k = spec.roots[levelIndex];
-    const int total = spec.playable;
-    const int lowColors = std::max(spec.colorsMin, (k + spec.maxShare - 1) / spec.maxShare);
-    const int highColors = std::min(spec.colorsMax, k);
+Level MakeLevel(const MapRecipe& recipe, int levelIndex, uint64_t seed,
+                const MakeOptions& options) {
+    const Shape s(recipe);
+    Random rng(seed, options.draw);
+    const int k = recipe.roots[levelIndex];
+    const int total = recipe.playable;
+    const int lowColors = std::max(recipe.colorsMin, (k + recipe.maxShare - 1) / recipe.maxShare);
+    const int highColors = std::min(recipe.colorsMax, k);
     const int colorsWanted = lowColors + levelIndex % (highColors - lowColors + 1);
     // Some levels must carry the longest or the shortest path the map allows.
     int needLen = 0;
-    if (levelIndex % 5 == 1) needLen = spec.countMax;
-    if (levelIndex % 5 == 2) needLen = spec.countMin;
-    const bool big = spec.playable > 40;
+    if (options.extremes && levelIndex % 5 == 1) needLen = recipe.countMax;
+    if (options.extremes && levelIndex % 5 == 2) needLen = recipe.countMin;
+    const bool big = recipe.playable > 40;
     const int cap = big ? 12 : 16;
     const int stepsPerRestart = big ? 1500 : 300;
 
     int unfair = 0;
     for (int restart = 0;; ++restart) {
+        if (options.restarts > 0 && restart >= options.restarts) {
+            Level none;
+            none.unfairDropped = unfair;
+            return none;
+        }
         if (restart > 0 && restart % 400 == 0) needLen = 0;  // give up on an impossible extreme
         std::vector<int> lens;
-        if (!Composition(total, k, spec.countMin, spec.countMax, needLen, rng, lens)) {
+        if (!Composition(total, k, recipe.countMin, recipe.countMax, needLen, rng, lens)) {
             needLen = 0;
             continue;
         }
         Layout l;
         bool laid = false;
         for (int t = 0; t < 200 && !laid; ++t)
-            laid = RandomPartition(s, lens, spec.countMin, spec.countMax, rng, l.paths);
+            laid = RandomPartition(s, lens, recipe.countMin, recipe.countMax, rng, l.paths);
         if (!laid) continue;
         std::vector<int> palette = {1, 2, 3, 4, 5};
         rng.Shuffle(palette);
         palette.resize(colorsWanted);
         std::sort(palette.begin(), palette.end());
-        if (!Colorize(s, l, palette, spec.maxShare, rng)) continue;
-        if (!LayoutOk(s, spec, l, colorsWanted, needLen)) continue;
+        if (!Colorize(s, l, palette, recipe.maxShare, rng)) continue;
+        if (!LayoutOk(s, recipe, l, colorsWanted, needLen)) continue;
 
         SolveOptions opt;
         opt.limit = cap;
@@ -650,8 +640,8 @@ Level MakeLevel(const MapSpec& spec, int levelIndex, uint64_t seed) {
                                    ? hot[rng.Below(static_cast<int>(hot.size()))]
                                    : -1;
             Layout next = l;
-            if (!Mutate(s, spec, next, target, palette, rng)) continue;
-            if (!LayoutOk(s, spec, next, colorsWanted, needLen)) continue;
+            if (!Mutate(s, recipe, next, target, palette, rng)) continue;
+            if (!LayoutOk(s, recipe, next, colorsWanted, needLen)) continue;
             SolveResult r = Solve(ToBoard(s, next), opt);
             if (r.solutions == 0) continue;  // cannot happen while the layout is sound
             if (r.solutions <= cur.solutions || rng.Unit() < 0.03) {
@@ -680,6 +670,7 @@ Level MakeLevel(const MapSpec& spec, int levelIndex, uint64_t seed) {
         out.fair = true;
         out.effort = grade.work;
         out.rounds = grade.rounds;
+        for (const auto& p : l.paths) out.solution.push_back(ToRootPath(s, p));
         // Hints: the longest paths whose trails fit the map's range.
         std::vector<int> order(l.paths.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
@@ -687,258 +678,12 @@ Level MakeLevel(const MapSpec& spec, int levelIndex, uint64_t seed) {
                          [&](int a, int c) { return l.paths[a].size() > l.paths[c].size(); });
         for (int i : order) {
             const int codes = static_cast<int>(l.paths[i].size()) - 1;
-            if (codes < spec.codesMin || codes > spec.codesMax) continue;
-            if (static_cast<int>(out.hints.size()) < spec.hintsPerLevel)
+            if (codes < recipe.codesMin || codes > recipe.codesMax) continue;
+            if (static_cast<int>(out.hints.size()) < recipe.hintsPerLevel)
                 out.hints.push_back(ToRootPath(s, l.paths[i]));
         }
         return out;
     }
-}
-
-Level FixedToLevel(const MapSpec& spec, const FixedLevel& f) {
-    Level out;
-    out.nums = f.nums;
-    out.colors = f.colors;
-    out.fixed = true;
-    const Board b = Board::FromGrids(f.nums, f.colors, nullptr);
-    const SolveResult r = Solve(b);
-    out.solutions = r.solutions;
-    const GradeResult grade = GradeBoard(b);
-    out.fair = grade.grade == Grade::kFair;
-    out.effort = grade.work;
-    out.rounds = grade.rounds;
-    out.hints = f.hints;
-    if (out.hints.empty() && !r.first.empty()) {
-        // Hint on the first solution the solver finds: its longest paths that fit the range.
-        std::vector<RootPath> sol = r.first;
-        std::stable_sort(sol.begin(), sol.end(), [](const RootPath& a, const RootPath& c) {
-            return a.codes.size() > c.codes.size();
-        });
-        for (const auto& p : sol) {
-            const int codes = static_cast<int>(p.codes.size());
-            if (codes >= spec.codesMin && codes <= spec.codesMax &&
-                static_cast<int>(out.hints.size()) < spec.hintsPerLevel)
-                out.hints.push_back(p);
-        }
-    }
-    return out;
-}
-
-// Makes sure the shortest and the longest trail the map allows both occur, by moving the hint
-// of some generated level to another path of its solution.
-void SpreadHints(const MapSpec& spec, std::vector<Level>& levels) {
-    for (int want : {spec.codesMin, spec.codesMax}) {
-        bool present = false;
-        for (const auto& lv : levels)
-            for (const auto& h : lv.hints)
-                if (static_cast<int>(h.codes.size()) == want) present = true;
-        if (present) continue;
-        for (auto it = levels.rbegin(); it != levels.rend() && !present; ++it) {
-            Level& lv = *it;
-            if (lv.fixed) continue;
-            const Board b = Board::FromGrids(lv.nums, lv.colors, nullptr);
-            const SolveResult r = Solve(b);
-            for (const auto& p : r.first) {
-                if (static_cast<int>(p.codes.size()) != want) continue;
-                if (std::find(lv.hints.begin(), lv.hints.end(), p) != lv.hints.end()) continue;
-                // Replace the hint that is not the longest one.
-                lv.hints.back() = p;
-                present = true;
-                break;
-            }
-        }
-    }
-}
-
-void Log(const GenOptions& o, const std::string& s) {
-    if (o.progress) o.progress(s);
-}
-
-}  // namespace
-
-std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options) {
-    const auto& specs = MapSpecs();
-    std::vector<int> maps = options.maps;
-    if (maps.empty())
-        for (int m = 0; m < kMapCount; ++m) maps.push_back(m);
-    std::vector<std::vector<Level>> out(kMapCount);
-    std::vector<std::vector<bool>> fixedSlot(kMapCount, std::vector<bool>(kLevelsPerMap, false));
-    for (int m : maps) {
-        out[m].resize(kLevelsPerMap);
-        for (const auto& f : FixedLevels()) {
-            if (f.map == m) {
-                out[m][0] = FixedToLevel(specs[m], f);
-                fixedSlot[m][0] = true;
-            }
-        }
-    }
-    // Which place a slot has within its group of equal root count, for the difficulty spread.
-    std::vector<std::vector<double>> rankWanted(kMapCount, std::vector<double>(kLevelsPerMap, 0));
-    for (int m : maps) {
-        std::map<int, std::vector<int>> groups;
-        for (int l = 0; l < kLevelsPerMap; ++l)
-            if (!fixedSlot[m][l]) groups[specs[m].roots[l]].push_back(l);
-        for (auto& [roots, slots] : groups)
-            for (size_t i = 0; i < slots.size(); ++i)
-                rankWanted[m][slots[i]] =
-                    slots.size() == 1 ? 0.5 : static_cast<double>(i) / (slots.size() - 1);
-    }
-    std::vector<Job> pending;
-    for (int m : maps)
-        for (int l = 0; l < kLevelsPerMap; ++l)
-            if (!fixedSlot[m][l])
-                for (int c = 0; c < kPool; ++c) pending.push_back({m, l, 0, c});
-    const auto t0 = std::chrono::steady_clock::now();
-    std::mutex logMutex;
-    size_t doneCount = 0;
-    int unfairCount = 0;
-    size_t totalJobs = pending.size();
-    while (!pending.empty()) {
-        // Biggest boards first so that the long jobs overlap.
-        std::stable_sort(pending.begin(), pending.end(), [&](const Job& a, const Job& b) {
-            return specs[a.map].playable * specs[a.map].roots[a.level] >
-                   specs[b.map].playable * specs[b.map].roots[b.level];
-        });
-        std::vector<Level> made(pending.size());
-        std::atomic<size_t> next{0};
-        auto worker = [&]() {
-            for (size_t i; (i = next.fetch_add(1)) < pending.size();) {
-                const Job& j = pending[i];
-                made[i] = MakeLevel(
-                    specs[j.map], j.level,
-                    JobSeed(options.seed, j.map, j.level, j.attempt * kPool + j.candidate));
-                std::lock_guard<std::mutex> lock(logMutex);
-                ++doneCount;
-                unfairCount += made[i].unfairDropped;
-                if (doneCount % 100 == 0 || doneCount == totalJobs) {
-                    std::ostringstream msg;
-                    msg << "[" << doneCount << "/" << totalJobs << "] candidates made, "
-                        << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
-                               .count()
-                        << " s";
-                    Log(options, msg.str());
-                }
-            }
-        };
-        std::vector<std::thread> pool;
-        for (int t = 0; t < std::max(1, options.threads); ++t) pool.emplace_back(worker);
-        for (auto& t : pool) t.join();
-        // Pick per slot in level order, so that repeats resolve the same way on every run: the
-        // candidate whose difficulty rank is nearest the slot's place in its group, unless it
-        // repeats a level already taken.
-        std::map<std::pair<int, int>, std::vector<size_t>> bySlot;
-        for (size_t i = 0; i < pending.size(); ++i)
-            bySlot[{pending[i].map, pending[i].level}].push_back(i);
-        std::vector<Job> retry;
-        for (auto& [slot, cands] : bySlot) {
-            const auto [m, l] = slot;
-            std::sort(cands.begin(), cands.end(), [&](size_t a, size_t b) {
-                return std::tie(made[a].effort, pending[a].candidate) <
-                       std::tie(made[b].effort, pending[b].candidate);
-            });
-            const double want = rankWanted[m][l] * (cands.size() - 1);
-            std::vector<size_t> byNearness = cands;
-            std::stable_sort(byNearness.begin(), byNearness.end(), [&](size_t a, size_t b) {
-                auto pos = [&](size_t x) {
-                    return std::find(cands.begin(), cands.end(), x) - cands.begin();
-                };
-                return std::abs(pos(a) - want) < std::abs(pos(b) - want);
-            });
-            bool taken = false;
-            for (size_t i : byNearness) {
-                bool repeat = false;
-                for (int other = 0; other < kLevelsPerMap; ++other)
-                    if (other != l && out[m][other].nums == made[i].nums) repeat = true;
-                if (!repeat) {
-                    out[m][l] = std::move(made[i]);
-                    taken = true;
-                    break;
-                }
-            }
-            if (!taken) {
-                const int attempt = pending[cands[0]].attempt + 1;
-                for (int c = 0; c < kPool; ++c) retry.push_back({m, l, attempt, c});
-                totalJobs += kPool;
-            }
-        }
-        pending = std::move(retry);
-    }
-    // Within each group of levels with the same number of roots, easier levels come first.
-    for (int m : maps) {
-        std::map<int, std::vector<int>> groups;
-        for (int l = 0; l < kLevelsPerMap; ++l)
-            if (!fixedSlot[m][l]) groups[specs[m].roots[l]].push_back(l);
-        for (auto& [roots, slots] : groups) {
-            std::vector<Level> pool;
-            for (int l : slots) pool.push_back(out[m][l]);
-            std::stable_sort(pool.begin(), pool.end(),
-                             [](const Level& a, const Level& b) { return a.effort < b.effort; });
-            for (size_t i = 0; i < slots.size(); ++i) out[m][slots[i]] = std::move(pool[i]);
-        }
-        SpreadHints(specs[m], out[m]);
-    }
-    std::ostringstream msg;
-    msg << "generated " << totalJobs << " levels in "
-        << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()
-        << " s; dropped " << unfairCount << " on the way with one solution that needed a guess";
-    Log(options, msg.str());
-    return out;
-}
-
-namespace {
-
-void WriteGrids(std::ostream& os, const char* name, const MapSpec& spec,
-                const std::vector<Level>& levels, bool colors) {
-    os << "constexpr int32_t " << name << spec.tag << "[" << kLevelsPerMap << "][" << spec.rows
-       << "][" << spec.cols << "] = {\n";
-    for (size_t l = 0; l < levels.size(); ++l) {
-        os << "    {  // level " << l;
-        if (!colors) {
-            os << ", effort " << levels[l].effort << " in " << levels[l].rounds
-               << (levels[l].rounds == 1 ? " round" : " rounds");
-            if (levels[l].fixed) os << ", fixed";
-            if (levels[l].solutions != 1) os << ", several solutions";
-            if (!levels[l].fair) os << ", not fair";
-        }
-        os << "\n";
-        const Grid& g = colors ? levels[l].colors : levels[l].nums;
-        for (const auto& row : g) {
-            os << "        {";
-            for (size_t c = 0; c < row.size(); ++c) os << (c ? ", " : "") << row[c];
-            os << "},\n";
-        }
-        os << "    },\n";
-    }
-    os << "};\n\n";
-}
-
-}  // namespace
-
-std::string WriteCatalogueSource(const std::vector<std::vector<Level>>& maps, uint64_t seed) {
-    std::ostringstream os;
-    os << "// Level and hint catalogue, written by tessadot-genlevels --seed " << seed << ".\n"
-       << "// Do not edit by hand: change the generator and run it again (see tools/levels).\n"
-       << "// Every level can be solved by reasoning alone. Effort: the candidate paths that the\n"
-       << "// grader's rules weigh, round after round, until one is left for every root. Within a\n"
-       << "// group of levels of equal root count it rises with the level.\n\n"
-       << "namespace content::levels_data {\n\n";
-    const auto& specs = MapSpecs();
-    for (int m = 0; m < kMapCount; ++m) {
-        if (maps[m].empty()) continue;
-        WriteGrids(os, "kNums_", specs[m], maps[m], false);
-        WriteGrids(os, "kColors_", specs[m], maps[m], true);
-        os << "constexpr HintLine kHints_" << specs[m].tag << "[] = {\n";
-        for (size_t l = 0; l < maps[m].size(); ++l) {
-            for (const auto& h : maps[m][l].hints) {
-                os << "    {" << l << ", " << h.x << ", " << h.y << ", {";
-                for (size_t c = 0; c < h.codes.size(); ++c) os << (c ? ", " : "") << h.codes[c];
-                os << "}},\n";
-            }
-        }
-        os << "};\n\n";
-    }
-    os << "}  // namespace content::levels_data\n";
-    return os.str();
 }
 
 LevelVerdict VerifyLevel(int map, int level, const Grid& nums, const Grid& colors,
@@ -968,7 +713,7 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
                                            const std::vector<RootPath>& hints) {
     std::vector<std::string> problems;
     auto fail = [&](const std::string& what) { problems.push_back(what); };
-    const MapSpec& spec = MapSpecs()[map];
+    const MapRecipe& recipe = MapRecipes()[map];
     std::string err;
     const Board b = Board::FromGrids(nums, colors, &err);
     if (!err.empty()) {
@@ -976,9 +721,9 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
         return problems;
     }
     if (std::string v = b.Validate(); !v.empty()) fail(v);
-    if (b.height != spec.rows || b.width != spec.cols) fail("wrong size");
+    if (b.height != recipe.rows || b.width != recipe.cols) fail("wrong size");
     if (!problems.empty()) return problems;
-    const Shape s(spec);
+    const Shape s(recipe);
     int sum = 0, roots = 0, playable = 0;
     std::map<int, int> share;
     for (int i = 0; i < b.width * b.height; ++i) {
@@ -989,7 +734,7 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
         if (b.IsRoot(i)) {
             ++roots;
             ++share[b.colors[i]];
-            if (b.nums[i] < spec.countMin || b.nums[i] > spec.countMax)
+            if (b.nums[i] < recipe.countMin || b.nums[i] > recipe.countMax)
                 fail("root count out of range");
             for (uint64_t n = s.nbr[i]; n; n &= n - 1) {
                 const int j = std::countr_zero(n);
@@ -999,13 +744,13 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
         }
     }
     if (sum != b.width * b.height) fail("numbers do not add up to the cell count");
-    if (playable != spec.playable) fail("wrong playable cell count");
-    if (roots != spec.roots[level]) fail("wrong number of roots");
+    if (playable != recipe.playable) fail("wrong playable cell count");
+    if (roots != recipe.roots[level]) fail("wrong number of roots");
     const int ncolors = static_cast<int>(share.size());
-    if (ncolors < spec.colorsMin || ncolors > spec.colorsMax) fail("wrong number of colours");
+    if (ncolors < recipe.colorsMin || ncolors > recipe.colorsMax) fail("wrong number of colours");
     for (auto [c, k] : share)
-        if (k > spec.maxShare) fail("too many roots share colour " + std::to_string(c));
-    if (static_cast<int>(hints.size()) != spec.hintsPerLevel) fail("wrong number of hints");
+        if (k > recipe.maxShare) fail("too many roots share colour " + std::to_string(c));
+    if (static_cast<int>(hints.size()) != recipe.hintsPerLevel) fail("wrong number of hints");
     uint64_t seen = 0;
     std::set<std::pair<int, int>> starts;
     for (const auto& h : hints) {
@@ -1022,7 +767,7 @@ std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums,
         }
         const int codes = static_cast<int>(h.codes.size());
         if (codes != b.nums[root] - 1) fail("hint length differs from its root count");
-        if (codes < spec.codesMin || codes > spec.codesMax) fail("hint length out of range");
+        if (codes < recipe.codesMin || codes > recipe.codesMax) fail("hint length out of range");
         uint64_t mine = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
             if (i > 0 && b.nums[cells[i]] != 0) fail("hint crosses a cell that is not free");

@@ -1,4 +1,4 @@
-#include "grader.h"
+#include "content/grader.h"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,14 @@
 #pragma once
-// Catalogue generator: per-map figures, the fixed boards, and the search that makes levels
-// with exactly one solution that reasoning alone can find.
+// Level generator: per-map figures, the fixed boards, and the search that makes a level with
+// exactly one solution that reasoning alone can find. The catalogue tool and the game's daily
+// board both make their levels here.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "solver.h"
+#include "content/random.h"
+#include "content/solver.h"
 
 namespace levels {
 
@@ -15,7 +16,7 @@ constexpr int kMapCount = 10;
 constexpr int kLevelsPerMap = 20;
 
 // The figures every level of a map keeps.
-struct MapSpec {
+struct MapRecipe {
     const char* tag;  // SQ_12 ... DM_52, as in the names of the catalogue statics
     int rows;
     int cols;
@@ -29,17 +30,18 @@ struct MapSpec {
     int codesMin, codesMax;  // codes per hint trail
 };
 
-const std::array<MapSpec, kMapCount>& MapSpecs();
+const std::array<MapRecipe, kMapCount>& MapRecipes();
 
 struct Level {
     Grid nums;
     Grid colors;
     std::vector<RootPath> hints;
-    bool fixed = false;     // given by design, not generated
-    int solutions = 0;      // capped at 2
-    bool fair = false;      // the grader's rules alone solve it
-    uint64_t effort = 0;    // the grader's work figure (see Effort)
-    uint64_t rounds = 0;    // the grader's rounds
+    std::vector<RootPath> solution;  // generated levels: every path, in the order laid
+    bool fixed = false;              // given by design, not generated
+    int solutions = 0;               // capped at 2
+    bool fair = false;               // the grader's rules alone solve it
+    uint64_t effort = 0;             // the grader's work figure (see Effort)
+    uint64_t rounds = 0;             // the grader's rounds
     int unfairDropped = 0;  // boards with one solution but not fair, made on the way to this one
 };
 
@@ -54,19 +56,22 @@ struct FixedLevel {
 const std::vector<FixedLevel>& FixedLevels();
 const FixedLevel& TutorialLevel();
 
-struct GenOptions {
-    uint64_t seed = 1;
-    int threads = 2;
-    std::vector<int> maps;  // empty: all ten
-    std::function<void(const std::string&)> progress;
+struct MakeOptions {
+    Draw draw = Draw::kModulo;
+    // Fresh layouts tried before giving up with an empty level (0: never give up).
+    int restarts = 0;
+    // Levels 1, 6, 11 and 16 carry the map's longest path and 2, 7, 12 and 17 its shortest,
+    // so that the catalogue shows both; a board on its own needs neither.
+    bool extremes = true;
 };
 
-// Generates the requested maps (each one twenty levels). Deterministic in the seed; the thread
-// count changes only the speed. Maps not requested are left empty.
-std::vector<std::vector<Level>> GenerateCatalogue(const GenOptions& options);
-
-// The C++ source the game compiles in (src/content/levels_data.inc).
-std::string WriteCatalogueSource(const std::vector<std::vector<Level>>& maps, uint64_t seed);
+// Makes one level like `levelIndex` of the map (its root count, colours and path lengths):
+// lay a random partition, colour it, then walk through small changes that keep it a solution
+// while the count of solutions goes down; a board the grader's rules cannot solve alone is
+// dropped and the search lays a new one. Deterministic in the seed and the options. Empty
+// grids when the restarts ran out.
+Level MakeLevel(const MapRecipe& recipe, int levelIndex, uint64_t seed,
+                const MakeOptions& options = {});
 
 // Checks one stored level against the figures of its map; returns the problems found.
 std::vector<std::string> CheckLevelFigures(int map, int level, const Grid& nums, const Grid& colors,
@@ -91,7 +96,5 @@ LevelVerdict VerifyLevel(int map, int level, const Grid& nums, const Grid& color
 // the exact solver's search work would also count the guesses of a backtracking search that no
 // player makes. It depends only on the board.
 uint64_t Effort(const Board& board);
-
-constexpr uint64_t kDefaultSeed = 20240611;
 
 }  // namespace levels
