@@ -51,7 +51,7 @@
   var framesSeen = -1, stillLooks = 0;
   function refresh() {
     var M = window.Module;
-    if (M && M._td_frames_run) {
+    if (M && M.calledRun && M._td_frames_run) {
       var f = M._td_frames_run();
       if (f !== framesSeen) { framesSeen = f; stillLooks = 0; } else if (++stillLooks > 2) return;
     }

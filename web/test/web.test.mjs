@@ -680,9 +680,7 @@ test('the offline copy: a first visit transfers each file once; a deploy only wh
     await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
     await until(page, 'the new build waiting', async () => Boolean((await navigator.serviceWorker.getRegistration()).waiting));
     console.log(`transfer: a deploy of index.html: ${bytes(mark)} B (${bodies(mark).join(' ')})`);
-    // The notice's face (fonts/) is the page's own fetch once the notice shows.
-    assert.deepEqual(bodies(mark).filter((p) => !p.startsWith('/fonts/')).sort(), ['/', '/sw.js'],
-      'a deploy of the page fetched more than the page');
+    assert.deepEqual(bodies(mark).sort(), ['/', '/sw.js'], 'a deploy of the page fetched more than the page');
     const text = await noticeText(page, 'the update notice');
     assert.equal(text, 'A new version is ready \u2014 restart');
     await page.waitForTimeout(400);
