@@ -7,9 +7,10 @@ BUILD_PACKAGES=(
 )
 # GoogleTest, only for the tests (the game builds without it; no test uses gmock); sox
 # measures the sounds; Xvfb gives window tests a screen on machines without one; strace
-# lets the safety tests see every path the game touches.
+# lets the safety tests see every path the game touches; the app's tests read JSON with
+# nlohmann's library.
 TEST_PACKAGES=(
-    libgtest-dev
+    libgtest-dev nlohmann-json3-dev
     sox libsox-fmt-mp3
     xvfb xauth
     strace

@@ -5,26 +5,22 @@
 #include <system_error>
 
 #include "app/game_time_analytics.h"
-#include "board/game_manager.h"
 #include "content/daily.h"
 #include "content/theme.h"
-#include "engine/analytics_local.h"
 #include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/store.h"
+#include "keys/keys.h"
+#include "platform/backend/analytics_local.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/recorder.h"
 #include "platform/backend/recording_services.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/window_platform.h"
-#include "screens/game_scene.h"
-#include "screens/init_scene.h"
-#include "screens/key_input.h"
-#include "screens/keys.h"
-#include "screens/ui_manager.h"
+#include "screens/game_entry.h"
 #include "services/house_ads.h"
 
 namespace app {
@@ -149,6 +145,7 @@ void App::StartBackend() {
     }
     engine_ = std::make_unique<engine::Engine>();
     houseAdService.Attach(*engine_);
+    game::DressHouseAds(houseAdService);
     engine::Platform& p = engine_->platform;
     p.log = log_.get();
     p.store = store_.get();
@@ -174,8 +171,7 @@ void App::StartBackend() {
     }
     if (!options_.boardCode.empty()) boardRequested_ = true;
 
-    engine_->RegisterScene(0, game::BuildInitScene);
-    engine_->RegisterScene(1, game::BuildGameScene);
+    game::RegisterScenes(*engine_);
     engine_->LoadScene(0);
     lastTicks_ = backend_->Ticks();
 }
@@ -217,7 +213,7 @@ bool App::Frame() {
         lastTicks_ = now;
         dt = std::clamp(elapsed, 0.0, kLongestFrameSeconds);
         windowSeconds_ += dt;
-        engine_->dirty = false;
+        engine_->ClearChanged();
     }
     backend_->Stepped(dt);
     engine_->Step(dt);
@@ -228,7 +224,7 @@ bool App::Frame() {
         const bool shown = display().Present(engine_->BuildDrawList());
         backend_->Presented();
         // A step that marked nothing changed and drew the frame already on screen: rest.
-        resting_ = !engine_->dirty && !shown && !engine_->HasPendingWork();
+        resting_ = !engine_->changed() && !shown && !engine_->HasPendingWork();
     }
     if (engine_->quitRequested()) {
         Quit();
@@ -293,23 +289,13 @@ void App::PressKey(const engine::KeyPress& key) {
 void App::OpenRequestedBoard() {
     // The board asked for on the command line opens once the game scene has started,
     // over whatever that scene chose to show first.
-    if (engine_->sceneIndex() != 1) return;
+    std::string why;
+    const game::BoardOpened opened = game::OpenStoredBoard(*engine_, options_.boardCode, why);
+    if (opened == game::BoardOpened::NotYet) return;
     boardRequested_ = false;
-    // The game screen comes up as after the first screen's continue button, minus the
-    // player's analytics event: the menus step aside and the stored level is built.
-    if (auto* ui = game::UiManager::instance) {
-        for (engine::Node* cover : {ui->FirstBg, ui->MapsBg, ui->RuleBg})
-            if (cover) cover->SetActive(false);
-    }
-    if (!options_.boardCode.empty()) {
-        // Checked at start-up (main); a code that still fails leaves the game as it is.
-        std::string why;
-        if (auto* ui = game::UiManager::instance; ui && ui->OpenBoardCode(options_.boardCode, &why))
-            return;
+    // Checked at start-up (main); a code that still fails leaves the game as it is.
+    if (opened == game::BoardOpened::Refused)
         log_->Write("board code " + Quoted(options_.boardCode) + " refused: " + why);
-        return;
-    }
-    if (game::GameManager::instance) game::GameManager::instance->LoadTheGame(-1);
 }
 
 }  // namespace app

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/analytics_local.h"
+#include "platform/backend/analytics_local.h"
 
 namespace app {
 

@@ -5,6 +5,7 @@
 #include "board/board_templates.h"
 #include "board/finger_line.h"
 #include "board/game_manager.h"
+#include "content/cells.h"
 #include "engine/engine.h"
 #include "screens/ui_manager.h"
 
@@ -109,7 +110,7 @@ void BoardItem::SetNum(int32_t n, bool WithAnim) {
     if (n < 2) SetNumLayer(false);
     const float s = mNum > 1 ? 0.7f : 0.44f;
     if (BoardColor) BoardColor->scale = engine::Vec3{s, s, 1};
-    Show(BoardRoot, n == 1 && IsRoot && mColorType != 9);
+    Show(BoardRoot, n == 1 && IsRoot && mColorType != content::kOutsideColor);
     if (n == 0) {
         SetColorType(0);
         SetConnectType(0, 0);
@@ -128,7 +129,7 @@ void BoardItem::SetNumLayer(bool IsHigh) {
 
 void BoardItem::SetColorType(int32_t n) {
     mColorType = n;
-    if (n == 9) {
+    if (n == content::kOutsideColor) {
         Show(BoardColor, false);
         Show(BoardRoot, false);
         Show(BoardShadow, false);
@@ -191,12 +192,12 @@ void BoardItem::SetIsRoot(bool _isRoot) {
 }
 
 void BoardItem::PlayShineAnim() {
-    if (mColorType == 9 || !mAnimator) return;
+    if (mColorType == content::kOutsideColor || !mAnimator) return;
     mAnimator->Play("BoardItemShine");
 }
 
 void BoardItem::PlayFinishAnim() {
-    if (mColorType == 9 || !mAnimator) return;
+    if (mColorType == content::kOutsideColor || !mAnimator) return;
     SetPressed(false, false);
     if (BoardGlow && BoardGlow->sprite) {
         const engine::Color c = PaletteEntry(mColorType);
@@ -209,7 +210,7 @@ void BoardItem::PlayFinishAnim() {
 }
 
 void BoardItem::SetPressed(bool _isPressed, bool pop) {
-    if (!BoardPress || mColorType == 9) return;
+    if (!BoardPress || mColorType == content::kOutsideColor) return;
     if (_isPressed && BoardPress->sprite) {
         const engine::Color c = PaletteEntry(mColorType);
         BoardPress->sprite->color = engine::Color{c.r, c.g, c.b, look::kPressRingAlpha};

@@ -3,7 +3,7 @@
 #include "board/game_manager.h"
 #include "content/map_data.h"
 #include "engine/single_instance.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 
 namespace game {
 

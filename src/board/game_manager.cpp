@@ -8,13 +8,14 @@
 #include "board/board_templates.h"
 #include "board/camera_controller.h"
 #include "board/finger_line.h"
+#include "content/cells.h"
 #include "content/hint_data.h"
 #include "content/map_data.h"
 #include "content/theme.h"
 #include "engine/log.h"
 #include "engine/services.h"
 #include "engine/single_instance.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/level_btn.h"
 #include "screens/ui_manager.h"
 #include "services/log_manager.h"
@@ -354,20 +355,22 @@ void GameManager::FoldBack(engine::Vec2 _pos) {
 }
 
 int32_t GameManager::DirectOf(engine::Vec2 _from, engine::Vec2 _to) {
-    if (std::abs(_from.x - _to.x) < 0.1f) return _from.y < _to.y ? 1 : 2;
-    return _from.x > _to.x ? 3 : 4;
+    using namespace content;
+    if (std::abs(_from.x - _to.x) < 0.1f) return _from.y < _to.y ? kUp : kDown;
+    return _from.x > _to.x ? kLeft : kRight;
 }
 
 int32_t GameManager::Opp(int32_t n) {
+    using namespace content;
     switch (n) {
-        case 1:
-            return 2;
-        case 2:
-            return 1;
-        case 3:
-            return 4;
-        case 4:
-            return 3;
+        case kUp:
+            return kDown;
+        case kDown:
+            return kUp;
+        case kLeft:
+            return kRight;
+        case kRight:
+            return kLeft;
         default:
             return -1;
     }
@@ -433,7 +436,8 @@ bool GameManager::CheckTwoBoardItem(engine::Vec2 aPos, engine::Vec2 bPos) const 
     const BoardItem* a = GetBoardItem(aPos);
     const BoardItem* b = GetBoardItem(bPos);
     if (!a || !b) return true;
-    const bool conflict = a->mColorType != 9 && b->mColorType != 9 && a->NextPos != b->Pos &&
+    const bool conflict = a->mColorType != content::kOutsideColor &&
+                          b->mColorType != content::kOutsideColor && a->NextPos != b->Pos &&
                           a->PrePos != b->Pos && a->mColorType == b->mColorType;
     return !conflict;
 }
@@ -493,7 +497,8 @@ void GameManager::PlayFinishWave() {
     int32_t longest = 0;
     for (const auto& column : BoardItemList)
         for (const BoardItem* c : column)
-            if (c && c->mColorType != 9) longest = std::max(longest, c->Seniority);
+            if (c && c->mColorType != content::kOutsideColor)
+                longest = std::max(longest, c->Seniority);
     const float step = longest > 0
                            ? std::min(look::kFinishWaveStep,
                                       look::kFinishWaveSeconds / static_cast<float>(longest))
@@ -623,16 +628,16 @@ void GameManager::SwitchHint() {
         handle(p, -1, trail.empty() ? 0 : trail[0]);
         for (size_t i = 0; i < trail.size(); ++i) {
             switch (trail[i]) {
-                case 1:
+                case content::kUp:
                     p.y += 1;
                     break;
-                case 2:
+                case content::kDown:
                     p.y -= 1;
                     break;
-                case 3:
+                case content::kLeft:
                     p.x -= 1;
                     break;
-                case 4:
+                case content::kRight:
                     p.x += 1;
                     break;
                 default:

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "content/cells.h"
 #include "content/grader.h"
 #include "content/random.h"
 
@@ -24,19 +25,24 @@ std::array<int, kLevelsPerMap> Runs(std::initializer_list<std::pair<int, int>> r
     return out;
 }
 
+// Every level of a map covers the map's dots (the game's map table).
+std::array<MapRecipe, kMapCount> WithDots(std::array<MapRecipe, kMapCount> recipes) {
+    for (int m = 0; m < kMapCount; ++m) recipes[m].playable = content::kMaps[m].dots;
+    return recipes;
+}
+
 }  // namespace
 
 const std::array<MapRecipe, kMapCount>& MapRecipes() {
-    static const std::array<MapRecipe, kMapCount> recipes = {{
-        {"SQ_12", 4, 3, {}, 12, Runs({{3, 5}, {2, 5}, {3, 5}, {4, 5}}), 2, 4, 2, 9, 2, 1, 2, 5},
-        {"SQ_16", 4, 4, {}, 16, Runs({{3, 5}, {4, 5}, {5, 5}, {6, 5}}), 3, 5, 2, 8, 2, 1, 2, 5},
-        {"SQ_25", 5, 5, {}, 25, Runs({{5, 5}, {6, 5}, {7, 5}, {8, 5}}), 5, 5, 2, 7, 2, 1, 2, 6},
-        {"SQ_36", 6, 6, {}, 36, Runs({{7, 5}, {8, 5}, {9, 5}, {10, 5}}), 5, 5, 2, 8, 2, 1, 3, 7},
+    static const std::array<MapRecipe, kMapCount> recipes = WithDots({{
+        {"SQ_12", 4, 3, {}, Runs({{3, 5}, {2, 5}, {3, 5}, {4, 5}}), 2, 4, 2, 9, 2, 1, 2, 5},
+        {"SQ_16", 4, 4, {}, Runs({{3, 5}, {4, 5}, {5, 5}, {6, 5}}), 3, 5, 2, 8, 2, 1, 2, 5},
+        {"SQ_25", 5, 5, {}, Runs({{5, 5}, {6, 5}, {7, 5}, {8, 5}}), 5, 5, 2, 7, 2, 1, 2, 6},
+        {"SQ_36", 6, 6, {}, Runs({{7, 5}, {8, 5}, {9, 5}, {10, 5}}), 5, 5, 2, 8, 2, 1, 3, 7},
         {"SQ_64",
          8,
          8,
          {},
-         64,
          {13, 13, 13, 13, 15, 14, 14, 14, 14, 15, 15, 15, 15, 15, 16, 16, 16, 16, 16, 13},
          5,
          5,
@@ -50,7 +56,6 @@ const std::array<MapRecipe, kMapCount>& MapRecipes() {
          4,
          4,
          {"0110", "1111", "1111", "0110"},
-         12,
          Runs({{4, 16}, {5, 4}}),
          3,
          5,
@@ -64,7 +69,6 @@ const std::array<MapRecipe, kMapCount>& MapRecipes() {
          5,
          5,
          {"01110", "11111", "11111", "11111", "01110"},
-         21,
          Runs({{5, 15}, {6, 5}}),
          5,
          5,
@@ -78,7 +82,6 @@ const std::array<MapRecipe, kMapCount>& MapRecipes() {
          6,
          6,
          {"001100", "011110", "111111", "111111", "011110", "001100"},
-         24,
          Runs({{6, 20}}),
          5,
          5,
@@ -92,7 +95,6 @@ const std::array<MapRecipe, kMapCount>& MapRecipes() {
          7,
          7,
          {"0011100", "0111110", "1111111", "1111111", "1111111", "0111110", "0011100"},
-         37,
          Runs({{7, 20}}),
          5,
          5,
@@ -107,7 +109,6 @@ const std::array<MapRecipe, kMapCount>& MapRecipes() {
          8,
          {"00111100", "01111110", "11111111", "11111111", "11111111", "11111111", "01111110",
           "00111100"},
-         52,
          Runs({{11, 10}, {10, 10}}),
          5,
          5,
@@ -117,7 +118,7 @@ const std::array<MapRecipe, kMapCount>& MapRecipes() {
          2,
          3,
          8},
-    }};
+    }});
     return recipes;
 }
 
@@ -219,7 +220,7 @@ Board ToBoard(const Shape& s, const Layout& l) {
     for (int i = 0; i < s.w * s.h; ++i) {
         if (!(s.playable & Bit(i))) {
             b.nums[i] = 1;
-            b.colors[i] = 9;
+            b.colors[i] = content::kOutsideColor;
         }
     }
     for (size_t p = 0; p < l.paths.size(); ++p) {

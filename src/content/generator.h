@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "content/maps.h"
 #include "content/random.h"
 #include "content/solver.h"
 
 namespace levels {
 
-constexpr int kMapCount = 10;
+constexpr int kMapCount = content::kMapCount;
 constexpr int kLevelsPerMap = 20;
 
 // The figures every level of a map keeps.
@@ -20,14 +21,14 @@ struct MapRecipe {
     const char* tag;  // SQ_12 ... DM_52, as in the names of the catalogue statics
     int rows;
     int cols;
-    std::vector<const char*> shape;  // rows from the top, '1' playable, '0' outside
-    int playable;
+    std::vector<const char*> shape;        // rows from the top, '1' playable, '0' outside
     std::array<int, kLevelsPerMap> roots;  // roots per level, by level index
     int colorsMin, colorsMax;              // distinct colour types used per level
     int countMin, countMax;                // root counts
     int maxShare;                          // roots that may share one colour type
     int hintsPerLevel;
     int codesMin, codesMax;  // codes per hint trail
+    int playable = 0;        // the map's dots, from the map table (content/maps.h)
 };
 
 const std::array<MapRecipe, kMapCount>& MapRecipes();

@@ -382,7 +382,8 @@ std::string Board::Validate() const {
         return "cell arrays do not match the board size";
     for (int i = 0; i < width * height; ++i) {
         const int n = nums[i], c = colors[i];
-        const bool ok = (n == 0 && c == 0) || (n == 1 && c == 9) || (n >= 1 && c >= 1 && c <= 5);
+        const bool ok = (n == 0 && c == 0) || (n == 1 && c == content::kOutsideColor) ||
+                        (n >= 1 && c >= 1 && c <= 5);
         if (!ok) {
             return "cell (" + std::to_string(i % width) + ", " + std::to_string(i / width) +
                    ") has number " + std::to_string(n) + " and colour " + std::to_string(c);
@@ -458,7 +459,9 @@ std::string CheckSolution(const Board& b, const std::vector<RootPath>& paths) {
         for (int x = 0; x < b.width; ++x) {
             const int a = b.Index(x, y);
             for (int nb : {x + 1 < b.width ? a + 1 : -1, y + 1 < b.height ? a + b.width : -1}) {
-                if (nb < 0 || color[a] == 9 || color[nb] == 9 || color[a] != color[nb]) continue;
+                if (nb < 0 || color[a] == content::kOutsideColor ||
+                    color[nb] == content::kOutsideColor || color[a] != color[nb])
+                    continue;
                 const bool linked = owner[a] == owner[nb] && std::abs(order[a] - order[nb]) == 1;
                 if (!linked) {
                     return "same-coloured cells touch at (" + std::to_string(x) + ", " +

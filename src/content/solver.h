@@ -11,13 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "content/cells.h"
+
 namespace levels {
 
 using Row = std::vector<int32_t>;
 using Grid = std::vector<Row>;
 
 // Direction codes shared with the board links and the hint trails.
-enum : int32_t { kUp = 1, kDown = 2, kLeft = 3, kRight = 4 };
+using content::kDown;
+using content::kLeft;
+using content::kRight;
+using content::kUp;
 
 // A board in board coordinates: x from the left, y from the bottom; cell (x, y) is at
 // index y * width + x.
@@ -30,8 +35,8 @@ struct Board {
     int Index(int x, int y) const { return y * width + x; }
     int Num(int x, int y) const { return nums[Index(x, y)]; }
     int Color(int x, int y) const { return colors[Index(x, y)]; }
-    bool IsOutside(int i) const { return colors[i] == 9; }
-    bool IsRoot(int i) const { return nums[i] != 0 && colors[i] != 9; }
+    bool IsOutside(int i) const { return colors[i] == content::kOutsideColor; }
+    bool IsRoot(int i) const { return nums[i] != 0 && colors[i] != content::kOutsideColor; }
 
     // For every cell, the bit mask of its side neighbours on the board (up, down, left,
     // right; bit i is cell i). Boards are at most 64 cells.

@@ -98,7 +98,7 @@ void Animator::Play(const std::string& name) {
     Apply(false);
     if (e) {
         e->OnAnimationPlayed(*owner_, name);
-        e->dirty = true;
+        e->MarkChanged();
     }
 }
 
@@ -145,16 +145,16 @@ void Animator::Apply(bool rest) {
         Vec3 v = rest ? Vec3{} : Sample(track.keys, time_);
         switch (track.property) {
             case Property::Offset:
-                target->anim.offset = rest ? Vec3{} : v;
+                target->anim_.offset = rest ? Vec3{} : v;
                 break;
             case Property::Scale:
-                target->anim.scale = rest ? Vec3{1, 1, 1} : v;
+                target->anim_.scale = rest ? Vec3{1, 1, 1} : v;
                 break;
             case Property::Alpha:
-                target->anim.alpha = rest ? 1.0f : v.x;
+                target->anim_.alpha = rest ? 1.0f : v.x;
                 break;
             case Property::Rotation:
-                target->anim.rotation = rest ? 0.0f : v.x;
+                target->anim_.rotation = rest ? 0.0f : v.x;
                 break;
         }
     }

@@ -1,10 +1,12 @@
 // The draw list: world sprites and labels in drawing order, then the canvas in tree
 // order, every quad already in pixels. The canvas is read from one layout pass.
+#include "engine/draw_list.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
-#include "engine/engine.h"
+#include "engine/node.h"
 
 namespace engine {
 
@@ -28,20 +30,29 @@ void SetClip(DrawItem& d, const ClipRect& clip) {
     d.clipMin = clip.min;
     d.clipMax = clip.max;
 }
+
+using Items = std::vector<std::pair<int, DrawItem>>;
+
+void AddWorldItems(const Viewport& v, const Node& node, const ClipRect& clip, Items& world,
+                   int& seq);
+void AddCanvasItems(const Viewport& v, const NodeLayout& l, Items& canvas, int& seq);
+void BuildDrawItems(const Viewport& v, const Node& canvasRoot, const Node& n, Items& world,
+                    Items& canvas, int& seq);
+
 }  // namespace
 
-DrawList Engine::BuildDrawList() const {
+DrawList BuildDrawList(const Node& worldRoot, const Node& canvasRoot, const Layout& laid,
+                       const Viewport& v, Color clear) {
     DrawList list;
-    list.clear = clearColor;
-    std::vector<std::pair<int, DrawItem>> world, canvas;
+    list.clear = clear;
+    Items world, canvas;
     int seq = 0;
-    BuildDrawItems(worldRoot(), world, canvas, seq);
-    drawLayout_.Run(*this);
-    for (const NodeLayout& l : drawLayout_.nodes()) {
+    BuildDrawItems(v, canvasRoot, worldRoot, world, canvas, seq);
+    for (const NodeLayout& l : laid.nodes()) {
         if (l.node->space == Space::World)
-            AddWorldItems(*l.node, l.clip, world, seq);
+            AddWorldItems(v, *l.node, l.clip, world, seq);
         else
-            AddCanvasItems(l, canvas, seq);
+            AddCanvasItems(v, l, canvas, seq);
     }
     std::stable_sort(world.begin(), world.end(),
                      [](auto& a, auto& b) { return a.second.order < b.second.order; });
@@ -51,40 +62,42 @@ DrawList Engine::BuildDrawList() const {
     return list;
 }
 
-void Engine::BuildDrawItems(const Node& n, std::vector<std::pair<int, DrawItem>>& world,
-                            std::vector<std::pair<int, DrawItem>>& canvas, int& seq) const {
+namespace {
+
+void BuildDrawItems(const Viewport& v, const Node& canvasRoot, const Node& n, Items& world,
+                    Items& canvas, int& seq) {
     // The world tree; a canvas node hung in it is laid out on its own.
     std::function<void(const Node&, float)> visit = [&](const Node& node, float parentAlpha) {
         if (!node.active() || node.destroyed()) return;
-        const ClipRect column = Layout::ColumnClip(*this);
-        const float alpha = parentAlpha * node.anim.alpha;
+        const ClipRect column = Layout::ColumnClip(v);
+        const float alpha = parentAlpha * node.anim().alpha;
         if (node.space == Space::World) {
-            AddWorldItems(node, column, world, seq);
+            AddWorldItems(v, node, column, world, seq);
         } else {
             NodeLayout l;
             l.node = &node;
             Vec2 base, inner;
-            Layout::FrameOf(*this, node, l.centre, base, inner);
-            Layout::RectOf(*this, node, l.centre, l.size);
+            Layout::FrameOf(v, canvasRoot, node, l.centre, base, inner);
+            Layout::RectOf(v, canvasRoot, node, l.centre, l.size);
             l.innerScale = inner;
             l.clip = column;
             l.alpha = alpha;
-            AddCanvasItems(l, canvas, seq);
+            AddCanvasItems(v, l, canvas, seq);
         }
         for (auto& child : node.children()) visit(*child, alpha);
     };
     visit(n, 1.0f);
 }
 
-void Engine::AddWorldItems(const Node& node, const ClipRect& clip,
-                           std::vector<std::pair<int, DrawItem>>& world, int& seq) const {
+void AddWorldItems(const Viewport& v, const Node& node, const ClipRect& clip, Items& world,
+                   int& seq) {
     const bool darken = node.button && node.button->pressed;
     if (node.sprite && node.sprite->picture) {
         DrawItem d;
         const Vec2 h = node.sprite->size * 0.5f;
         Vec3 corners[4] = {node.LocalToWorld({-h.x, h.y, 0}), node.LocalToWorld({h.x, h.y, 0}),
                            node.LocalToWorld({h.x, -h.y, 0}), node.LocalToWorld({-h.x, -h.y, 0})};
-        for (int i = 0; i < 4; ++i) d.corners[i] = WorldToScreen(corners[i]);
+        for (int i = 0; i < 4; ++i) d.corners[i] = v.WorldToScreen(corners[i]);
         d.color = Tint(node.sprite->color, node.WorldAlpha(), darken);
         d.picture = node.sprite->picture;
         d.pixelWidth = (d.corners[1] - d.corners[0]).Length();
@@ -96,8 +109,8 @@ void Engine::AddWorldItems(const Node& node, const ClipRect& clip,
     if (node.label && !node.label->text.empty()) {
         DrawItem d;
         Vec3 o = node.LocalToWorld({0, 0, 0});
-        Vec2 c = WorldToScreen(o);
-        float px = node.label->size * PixelsPerWorldUnit() * node.WorldScale().y;
+        Vec2 c = v.WorldToScreen(o);
+        float px = node.label->size * v.PixelsPerWorldUnit() * node.WorldScale().y;
         d.corners[0] = d.corners[3] = c;
         d.corners[1] = d.corners[2] = c;
         d.label = node.label.get();
@@ -109,14 +122,13 @@ void Engine::AddWorldItems(const Node& node, const ClipRect& clip,
     }
 }
 
-void Engine::AddCanvasItems(const NodeLayout& l, std::vector<std::pair<int, DrawItem>>& canvas,
-                            int& seq) const {
+void AddCanvasItems(const Viewport& v, const NodeLayout& l, Items& canvas, int& seq) {
     const Node& node = *l.node;
     const Vec2 c = l.centre, s = l.size;
     const bool darken = node.button && node.button->pressed;
     Vec2 tl{c.x - s.x * 0.5f, c.y - s.y * 0.5f};
     Vec2 br{c.x + s.x * 0.5f, c.y + s.y * 0.5f};
-    float r = (node.rotation + node.anim.rotation) * kDegToRad;
+    float r = (node.rotation + node.anim().rotation) * kDegToRad;
     auto rot = [&](Vec2 p) {
         if (r == 0) return p;
         Vec2 q = p - c;
@@ -134,20 +146,20 @@ void Engine::AddCanvasItems(const NodeLayout& l, std::vector<std::pair<int, Draw
         d.pixelWidth = s.x;
         d.pixelHeight = s.y;
         SetClip(d, l.clip);
-        const ClipRect column = Layout::ColumnClip(*this);
+        const ClipRect column = Layout::ColumnClip(v);
         if (node.backdrop && column.on && l.clip.min.x == column.min.x &&
             l.clip.max.x == column.max.x) {
             // Widened by the bands beside the column, so at rest it fills the window, and
             // moving it moves all of it.
-            const float left = columnLeft_;
-            const float right = static_cast<float>(screenW_) - columnLeft_ - columnW_;
+            const float left = v.columnLeft;
+            const float right = static_cast<float>(v.screenW) - v.columnLeft - v.columnW;
             d.corners[0] = {tl.x - left, tl.y};
             d.corners[1] = {br.x + right, tl.y};
             d.corners[2] = {br.x + right, br.y};
             d.corners[3] = {tl.x - left, br.y};
             d.pixelWidth = s.x + left + right;
             d.clipMin.x = 0;
-            d.clipMax.x = static_cast<float>(screenW_);
+            d.clipMax.x = static_cast<float>(v.screenW);
         }
         canvas.emplace_back(seq++, std::move(d));
     }
@@ -158,12 +170,14 @@ void Engine::AddCanvasItems(const NodeLayout& l, std::vector<std::pair<int, Draw
         d.corners[2] = br;
         d.corners[3] = {tl.x, br.y};
         d.label = node.label.get();
-        d.labelPixelSize = node.label->size * CanvasScale() * l.innerScale.y * node.scale.y *
-                           node.anim.scale.y * Layout::PressFactor(node);
+        d.labelPixelSize = node.label->size * v.CanvasScale() * l.innerScale.y * node.scale.y *
+                           node.anim().scale.y * Layout::PressFactor(node);
         d.color = Tint(node.label->color, l.alpha, false);
         SetClip(d, l.clip);
         canvas.emplace_back(seq++, std::move(d));
     }
 }
+
+}  // namespace
 
 }  // namespace engine

@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log.h"
+#include "engine/touch_audit.h"
+
 namespace engine {
 
-Engine::Engine() = default;
+Engine::Engine() {
+    // Every node below the roots reaches this engine through them.
+    tree_.world().BindAsRootOf(this);
+    tree_.canvas().BindAsRootOf(this);
+}
 
 Engine::~Engine() {
     // Tear the trees down while this engine is whole: destructors of behaviours may look
@@ -17,7 +24,7 @@ Engine::~Engine() {
 // ---- scenes ----------------------------------------------------------------------------
 
 void Engine::RegisterScene(int buildIndex, SceneBuilder builder) {
-    tree_.Register(buildIndex, std::move(builder));
+    tree_.Register(buildIndex, [this, builder = std::move(builder)] { builder(*this); });
 }
 
 void Engine::LoadScene(int buildIndex) {
@@ -56,7 +63,7 @@ Node* Engine::Instantiate(const Template& make, Vec3 position, Node* parent) {
     if (!n) return nullptr;
     n->position = position;
     AwakePending();
-    dirty = true;
+    MarkChanged();
     return n;
 }
 
@@ -64,6 +71,9 @@ Node* Engine::Instantiate(const Template& make, Vec3 position, Node* parent) {
 
 void Engine::Step(double dt) {
     ++frame_;
+    // A step may change what is not marked (a behaviour's update writing a rect): the
+    // canvas is laid out afresh for the queries of and after each step.
+    layoutStale_ = true;
     // Behaviours made last frame start at the time they were made, so a delayed call
     // from Start counts from there.
     tree_.StartNew();
@@ -71,11 +81,12 @@ void Engine::Step(double dt) {
     input_.DeliverQueued();
     tree_.StartNew();
     tree_.Update(static_cast<float>(dt));
-    if (scheduler_.RunDue(time_)) dirty = true;
+    if (scheduler_.RunDue(time_)) MarkChanged();
     tree_.Animate(static_cast<float>(dt));
     tree_.Sweep();
     if (tree_.loadRequested()) tree_.SwapScene();
     tree_.StartNew();
+    layoutStale_ = true;
 }
 
 void Engine::NotifyAppQuit() {
@@ -87,6 +98,12 @@ void Engine::NotifyAppQuit() {
 // ---- delayed calls ---------------------------------------------------------------------
 
 void Engine::Invoke(Behaviour* target, const std::string& method, float delaySeconds) {
+    // A name nobody registered is a slip in the caller: say so where it happens, once per
+    // class and name (it still waits, in case the method is registered before it is due).
+    if (target && !target->HasMethod(method) && platform.log &&
+        unknownCalls_.insert(std::string(target->TypeName()) + "." + method).second)
+        platform.log->Write("Invoke: " + std::string(target->TypeName()) + " has no method \"" +
+                            method + "\"");
     scheduler_.Schedule(target, method, time_ + std::max(0.0f, delaySeconds));
 }
 
@@ -107,43 +124,63 @@ void Engine::DispatchInput(const InputEvent& e) {
 // ---- camera and canvas -----------------------------------------------------------------
 
 void Engine::SetScreenSize(int widthPx, int heightPx) {
-    screenW_ = std::max(1, widthPx);
-    screenH_ = std::max(1, heightPx);
-    // Whole pixels, so the column's edges and everything laid out in it stay crisp.
-    columnW_ = std::min(static_cast<float>(screenW_),
-                        std::max(1.0f, std::round(static_cast<float>(screenH_) * kWidestColumn)));
-    columnLeft_ = std::floor((static_cast<float>(screenW_) - columnW_) * 0.5f);
-    dirty = true;
+    const Viewport v = Viewport::OfScreen(widthPx, heightPx, camera);
+    screenW_ = v.screenW;
+    screenH_ = v.screenH;
+    columnW_ = v.columnW;
+    columnLeft_ = v.columnLeft;
+    MarkChanged();
 }
 
 float Engine::PixelsPerWorldUnit() const {
-    return static_cast<float>(screenH_) / (2.0f * std::max(1e-4f, camera.orthographicSize));
+    return viewport().PixelsPerWorldUnit();
 }
 
-// The camera looks at the centre of the column.
 Vec3 Engine::ScreenToWorld(Vec2 s) const {
-    float ppu = PixelsPerWorldUnit();
-    return {(s.x - (columnLeft_ + columnW_ * 0.5f)) / ppu + camera.position.x,
-            (screenH_ * 0.5f - s.y) / ppu + camera.position.y, 0};
+    return viewport().ScreenToWorld(s);
 }
 
 Vec2 Engine::WorldToScreen(Vec3 w) const {
-    float ppu = PixelsPerWorldUnit();
-    return {(w.x - camera.position.x) * ppu + columnLeft_ + columnW_ * 0.5f,
-            screenH_ * 0.5f - (w.y - camera.position.y) * ppu};
+    return viewport().WorldToScreen(w);
 }
 
 float Engine::CanvasScale() const {
-    return std::min(columnW_ / kDesignWidth, screenH_ / kDesignHeight);
+    return viewport().CanvasScale();
 }
 
 Vec2 Engine::CanvasSize() const {
-    float s = CanvasScale();
-    return {columnW_ / s, screenH_ / s};
+    return viewport().CanvasSize();
+}
+
+const Layout& Engine::CanvasLayout() const {
+    if (layoutStale_) {
+        layout_.Run(tree_.canvas(), viewport());
+        layoutStale_ = false;
+    }
+    return layout_;
 }
 
 void Engine::CanvasRect(const Node& node, Vec2& centre, Vec2& size) const {
-    Layout::RectOf(*this, node, centre, size);
+    Layout::RectOf(viewport(), tree_.canvas(), node, centre, size);
+}
+
+// ---- drawing and the touch audit ----------------------------------------------------------
+
+DrawList Engine::BuildDrawList() const {
+    return engine::BuildDrawList(tree_.world(), tree_.canvas(), CanvasLayout(), viewport(),
+                                 clearColor);
+}
+
+const Node* Engine::TopCover() const {
+    return engine::TopCover(CanvasLayout(), viewport());
+}
+
+const Node* Engine::TouchTargetAt(Vec2 screenPx) const {
+    return input_.HitTest(screenPx, nullptr);
+}
+
+bool Engine::IsBeneath(const Node& node, const Node& cover) const {
+    return engine::IsBeneath(tree_.canvas(), node, cover);
 }
 
 Vec2 Engine::NodeScreenCentre(const Node& node) const {

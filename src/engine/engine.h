@@ -5,9 +5,12 @@
 // through their tree (`Node::engine()`); there may be more than one.
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/change_sink.h"
+#include "engine/draw_list.h"
 #include "engine/input_router.h"
 #include "engine/layout.h"
 #include "engine/math.h"
@@ -15,6 +18,7 @@
 #include "engine/scene_tree.h"
 #include "engine/scheduler.h"
 #include "engine/services.h"
+#include "engine/viewport.h"
 
 namespace engine {
 
@@ -41,37 +45,7 @@ struct Platform {
     int prefersReducedMotion = -1;
 };
 
-// An upright rectangle in screen pixels: top left corner, width and height.
-struct ScreenRect {
-    float x = 0, y = 0, w = 0, h = 0;
-};
-
-struct Camera {
-    float orthographicSize = 5;  // half the visible height in world units
-    Vec2 position{0, 0};         // looks at the world origin
-};
-
-// One quad to draw, already in pixels: the four corners (top left, top right, bottom
-// right, bottom left of the picture), the tint, and the picture or text to rasterise.
-struct DrawItem {
-    Vec2 corners[4];
-    Color color;
-    PictureRef picture;            // sprite or image
-    const Label* label = nullptr;  // or a label (text rasterised by the backend)
-    float pixelWidth = 0;          // on-screen size, for rasterising at the right density
-    float pixelHeight = 0;
-    float labelPixelSize = 0;
-    int order = 0;
-    bool clip = false;  // clipped to a scrolling list's viewport
-    Vec2 clipMin, clipMax;
-};
-
-struct DrawList {
-    Color clear{0, 0, 0, 255};
-    std::vector<DrawItem> items;  // in drawing order
-};
-
-class Engine {
+class Engine : public ChangeSink, private TouchSource {
   public:
     Engine();
     ~Engine();
@@ -122,9 +96,9 @@ class Engine {
 
     // ---- resting: a window that sleeps while nothing changes ---------------------------
     // Work for the next step regardless of the clock: queued touches, behaviours to
-    // start, a scene to load, or something marked changed (`dirty`).
+    // start, a scene to load, or something marked changed (`changed()`).
     bool HasPendingWork() const {
-        return input_.queued() || tree_.startsWaiting() || tree_.loadRequested() || dirty;
+        return input_.queued() || tree_.startsWaiting() || tree_.loadRequested() || dirty_;
     }
     // Game time passing without a step, while nothing runs and no call falls due: the
     // clock catches up with the sleep of a window that had nothing to do.
@@ -148,11 +122,7 @@ class Engine {
     // ---- touch audit (harnesses, tests) --------------------------------------------------
     // Told, as it happens, which node took each press (null: nobody, or a blocker) and
     // which button each click went to, so a harness can check who takes touches.
-    struct TouchRoute {
-        enum class Kind { Press, Click } kind;
-        const Node* node;
-        Vec2 screen;
-    };
+    using TouchRoute = engine::TouchRoute;
     std::function<void(const TouchRoute&)> touchObserver;
     // Told each animation state as it starts playing (the script driver records them).
     std::function<void(const Node&, const std::string& state)> animationObserver;
@@ -173,8 +143,13 @@ class Engine {
     // in a centred column of that shape, the full height of the window, and the rest is
     // background. The canvas and the camera both live in the column, so screens and the
     // board are laid out as on a phone; touches and drawing stay in window pixels.
-    static constexpr float kWidestColumn = 3.0f / 4.0f;  // width over height
+    static constexpr float kWidestColumn = Viewport::kWidestColumn;  // width over height
     Camera camera;
+    // The window, the column, the camera and the canvas as they are now: the value the
+    // parts do their screen maths with.
+    Viewport viewport() const {
+        return Viewport{camera, screenW_, screenH_, columnLeft_, columnW_};
+    }
     void SetScreenSize(int widthPx, int heightPx);
     int screenWidth() const { return screenW_; }  // the window
     int screenHeight() const { return screenH_; }
@@ -185,8 +160,8 @@ class Engine {
     Vec2 WorldToScreen(Vec3 world) const;
     float PixelsPerWorldUnit() const;
     // Canvas: design units of a 360-unit-wide portrait phone, scaled to the column.
-    static constexpr float kDesignWidth = 360;
-    static constexpr float kDesignHeight = 640;
+    static constexpr float kDesignWidth = Viewport::kDesignWidth;
+    static constexpr float kDesignHeight = Viewport::kDesignHeight;
     float CanvasScale() const;  // pixels per design unit
     Vec2 CanvasSize() const;    // the whole column in design units
     // Rect of a canvas node in screen pixels: centre and size (with scale applied).
@@ -204,7 +179,13 @@ class Engine {
     // animation, a setter, a scene change): the window steps and draws again. The app
     // clears it before each step; a step that sets nothing and changes nothing on screen
     // lets the window sleep.
-    bool dirty = true;
+    bool changed() const { return dirty_; }
+    // A change also makes the canvas be laid out afresh before anyone reads it again.
+    void MarkChanged() override {
+        dirty_ = true;
+        layoutStale_ = true;
+    }
+    void ClearChanged() { dirty_ = false; }
 
     // ---- lookup (script driver, tests) --------------------------------------------------
     // Member name lookup among nodes shown on screen.
@@ -221,13 +202,17 @@ class Engine {
     void OnSubtreeAttached(Node& subtree);
 
   private:
-    void BuildDrawItems(const Node& n, std::vector<std::pair<int, DrawItem>>& world,
-                        std::vector<std::pair<int, DrawItem>>& canvas, int& seq) const;
-    void AddCanvasItems(const NodeLayout& l, std::vector<std::pair<int, DrawItem>>& canvas,
-                        int& seq) const;
-    void AddWorldItems(const Node& node, const ClipRect& clip,
-                       std::vector<std::pair<int, DrawItem>>& world, int& seq) const;
+    // The canvas laid out once for everything that reads it (the draw list, the hit test,
+    // the touch audit) until a change is marked or a step runs.
+    const Layout& CanvasLayout() const override;
+    Viewport CurrentViewport() const override { return viewport(); }
+    const Node& WorldOfTouches() const override { return tree_.world(); }
+    void Routed(const TouchRoute& route) const override {
+        if (touchObserver) touchObserver(route);
+    }
 
+    bool dirty_ = true;
+    std::set<std::string> unknownCalls_;  // delayed calls by a name never registered, told
     double time_ = 0;
     uint64_t frame_ = 0;
     bool quitRequested_ = false;
@@ -235,9 +220,9 @@ class Engine {
     float columnLeft_ = 0, columnW_ = 540;
 
     Scheduler scheduler_;
-    InputRouter input_{*this};
-    mutable Layout drawLayout_;  // the pass the draw list is built from
-    mutable Layout auditLayout_;
+    InputRouter input_{*this, *this};
+    mutable Layout layout_;
+    mutable bool layoutStale_ = true;
     // Last, so the tree goes first: a behaviour's destructor may still use the rest.
     SceneTree tree_{*this};
 };

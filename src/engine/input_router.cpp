@@ -3,7 +3,6 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/engine.h"
 #include "engine/key_press.h"
 #include "engine/node.h"
 
@@ -24,7 +23,7 @@ void InputRouter::DeliverQueued() {
 }
 
 void InputRouter::Dispatch(const InputEvent& e) {
-    owner_.dirty = true;
+    changes_.MarkChanged();
     TouchEvent te{e.screen, e.fingerId};
     if (e.phase == TouchPhase::Down) {
         if (e.fingerId != kKeyFinger) {
@@ -47,9 +46,7 @@ void InputRouter::Dispatch(const InputEvent& e) {
         gesture_.active = true;
         gesture_.fingerId = e.fingerId;
         gesture_.downAt = e.screen;
-        if (owner_.touchObserver)
-            owner_.touchObserver(
-                Engine::TouchRoute{Engine::TouchRoute::Kind::Press, hit, e.screen});
+        source_.Routed(TouchRoute{TouchRoute::Kind::Press, hit, e.screen});
         if (!hit) return;
         gesture_.owner = hit->Weak();
         gesture_.receiver = hit->button   ? static_cast<TouchReceiver*>(hit->button.get())
@@ -65,7 +62,8 @@ void InputRouter::Dispatch(const InputEvent& e) {
     if (e.phase == TouchPhase::Move) {
         auto list = gesture_.scrollNode.lock();
         if (list && list->scroll && !gesture_.handedToScroll &&
-            std::abs(e.screen.y - gesture_.downAt.y) > kScrollSlop * owner_.CanvasScale()) {
+            std::abs(e.screen.y - gesture_.downAt.y) >
+                kScrollSlop * source_.CurrentViewport().CanvasScale()) {
             if (receiver) receiver->OnCancel();
             gesture_.handedToScroll = true;
             gesture_.owner = list->Weak();
@@ -89,8 +87,7 @@ Node* InputRouter::HitTest(Vec2 p, Node** scrollOwner) const {
     const Node* best = nullptr;
     const Node* bestScroll = nullptr;
     // Canvas first: the last node in tree order (drawn on top) that takes touches there.
-    layout_.Run(owner_);
-    const auto& laid = layout_.nodes();
+    const auto& laid = source_.CanvasLayout().nodes();
     for (size_t i = 1; i < laid.size(); ++i) {
         const NodeLayout& l = laid[i];
         const Node& n = *l.node;
@@ -108,11 +105,11 @@ Node* InputRouter::HitTest(Vec2 p, Node** scrollOwner) const {
         return (best->button || best->scroll || best->touch) ? const_cast<Node*>(best) : nullptr;
     }
     if (scrollOwner) *scrollOwner = nullptr;
-    Vec3 w = owner_.ScreenToWorld(p);
+    Vec3 w = source_.CurrentViewport().ScreenToWorld(p);
     // Topmost in drawing order: sprite order first, then tree order (as the draw list).
-    Node* hit = nullptr;
+    const Node* hit = nullptr;
     int bestOrder = 0;
-    std::function<void(Node&)> visitWorld = [&](Node& n) {
+    std::function<void(const Node&)> visitWorld = [&](const Node& n) {
         if (!n.active() || n.destroyed()) return;
         if (n.touch && n.hitSize.x > 0 && n.hitSize.y > 0) {
             // Into the node's local frame.
@@ -131,8 +128,8 @@ Node* InputRouter::HitTest(Vec2 p, Node** scrollOwner) const {
         }
         for (auto& child : n.children()) visitWorld(*child);
     };
-    visitWorld(owner_.worldRoot());
-    return hit;
+    visitWorld(source_.WorldOfTouches());
+    return const_cast<Node*>(hit);
 }
 
 }  // namespace engine

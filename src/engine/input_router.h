@@ -5,12 +5,13 @@
 #include <deque>
 #include <memory>
 
+#include "engine/change_sink.h"
 #include "engine/layout.h"
 #include "engine/math.h"
+#include "engine/viewport.h"
 
 namespace engine {
 
-class Engine;
 class Node;
 class TouchReceiver;
 
@@ -21,9 +22,31 @@ struct InputEvent {
     int fingerId = 0;
 };
 
+// Who took a press (null: nobody, or a blocker) and which button a click went to.
+struct TouchRoute {
+    enum class Kind { Press, Click } kind;
+    const Node* node;
+    Vec2 screen;
+};
+
+// What the router reads of the scene it routes touches into.
+class TouchSource {
+  public:
+    // The canvas as laid out now (after every change marked so far).
+    virtual const Layout& CanvasLayout() const = 0;
+    virtual Viewport CurrentViewport() const = 0;
+    virtual const Node& WorldOfTouches() const = 0;
+    // Told each press as it is routed (the touch audit).
+    virtual void Routed(const TouchRoute& route) const = 0;
+
+  protected:
+    ~TouchSource() = default;
+};
+
 class InputRouter {
   public:
-    explicit InputRouter(Engine& owner) : owner_(owner) {}
+    InputRouter(ChangeSink& changes, const TouchSource& source)
+        : changes_(changes), source_(source) {}
 
     void Push(const InputEvent& e) { queue_.push_back(e); }
     bool queued() const { return !queue_.empty(); }
@@ -41,9 +64,9 @@ class InputRouter {
     bool keyFingerDown() const;
 
   private:
-    Engine& owner_;
+    ChangeSink& changes_;
+    const TouchSource& source_;
     std::deque<InputEvent> queue_;
-    mutable Layout layout_;
     uint64_t fingerPresses_ = 0;
 
     // The gesture in progress: the receiver chosen at the press owns it.

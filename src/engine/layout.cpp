@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
 #include "engine/node.h"
 
 namespace engine {
@@ -17,7 +16,7 @@ ClipRect ClipRect::Within(Vec2 centre, Vec2 size) const {
     return {true, lo, hi};
 }
 
-ClipRect Layout::ColumnClip(const Engine& e) {
+ClipRect Layout::ColumnClip(const Viewport& e) {
     if (!e.letterboxed()) return ClipRect{};
     const ScreenRect c = e.Column();
     return ClipRect{true, {c.x, c.y}, {c.x + c.w, c.y + c.h}};
@@ -30,7 +29,7 @@ float Layout::PressFactor(const Node& n) {
 namespace {
 
 // The column itself: the frame of the canvas root.
-void RootFrame(const Engine& e, Vec2& centre, Vec2& size, Vec2& innerScale) {
+void RootFrame(const Viewport& e, Vec2& centre, Vec2& size, Vec2& innerScale) {
     const ScreenRect c = e.Column();
     centre = {c.x + c.w * 0.5f, c.h * 0.5f};
     size = {c.w, c.h};
@@ -40,15 +39,15 @@ void RootFrame(const Engine& e, Vec2& centre, Vec2& size, Vec2& innerScale) {
 // A child's frame from its parent's: the parent's centre, its laid-out size and the scale
 // it is drawn at. Both the pass and the single lookup go through here, so they agree to
 // the bit.
-void ChildFrame(const Engine& e, const Node& node, const Node& parent, bool parentIsRoot, Vec2 pc,
+void ChildFrame(const Viewport& e, const Node& node, const Node& parent, bool parentIsRoot, Vec2 pc,
                 Vec2 ps, Vec2 pscale, Vec2& centre, Vec2& size, Vec2& innerScale) {
     const float s = e.CanvasScale();
     // An animated panel scales its contents.
     Vec2 inner = pscale;
     if (!parentIsRoot) {
         const float f = Layout::PressFactor(parent);
-        inner = {pscale.x * parent.scale.x * parent.anim.scale.x * f,
-                 pscale.y * parent.scale.y * parent.anim.scale.y * f};
+        inner = {pscale.x * parent.scale.x * parent.anim().scale.x * f,
+                 pscale.y * parent.scale.y * parent.anim().scale.y * f};
     }
     Vec2 own;
     Vec2 rel;  // centre relative to the parent's centre, before the parent's scale
@@ -61,7 +60,7 @@ void ChildFrame(const Engine& e, const Node& node, const Node& parent, bool pare
         rel = {(node.rect.anchor.x - 0.5f) * ps.x + node.rect.offset.x * s,
                (node.rect.anchor.y - 0.5f) * ps.y + node.rect.offset.y * s};
     }
-    rel = {rel.x + node.anim.offset.x * s, rel.y + node.anim.offset.y * s};
+    rel = {rel.x + node.anim().offset.x * s, rel.y + node.anim().offset.y * s};
     centre = {pc.x + rel.x * inner.x, pc.y + rel.y * inner.y};
     size = own;
     innerScale = inner;
@@ -70,52 +69,51 @@ void ChildFrame(const Engine& e, const Node& node, const Node& parent, bool pare
 // The drawn size: the laid-out size at every scale on the way down and the node's own.
 Vec2 DrawnSize(const Node& node, Vec2 frameSize, Vec2 inner) {
     const float f = Layout::PressFactor(node);
-    return {frameSize.x * inner.x * node.scale.x * node.anim.scale.x * f,
-            frameSize.y * inner.y * node.scale.y * node.anim.scale.y * f};
+    return {frameSize.x * inner.x * node.scale.x * node.anim().scale.x * f,
+            frameSize.y * inner.y * node.scale.y * node.anim().scale.y * f};
 }
 
 }  // namespace
 
-void Layout::FrameOf(const Engine& e, const Node& node, Vec2& centre, Vec2& size,
-                     Vec2& innerScale) {
+void Layout::FrameOf(const Viewport& e, const Node& canvasRoot, const Node& node, Vec2& centre,
+                     Vec2& size, Vec2& innerScale) {
     const Node* parent = node.parent();
-    if (&node == &e.canvasRoot() || !parent) {
+    if (&node == &canvasRoot || !parent) {
         RootFrame(e, centre, size, innerScale);
         return;
     }
     Vec2 pc, ps, pscale;
-    FrameOf(e, *parent, pc, ps, pscale);
-    ChildFrame(e, node, *parent, parent == &e.canvasRoot(), pc, ps, pscale, centre, size,
-               innerScale);
+    FrameOf(e, canvasRoot, *parent, pc, ps, pscale);
+    ChildFrame(e, node, *parent, parent == &canvasRoot, pc, ps, pscale, centre, size, innerScale);
 }
 
-void Layout::RectOf(const Engine& e, const Node& node, Vec2& centre, Vec2& size) {
+void Layout::RectOf(const Viewport& e, const Node& canvasRoot, const Node& node, Vec2& centre,
+                    Vec2& size) {
     Vec2 base, inner;
-    FrameOf(e, node, centre, base, inner);
-    if (&node == &e.canvasRoot() || !node.parent()) {
+    FrameOf(e, canvasRoot, node, centre, base, inner);
+    if (&node == &canvasRoot || !node.parent()) {
         size = base;
         return;
     }
     size = DrawnSize(node, base, inner);
 }
 
-void Layout::Run(const Engine& e) {
+void Layout::Run(const Node& root, const Viewport& e) {
     nodes_.clear();
     index_.clear();
     indexed_ = false;
-    const Node& root = e.canvasRoot();
     if (!root.active() || root.destroyed()) return;
     NodeLayout top;
     top.node = &root;
     RootFrame(e, top.centre, top.frameSize, top.innerScale);
     top.size = top.frameSize;
     top.clip = ColumnClip(e);
-    top.alpha = root.anim.alpha;
+    top.alpha = root.anim().alpha;
     nodes_.push_back(top);
 
     // Depth first, parents before children, as the tree is drawn.
     struct Walk {
-        const Engine& e;
+        const Viewport& e;
         std::vector<NodeLayout>& out;
         const Node& root;
         void Children(size_t at) {
@@ -133,7 +131,7 @@ void Layout::Run(const Engine& e) {
                 l.clip =
                     (parent.scroll && &parent != &root) ? p.clip.Within(p.centre, p.size) : p.clip;
                 l.list = (parent.scroll && &parent != &root) ? &parent : p.list;
-                l.alpha = p.alpha * n.anim.alpha;
+                l.alpha = p.alpha * n.anim().alpha;
                 out.push_back(l);
                 const size_t mine = out.size() - 1;
                 Children(mine);

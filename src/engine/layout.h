@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/viewport.h"
 
 namespace engine {
 
-class Engine;
 class Node;
 
 // The part of the screen a node may draw and take touches in: everything, or the
@@ -42,21 +42,22 @@ struct NodeLayout {
 
 class Layout {
   public:
-    // Lays out the engine's canvas: the root and every active, live node below it, in
-    // tree order (drawing order). Inactive subtrees are left out.
-    void Run(const Engine& engine);
+    // Lays out a canvas: the root and every active, live node below it, in tree order
+    // (drawing order). Inactive subtrees are left out.
+    void Run(const Node& canvasRoot, const Viewport& viewport);
     const std::vector<NodeLayout>& nodes() const { return nodes_; }
     // The node's entry in the last pass; null if the pass left it out.
     const NodeLayout* Find(const Node& node) const;
 
     // One node on its own, up its parent chain (for a single lookup between passes):
     // the centre, the laid-out size and the scale its parent draws it at.
-    static void FrameOf(const Engine& engine, const Node& node, Vec2& centre, Vec2& size,
-                        Vec2& innerScale);
+    static void FrameOf(const Viewport& viewport, const Node& canvasRoot, const Node& node,
+                        Vec2& centre, Vec2& size, Vec2& innerScale);
     // Its centre and drawn size in pixels.
-    static void RectOf(const Engine& engine, const Node& node, Vec2& centre, Vec2& size);
+    static void RectOf(const Viewport& viewport, const Node& canvasRoot, const Node& node,
+                       Vec2& centre, Vec2& size);
     // Outside the column is background only.
-    static ClipRect ColumnClip(const Engine& engine);
+    static ClipRect ColumnClip(const Viewport& viewport);
     // A pressed button is drawn a little smaller.
     static float PressFactor(const Node& node);
 

@@ -37,7 +37,7 @@ Engine* Behaviour::engine() const {
 }
 
 void Node::MarkChanged() const {
-    if (Engine* e = engine()) e->dirty = true;
+    if (Engine* e = engine()) e->MarkChanged();
 }
 
 void Behaviour::MarkChanged() const {
@@ -65,6 +65,7 @@ Node* Node::AddChild(std::shared_ptr<Node> child) {
     // nobody: the engine takes them on now, to wake and start them.
     Engine* now = engine();
     if (now && now != before) now->OnSubtreeAttached(*added);
+    if (now) now->MarkChanged();
     return added;
 }
 
@@ -96,6 +97,7 @@ void Node::DetachChild(Node* child) {
     auto it = std::find_if(children_.begin(), children_.end(),
                            [&](const std::shared_ptr<Node>& c) { return c.get() == child; });
     if (it != children_.end()) {
+        MarkChanged();
         (*it)->parent_ = nullptr;
         children_.erase(it);
     }
@@ -140,28 +142,28 @@ Animator& Node::AddAnimator() {
 
 Vec3 Node::LocalToWorld(Vec3 p) const {
     // scale, then rotate, then translate; then the parent's transform.
-    Vec3 s{scale.x * anim.scale.x, scale.y * anim.scale.y, scale.z * anim.scale.z};
-    float r = (rotation + anim.rotation) * kDegToRad;
+    Vec3 s{scale.x * anim_.scale.x, scale.y * anim_.scale.y, scale.z * anim_.scale.z};
+    float r = (rotation + anim_.rotation) * kDegToRad;
     float c = std::cos(r), si = std::sin(r);
     Vec3 q{p.x * s.x, p.y * s.y, p.z * s.z};
     Vec3 rotated{q.x * c - q.y * si, q.x * si + q.y * c, q.z};
-    Vec3 out = rotated + position + anim.offset;
+    Vec3 out = rotated + position + anim_.offset;
     return parent_ ? parent_->LocalToWorld(out) : out;
 }
 
 Vec3 Node::WorldScale() const {
-    Vec3 s{scale.x * anim.scale.x, scale.y * anim.scale.y, scale.z * anim.scale.z};
+    Vec3 s{scale.x * anim_.scale.x, scale.y * anim_.scale.y, scale.z * anim_.scale.z};
     if (!parent_) return s;
     Vec3 ps = parent_->WorldScale();
     return {s.x * ps.x, s.y * ps.y, s.z * ps.z};
 }
 
 float Node::WorldRotation() const {
-    return rotation + anim.rotation + (parent_ ? parent_->WorldRotation() : 0.0f);
+    return rotation + anim_.rotation + (parent_ ? parent_->WorldRotation() : 0.0f);
 }
 
 float Node::WorldAlpha() const {
-    return anim.alpha * (parent_ ? parent_->WorldAlpha() : 1.0f);
+    return anim_.alpha * (parent_ ? parent_->WorldAlpha() : 1.0f);
 }
 
 bool Behaviour::CallMethod(const std::string& name) {
@@ -202,7 +204,7 @@ void Button::OnPointerUp(const TouchEvent& e) {
     bool wasPressed = pressed;
     pressed = false;
     Engine* eng = node ? node->engine() : nullptr;
-    if (eng) eng->dirty = true;
+    if (eng) eng->MarkChanged();
     if (!wasPressed || !interactable || !node) return;
     // A cover (an advert, a prompt) that came up over the button while the finger was
     // down takes the release: nothing beneath a cover is clicked.
@@ -243,7 +245,7 @@ void ScrollList::OnDrag(const TouchEvent& e) {
     if (dt > 1e-4) velocity = static_cast<float>(-dy / dt) * 0.6f + velocity * 0.4f;
     lastY_ = e.screen.y;
     lastTime_ = now;
-    eng->dirty = true;
+    eng->MarkChanged();
 }
 
 void ScrollList::OnPointerUp(const TouchEvent&) {

@@ -170,7 +170,13 @@ class Node : public std::enable_shared_from_this<Node> {
     Vec3 scale{1, 1, 1};
     float rotation = 0;  // degrees about z
     RectLayout rect;     // canvas nodes only
-    AnimPose anim;
+    // What the animator lays over the transform. Changing it marks the change on the
+    // node's engine, so the canvas is laid out afresh before it is read again.
+    const AnimPose& anim() const { return anim_; }
+    AnimPose& EditAnim() {
+        MarkChanged();
+        return anim_;
+    }
 
     // Parts. Any may be empty.
     std::unique_ptr<Sprite> sprite;
@@ -246,8 +252,10 @@ class Node : public std::enable_shared_from_this<Node> {
     void BindAsRootOf(Engine* owner) { owner_ = owner; }
 
   private:
+    friend class Animator;  // writes the pose each frame and marks its engine once
     void OnBehaviourAdded(Behaviour* b);
 
+    AnimPose anim_;
     bool active_ = true;
     bool destroyed_ = false;
     Node* parent_ = nullptr;

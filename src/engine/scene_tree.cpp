@@ -4,15 +4,12 @@
 #include <utility>
 
 #include "engine/animator.h"
-#include "engine/engine.h"
 
 namespace engine {
 
-SceneTree::SceneTree(Engine& owner) : owner_(owner) {
+SceneTree::SceneTree(ChangeSink& changes) : changes_(changes) {
     world_ = std::make_shared<Node>("World", Space::World);
     canvas_ = std::make_shared<Node>("Canvas", Space::Canvas);
-    world_->BindAsRootOf(&owner);
-    canvas_->BindAsRootOf(&owner);
 }
 
 void SceneTree::TearDown() {
@@ -64,15 +61,15 @@ void SceneTree::SwapScene() {
     Sweep();
     index_ = index;
     auto it = scenes_.find(index);
-    if (it != scenes_.end()) it->second(owner_);
+    if (it != scenes_.end()) it->second();
     AwakePending();
-    owner_.dirty = true;
+    changes_.MarkChanged();
 }
 
 void SceneTree::Destroy(Node* node) {
     if (!node || node->destroyed()) return;
     node->MarkDestroyed();
-    owner_.dirty = true;
+    changes_.MarkChanged();
 }
 
 void SceneTree::Sweep() {

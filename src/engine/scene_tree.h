@@ -7,17 +7,18 @@
 #include <memory>
 #include <vector>
 
+#include "engine/change_sink.h"
 #include "engine/node.h"
 
 namespace engine {
 
-class Engine;
-
 class SceneTree {
   public:
-    using Builder = std::function<void(Engine&)>;
-    // The roots are bound to `owner`: every node below them reaches it.
-    explicit SceneTree(Engine& owner);
+    // Builds a scene's nodes (its engine bound in).
+    using Builder = std::function<void()>;
+    // Tells `changes` of scene swaps and destruction. Its owner binds the roots to itself,
+    // so that every node below them reaches it.
+    explicit SceneTree(ChangeSink& changes);
     ~SceneTree() { TearDown(); }
     // Frees every node, children before their roots; the tree is gone afterwards.
     void TearDown();
@@ -62,7 +63,7 @@ class SceneTree {
   private:
     void UpdateNode(Node& n, float dt);
 
-    Engine& owner_;
+    ChangeSink& changes_;
     std::shared_ptr<Node> world_, canvas_;
     std::vector<std::shared_ptr<Node>> keptWorld_, keptCanvas_;
     std::map<int, Builder> scenes_;

@@ -1,21 +1,22 @@
 // Which shown node covers the screen, and what lies beneath it: the touch audit that the
 // harnesses use to check that nothing under a menu, a dialog or an advert takes a touch.
+#include "engine/touch_audit.h"
+
 #include <cmath>
 #include <functional>
 
-#include "engine/engine.h"
+#include "engine/node.h"
 
 namespace engine {
 
-const Node* Engine::TopCover() const {
+const Node* TopCover(const Layout& canvas, const Viewport& viewport) {
     const Node* top = nullptr;
     // Filling the column is filling the screen: outside it nothing takes a touch, and a
     // panel's fill reaches the window's sides on its own (`Node::backdrop`).
-    const ScreenRect col = Column();
+    const ScreenRect col = viewport.Column();
     const float x0 = col.x, y0 = col.y, x1 = col.x + col.w, y1 = col.y + col.h;
     // Drawn later is on top, as the hit test sees it: the last one in tree order wins.
-    auditLayout_.Run(*this);
-    const auto& laid = auditLayout_.nodes();
+    const auto& laid = canvas.nodes();
     for (size_t i = 1; i < laid.size();) {
         const NodeLayout& l = laid[i];
         const Node& n = *l.node;
@@ -33,11 +34,7 @@ const Node* Engine::TopCover() const {
     return top;
 }
 
-const Node* Engine::TouchTargetAt(Vec2 screenPx) const {
-    return input_.HitTest(screenPx, nullptr);
-}
-
-bool Engine::IsBeneath(const Node& node, const Node& cover) const {
+bool IsBeneath(const Node& canvasRoot, const Node& node, const Node& cover) {
     if (node.space == Space::World) return true;
     for (const Node* p = &node; p; p = p->parent())
         if (p == &cover) return false;  // the cover itself or a part of it
@@ -53,7 +50,7 @@ bool Engine::IsBeneath(const Node& node, const Node& cover) const {
             if (visit(*child)) return true;
         return false;
     };
-    visit(canvasRoot());
+    visit(canvasRoot);
     // An ancestor of the cover is met first too, and lies beneath it.
     return seenNode && !seenCover;
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/engine.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/theme.h"
 
 namespace game::access {

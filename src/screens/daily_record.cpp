@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screens/keys.h"
+#include "keys/keys.h"
 
 namespace game {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/log.h"
 #include "engine/services.h"
 #include "engine/store.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 
 namespace game {
 

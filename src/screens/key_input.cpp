@@ -295,7 +295,7 @@ void PressFirstShownButton(engine::Engine& e, const std::vector<std::string>& na
         if (n && n->button && n->button->interactable && n->button->onClick &&
             e.TouchTargetAt(e.NodeScreenCentre(*n)) == n) {
             n->button->onClick();
-            e.dirty = true;
+            e.MarkChanged();
             return;
         }
     }
@@ -307,13 +307,13 @@ void Back(engine::Engine& e) {
     if (auto* ui = UiManager::instance;
         ui && ui->IsSettingViewShow && ui->SettingView && ui->SettingView->ActiveInHierarchy()) {
         ui->SetSettingView(false);
-        e.dirty = true;
+        e.MarkChanged();
         return;
     }
     if (auto* ui = UiManager::instance;
         ui && ui->FSettingView && ui->FSettingView->ActiveInHierarchy()) {
         ui->FSettingView->SetActive(false);
-        e.dirty = true;
+        e.MarkChanged();
         return;
     }
     PressFirstShownButton(
@@ -370,7 +370,7 @@ void PressFocused(engine::Engine& e, Node* t) {
 }  // namespace
 
 void HandleKey(engine::Engine& engine, const engine::KeyPress& key) {
-    engine.dirty = true;
+    engine.MarkChanged();
     KeyFocus& focus = *KeyFocus::Of(engine);
     BoardCursor* cursor = BoardCursor::Of(engine, false);
     const bool arrow = key.code == KeyCode::Up || key.code == KeyCode::Down ||
@@ -586,7 +586,7 @@ std::string AccessJson(engine::Engine& engine) {
 bool PressStop(engine::Engine& engine, int index) {
     const std::vector<Stop> order = FocusOrder(engine);
     if (index < 0 || static_cast<size_t>(index) >= order.size()) return false;
-    engine.dirty = true;
+    engine.MarkChanged();
     KeyFocus& focus = *KeyFocus::Of(engine);
     if (BoardCursor* c = BoardCursor::Of(engine, false)) c->LetGo();
     const Stop& s = order[static_cast<size_t>(index)];

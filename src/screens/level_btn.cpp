@@ -3,7 +3,7 @@
 #include <string>
 
 #include "board/game_manager.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/ui_manager.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 
 #include "board/game_manager.h"
 #include "content/map_data.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
 

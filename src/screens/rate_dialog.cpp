@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/url.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/ui_helpers.h"
 #include "services/game_settings.h"
 #include "services/log_manager.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/label_edge.h"
 #include "screens/level_btn.h"
 #include "screens/map_btn.h"

@@ -161,7 +161,7 @@ void Apply(engine::Engine* engine, bool on) {
             n.sprite->color =
                 Color{to.background.r, to.background.g, to.background.b, n.sprite->color.a};
     });
-    eng.dirty = true;
+    eng.MarkChanged();
 }
 
 void Reset() {

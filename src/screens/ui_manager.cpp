@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "board/game_manager.h"
+#include "content/maps.h"
 #include "engine/single_instance.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/level_btn.h"
 #include "screens/ui_helpers.h"
 #include "services/log_manager.h"
@@ -44,10 +45,14 @@ void UiManager::Awake() {
 }
 
 void UiManager::Start() {
-    MapNamesList = {"Classic 12", "Classic 16", "Classic 25", "Classic 36", "Classic 64",
-                    "Diamond 12", "Diamond 21", "Diamond 24", "Diamond 37", "Diamond 52"};
-    MapDotNumsList = {12, 16, 25, 36, 64, 12, 21, 24, 37, 52};
-    MapScoreList = {40, 90, 160, 250, 500, 40, 120, 140, 270, 450};
+    MapNamesList.clear();
+    MapDotNumsList.clear();
+    MapScoreList.clear();
+    for (const content::MapEntry& map : content::kMaps) {
+        MapNamesList.emplace_back(map.name);
+        MapDotNumsList.push_back(map.dots);
+        MapScoreList.push_back(map.score);
+    }
     FillDotsImgList();
     ColorList.assign(std::begin(kInterfaceColors), std::end(kInterfaceColors));
 
@@ -103,12 +108,14 @@ void UiManager::PlaceInGap(engine::Node* n) {
     if (std::abs(n->rect.offset.y - offset) > 0.01f) {
         n->rect.anchor = {0.5f, 1.0f};
         n->rect.offset.y = offset;
-        engine.dirty = true;
+        engine.MarkChanged();
     }
 }
 
 engine::Color UiManager::MapColor(int32_t map) const {
-    int32_t entry = ((map % 5) + 5) % 5;
+    const int32_t entry = map >= 0 && map < content::kMapCount
+                              ? content::kMaps[static_cast<size_t>(map)].color
+                              : ((map % 5) + 5) % 5;
     if (entry < static_cast<int32_t>(ColorList.size())) return ColorList[entry];
     return kInterfaceColors[entry];
 }

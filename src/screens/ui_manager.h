@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/theme.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/picture.h"
@@ -28,10 +29,16 @@ class UiManager : public engine::Behaviour {
     static constexpr engine::Color kIconWorking{113, 113, 113, 255};
     static constexpr engine::Color kIconNotWorking{204, 204, 204, 255};
     static constexpr int32_t kLevelButtons = 20;
-    // The interface colours, in `ColorList` order.
+    // The interface colours, in `ColorList` order: the five dot colours of the board, then
+    // two of the interface's own.
     static constexpr engine::Color kInterfaceColors[7] = {
-        {43, 177, 185, 255}, {197, 175, 72, 255}, {46, 178, 79, 255},  {204, 63, 186, 255},
-        {61, 109, 200, 255}, {219, 80, 7, 255},   {109, 212, 15, 255},
+        content::theme::kBoardColors[1],
+        content::theme::kBoardColors[2],
+        content::theme::kBoardColors[3],
+        content::theme::kBoardColors[4],
+        content::theme::kBoardColors[5],
+        {219, 80, 7, 255},
+        {109, 212, 15, 255},
     };
 
     // Delays of the timed steps, in seconds.

@@ -2,7 +2,7 @@
 // vibration and reduced motion. Each stores its own key the moment it is pressed; the
 // board controller reads them all at scene start.
 #include "board/game_manager.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/theme.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"

@@ -4,7 +4,7 @@
 
 #include "board/game_manager.h"
 #include "engine/clock.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
 #include "services/interstitial_ads_manager.h"

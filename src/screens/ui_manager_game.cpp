@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "board/game_manager.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/level_btn.h"
 #include "screens/tutorial_mask.h"
 #include "screens/ui_helpers.h"

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "board/game_manager.h"
+#include "content/cells.h"
 #include "content/map_data.h"
 #include "engine/log.h"
 #include "engine/url.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/level_btn.h"
 #include "screens/map_btn.h"
 #include "screens/tutorial_mask.h"
@@ -53,7 +54,7 @@ void UiManager::FillDotsImgList() {
         if (!colours[map].empty()) {
             for (const content::Row& row : colours[map].front()) {
                 if (!rows.empty()) rows.push_back('/');
-                for (int32_t cell : row) rows.push_back(cell == 9 ? '.' : 'o');
+                for (int32_t cell : row) rows.push_back(cell == content::kOutsideColor ? '.' : 'o');
             }
         }
         DotsImgList.push_back(engine::Picture::MakeDotGrid(rows));

@@ -1,6 +1,6 @@
 #include "services/common_usage.h"
 
-#include "screens/keys.h"
+#include "keys/keys.h"
 
 namespace game {
 

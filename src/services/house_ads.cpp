@@ -4,18 +4,16 @@
 #include <charconv>
 #include <cmath>
 
-#include "content/map_data.h"
-#include "content/theme.h"
+#include "content/maps.h"
+#include "engine/animator.h"
 #include "engine/engine.h"
 #include "engine/parse_number.h"
 #include "engine/settings.h"
-#include "screens/scene_widgets.h"
-#include "screens/ui_manager.h"
 #include "services/game_settings.h"
 
 namespace game {
 
-using namespace scene;
+using engine::Node;
 
 namespace {
 
@@ -28,45 +26,6 @@ class HouseAdsDriver : public engine::Behaviour {
         if (service) service->Tick();
     }
 };
-
-constexpr const char* kMapNames[10] = {"Classic 12", "Classic 16", "Classic 25", "Classic 36",
-                                       "Classic 64", "Diamond 12", "Diamond 21", "Diamond 24",
-                                       "Diamond 37", "Diamond 52"};
-constexpr int32_t kMapDots[10] = {12, 16, 25, 36, 64, 12, 21, 24, 37, 52};
-using content::theme::kBoardColors;
-
-Color MapTint(int32_t map) {
-    return UiManager::kInterfaceColors[((map % 5) + 5) % 5];
-}
-
-// Level 1 of the map as the board shows it before the first move: roots as big dots
-// with their counts, free cells as small grey dots, nothing outside the shape.
-void MiniBoard(Node* parent, int32_t map, float side) {
-    const auto& nums = content::MapData::BoardInitNums3[static_cast<size_t>(map)][0];
-    const auto& colors = content::MapData::BoardInitColorTypes3[static_cast<size_t>(map)][0];
-    const size_t rows = nums.size();
-    size_t cols = 0;
-    for (const auto& r : nums) cols = std::max(cols, r.size());
-    if (rows == 0 || cols == 0) return;
-    const float pitch = side / static_cast<float>(std::max(rows, cols));
-    for (size_t y = 0; y < rows; ++y) {
-        for (size_t x = 0; x < nums[y].size(); ++x) {
-            const int32_t c = y < colors.size() && x < colors[y].size() ? colors[y][x] : 0;
-            if (c == 9) continue;
-            const int32_t n = nums[y][x];
-            const Vec2 at{(static_cast<float>(x) - (static_cast<float>(cols) - 1) * 0.5f) * pitch,
-                          (static_cast<float>(y) - (static_cast<float>(rows) - 1) * 0.5f) * pitch};
-            const bool root = n > 1 && c >= 1 && c <= 5;
-            const float d = pitch * (root ? 0.74f : 0.34f);
-            Node* dot = Child(parent, "Dot", {0.5f, 0.5f}, at, {d, d});
-            dot->AddSprite(Picture::MakeCircle(), {1, 1}, root ? kBoardColors[c] : kBoardColors[0],
-                           0);
-            if (root)
-                Text(dot, "Count", {0.5f, 0.5f}, {0, 0}, {d, d * 0.6f}, std::to_string(n), d * 0.5f,
-                     engine::FontStyle::Bold, Color{255, 255, 255, 255});
-        }
-    }
-}
 
 }  // namespace
 
@@ -210,13 +169,20 @@ void HouseAdService::Show(const std::shared_ptr<Slot>& slot) {
     shownSlot_ = slot;
     shownAt_ = Now();
     const int32_t map = nextMap_;
-    nextMap_ = (nextMap_ + 7) % 10;  // square and diamond maps by turns
+    nextMap_ = (nextMap_ + 7) % content::kMapCount;  // square and diamond maps by turns
     // Last under the canvas root, so it is drawn over everything and takes every touch.
-    Node* poster = BuildHouseAdPoster(
-        e.canvasRoot(), map, [this] { Close(); }, &closeBtn_);
+    Node* poster = pictures_.poster ? pictures_.poster(
+                                          e.canvasRoot(), map, [this] { Close(); }, &closeBtn_)
+                                    : nullptr;
+    if (!poster) {
+        // Nothing to show it with: the advert opens and closes at once.
+        if (slot->opening) slot->opening();
+        Close();
+        return;
+    }
     e.KeepAcrossScenes(poster);
     poster_ = poster->Weak();
-    e.dirty = true;
+    e.MarkChanged();
     if (slot->opening) slot->opening();
 }
 
@@ -227,7 +193,7 @@ void HouseAdService::Close() {
     poster_.reset();
     closeBtn_ = nullptr;
     shownSlot_.reset();
-    if (e) e->dirty = true;
+    if (e) e->MarkChanged();
     if (!slot) return;
     slot->state = Slot::State::Empty;
     if (slot->closed) slot->closed();
@@ -261,10 +227,12 @@ void HouseAdService::Tick() {
         banner.requested = false;
         if (DrawFill()) {
             banner.loaded = true;
-            if (engine::Engine* e = engine(); e && banner.node.expired()) {
-                Node* n = BuildHouseBanner(e->canvasRoot(), bannerMap_, kBannerHeight);
-                e->KeepAcrossScenes(n);
-                banner.node = n->Weak();
+            engine::Engine* e = engine();
+            if (e && banner.node.expired() && pictures_.banner) {
+                if (Node* n = pictures_.banner(e->canvasRoot(), bannerMap_, kBannerHeight)) {
+                    e->KeepAcrossScenes(n);
+                    banner.node = n->Weak();
+                }
             }
             if (auto n = banner.node.lock()) n->SetActive(banner.visible);
             if (bannerEvents.loaded) bannerEvents.loaded(unit, kBannerHeight);
@@ -278,12 +246,11 @@ void HouseAdService::Tick() {
     if (auto p = poster_.lock()) {
         if (!(p->rect.size == e.CanvasSize())) {
             p->rect.size = e.CanvasSize();
-            e.dirty = true;
+            e.MarkChanged();
         }
         if (closeBtn_ && !closeBtn_->active() && now - shownAt_ >= kCloseButtonDelay - 1e-9) {
             closeBtn_->SetActive(true);
             if (closeBtn_->animator) closeBtn_->animator->Play("AdCloseBtnShow");
-            e.dirty = true;
         }
     }
     for (auto& [unit, banner] : banners_)
@@ -359,80 +326,7 @@ void HouseAdService::SetBannerVisible(const std::string& unit, bool visible) {
     if (it == banners_.end()) return;
     it->second.visible = visible;
     if (auto n = it->second.node.lock()) n->SetActive(visible && it->second.loaded);
-    if (engine::Engine* e = engine()) e->dirty = true;
-}
-
-// ---- pictures ---------------------------------------------------------------------------
-
-Node* BuildHouseAdPoster(Node& parent, int32_t map, std::function<void()> onClose,
-                         Node** closeBtn) {
-    map = ((map % 10) + 10) % 10;
-    const Color tint = MapTint(map);
-    Node* poster = Member(
-        Child(&parent, "HouseAdView", {0.5f, 0.5f}, {0, 0}, CanvasSizeOf(&parent)), "HouseAdView");
-    poster->AddSprite(Picture::MakeRoundRect(0), {1, 1}, tint, 0);
-    poster->blocksTouches = true;
-
-    // The card with the map: its first board, its name and its size.
-    constexpr Vec2 kCard{312, 420};
-    Node* card = Card(poster, "HouseAdCard", {0.5f, 0.5f}, {0, 12}, kCard);
-    Node* face = card->children().front().get();
-    Text(face, "HouseAdKicker", {0.5f, 0.0f}, {0, 36}, {280, 18}, "TRY THIS MAP", 13,
-         engine::FontStyle::Bold, kCaption);
-    Node* board = Child(face, "HouseAdBoard", {0.5f, 0.0f}, {0, 186}, {240, 240});
-    MiniBoard(board, map, 240);
-    Member(Text(face, "HouseAdTitle", {0.5f, 1.0f}, {0, -84}, {280, 34}, kMapNames[map], 28,
-                engine::FontStyle::Bold, kText),
-           "HouseAdTitle");
-    Text(face, "HouseAdCaption", {0.5f, 1.0f}, {0, -52}, {280, 20},
-         std::to_string(kMapDots[map]) + " dots \xC2\xB7 20 levels \xC2\xB7 free to play", 16,
-         engine::FontStyle::Regular, kCaption);
-    // A bar in the map's colour closes the card, so the card belongs to its poster.
-    Node* bar = Child(face, "HouseAdBar", {0.5f, 1.0f}, {0, -22}, {120, 6});
-    bar->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, tint, 0);
-
-    // Says what it is, top left: a small white label.
-    Node* badge = Child(poster, "HouseAdBadge", {0.0f, 0.0f}, {16 + 22, 44}, {44, 24});
-    badge->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, kPanel, 0);
-    Text(badge, "HouseAdBadgeTxt", {0.5f, 0.5f}, {0, 0}, {44, 24}, "Ad", 13,
-         engine::FontStyle::Bold, kText);
-
-    Node* close = BarButton(poster, "AdCloseBtn", {1.0f, 0.0f}, {-kBarEdge, kTopBarY}, "close",
-                            "AdCloseBtn", std::move(onClose));
-    close->AddAnimator().AddState("AdCloseBtnShow",
-                                  Clip(0.2f, {Fade(0, 1, 0.2f, engine::Ease::OutCubic),
-                                              Grow(0.8f, 0.2f, engine::Ease::OutCubic)}));
-    close->SetActive(false);
-    if (closeBtn) *closeBtn = close;
-    return poster;
-}
-
-Node* BuildHouseBanner(Node& parent, int32_t map, float height) {
-    map = ((map % 10) + 10) % 10;
-    const float width = CanvasSizeOf(&parent).x;
-    Node* banner =
-        Member(Child(&parent, "HouseBanner", {0.5f, 0.0f}, {0, height * 0.5f}, {width, height}),
-               "HouseBanner");
-    banner->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kPanel, 0);
-    banner->blocksTouches = true;
-    Node* edge = Child(banner, "HouseBannerEdge", {0.5f, 1.0f}, {0, 0}, {width, 1});
-    edge->AddSprite(Picture::MakeRoundRect(0), {1, 1}, Color{0, 0, 0, 30}, 0);
-    Node* chip = Child(banner, "HouseBannerMap", {0.0f, 0.5f}, {16 + 20, 0}, {40, 40});
-    chip->AddSprite(Picture::MakeRoundRect(0.25f), {1, 1}, MapTint(map), 0);
-    MiniBoard(chip, map, 32);
-    Text(banner, "HouseBannerTitle", {0.0f, 0.5f}, {16 + 48 + 100, -9}, {200, 20},
-         std::string("Try ") + kMapNames[map], 16, engine::FontStyle::Bold, kText)
-        ->label->align = engine::Align::Left;
-    Text(banner, "HouseBannerCaption", {0.0f, 0.5f}, {16 + 48 + 100, 10}, {200, 16},
-         std::to_string(kMapDots[map]) + " dots, twenty levels", 13, engine::FontStyle::Regular,
-         kCaption)
-        ->label->align = engine::Align::Left;
-    Node* badge = Child(banner, "HouseBannerBadge", {1.0f, 0.5f}, {-16 - 18, 0}, {36, 20});
-    badge->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, kBackground, 0);
-    Text(badge, "HouseBannerBadgeTxt", {0.5f, 0.5f}, {0, 0}, {36, 20}, "Ad", 13,
-         engine::FontStyle::Bold, kCaption);
-    banner->SetActive(false);
-    return banner;
+    if (engine::Engine* e = engine()) e->MarkChanged();
 }
 
 }  // namespace game

@@ -49,6 +49,16 @@ class HouseAdService final : public engine::AdService, public engine::MediationA
     HouseAdService& operator=(const HouseAdService&) = delete;
 
     const HouseAdConfig& config() const { return config_; }
+    // What the adverts look like is the screens' to say: the poster of map `map`, full
+    // screen under `parent`, whose close button (hidden, handed back in `closeBtn`) calls
+    // `onClose`; and the top banner, hidden. Without a poster an advert closes at once.
+    struct Pictures {
+        std::function<engine::Node*(engine::Node& parent, int32_t map,
+                                    std::function<void()> onClose, engine::Node** closeBtn)>
+            poster;
+        std::function<engine::Node*(engine::Node& parent, int32_t map, float height)> banner;
+    };
+    void SetPictures(Pictures pictures) { pictures_ = std::move(pictures); }
     // The engine whose tree runs the service and shows its adverts; its owner attaches it
     // once the engine is made. Unattached, loads and shows wait with nothing to run them.
     void Attach(engine::Engine& engine) { engine_ = &engine; }
@@ -119,14 +129,7 @@ class HouseAdService final : public engine::AdService, public engine::MediationA
     };
     std::map<std::string, Banner> banners_;
     int32_t bannerMap_ = 9;
+    Pictures pictures_;
 };
-
-// The poster of a house advert for map `map`, full screen under `parent`, with its close
-// button (`AdCloseBtn`, hidden) calling `onClose`. Returns the poster; `closeBtn` gets
-// the button.
-engine::Node* BuildHouseAdPoster(engine::Node& parent, int32_t map, std::function<void()> onClose,
-                                 engine::Node** closeBtn);
-// The top banner of the house adverts, hidden, under `parent`.
-engine::Node* BuildHouseBanner(engine::Node& parent, int32_t map, float height);
 
 }  // namespace game

@@ -1,10 +1,9 @@
 #include "services/interstitial_ads_manager.h"
 
-#include "board/game_manager.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/single_instance.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/ui_manager.h"
 #include "services/common_usage.h"
 #include "services/game_settings.h"
@@ -105,7 +104,7 @@ void InterstitialAdsManager::HandleCloseInterstitial() {
 
 void InterstitialAdsManager::LogLevelEvent(const std::string& eventName,
                                            const std::string& moreStr) {
-    if (GameManager::instance) GameManager::instance->LogLevelEvent(eventName, moreStr);
+    if (levelEvent) levelEvent(eventName, moreStr);
 }
 
 void InterstitialAdsManager::HandleOnAdLoaded() {

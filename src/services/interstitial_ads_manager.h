@@ -4,6 +4,7 @@
 // flow when the advert closes or when none could be shown. One instance, kept across
 // scenes.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,9 @@ class InterstitialAdsManager : public engine::Behaviour {
     void RequestInterstitial();
     bool TryToShowInterstitial();
     void LogLevelEvent(const std::string& eventName, const std::string& moreStr);
+    // Where a level event goes: the board's log of it (the scene that builds this manager
+    // connects it), so the adverts need not know the board.
+    std::function<void(const std::string& eventName, const std::string& moreStr)> levelEvent;
 
     // The service's five events.
     void HandleOnAdLoaded();

@@ -1,7 +1,7 @@
 #include "services/log_manager.h"
 
 #include "engine/engine.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "services/common_usage.h"
 
 namespace game {

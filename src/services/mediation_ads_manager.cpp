@@ -1,10 +1,9 @@
 #include "services/mediation_ads_manager.h"
 
-#include "board/game_manager.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/single_instance.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/ui_manager.h"
 #include "services/common_usage.h"
 #include "services/game_settings.h"
@@ -165,7 +164,7 @@ void MediationAdsManager::SetBannerActive(bool isActive) {
 }
 
 void MediationAdsManager::LogLevelEvent(const std::string& eventName, const std::string& moreStr) {
-    if (GameManager::instance) GameManager::instance->LogLevelEvent(eventName, moreStr);
+    if (levelEvent) levelEvent(eventName, moreStr);
 }
 
 engine::Node* CreateMediationAdsManager(engine::Engine& engine) {

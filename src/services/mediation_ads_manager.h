@@ -3,6 +3,7 @@
 // banner. No game flow drives it: it only claims its single instance when created, and
 // its operations are there for a scene event or a later caller.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ class MediationAdsManager : public engine::Behaviour {
     void RequestBanner();
     void SetBannerActive(bool isActive);
     void LogLevelEvent(const std::string& eventName, const std::string& moreStr);
+    // Where a level event goes: the board's log of it (the scene that builds this manager
+    // connects it), so the adverts need not know the board.
+    std::function<void(const std::string& eventName, const std::string& moreStr)> levelEvent;
 
   private:
     void ShowInterstitial();

@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/single_instance.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 
 namespace game {
 

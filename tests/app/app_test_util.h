@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -43,121 +44,26 @@ inline size_t Count(const std::string& hay, const std::string& needle) {
     return n;
 }
 
-// A strict JSON syntax check (RFC 8259), so a dump that any JSON reader would refuse
-// fails here too. `topKeys` receives the keys of the outermost object in order.
+// A JSON reader's verdict (RFC 8259, UTF-8 checked), so a dump that any JSON reader would
+// refuse fails here too. `topKeys` receives the keys of the outermost object in order.
 class JsonChecker {
   public:
     explicit JsonChecker(const std::string& text) : s_(text) {}
-    bool Valid(std::vector<std::string>* topKeys = nullptr) {
-        keys_ = topKeys;
-        i_ = 0;
-        Space();
-        if (!Value(0)) return false;
-        Space();
-        return i_ == s_.size();
+    bool Valid(std::vector<std::string>* topKeys = nullptr) const {
+        nlohmann::ordered_json doc = nlohmann::ordered_json::parse(s_, nullptr, false);
+        if (doc.is_discarded()) return false;
+        if (topKeys && doc.is_object())
+            for (const auto& item : doc.items()) topKeys->push_back(item.key());
+        return true;
+    }
+    // The parsed document (null when it is not JSON).
+    nlohmann::ordered_json Parsed() const {
+        nlohmann::ordered_json doc = nlohmann::ordered_json::parse(s_, nullptr, false);
+        return doc.is_discarded() ? nlohmann::ordered_json() : doc;
     }
 
   private:
-    bool Value(int depth) {
-        if (i_ >= s_.size()) return false;
-        char c = s_[i_];
-        if (c == '{') return Object(depth);
-        if (c == '[') return Array(depth);
-        if (c == '"') return String(nullptr);
-        if (c == '-' || (c >= '0' && c <= '9')) return Number();
-        for (const char* word : {"true", "false", "null"}) {
-            if (s_.compare(i_, std::strlen(word), word) == 0) {
-                i_ += std::strlen(word);
-                return true;
-            }
-        }
-        return false;
-    }
-    bool Object(int depth) {
-        ++i_;
-        Space();
-        if (Eat('}')) return true;
-        for (;;) {
-            Space();
-            std::string key;
-            if (!String(&key)) return false;
-            if (depth == 0 && keys_) keys_->push_back(key);
-            Space();
-            if (!Eat(':')) return false;
-            Space();
-            if (!Value(depth + 1)) return false;
-            Space();
-            if (Eat('}')) return true;
-            if (!Eat(',')) return false;
-        }
-    }
-    bool Array(int depth) {
-        ++i_;
-        Space();
-        if (Eat(']')) return true;
-        for (;;) {
-            Space();
-            if (!Value(depth + 1)) return false;
-            Space();
-            if (Eat(']')) return true;
-            if (!Eat(',')) return false;
-        }
-    }
-    bool String(std::string* out) {
-        if (!Eat('"')) return false;
-        while (i_ < s_.size()) {
-            auto c = static_cast<unsigned char>(s_[i_++]);
-            if (c == '"') return true;
-            if (c < 0x20) return false;
-            if (c == '\\') {
-                if (i_ >= s_.size()) return false;
-                char e = s_[i_++];
-                if (e == 'u') {
-                    for (int k = 0; k < 4; ++k, ++i_)
-                        if (i_ >= s_.size() || !std::isxdigit(static_cast<unsigned char>(s_[i_])))
-                            return false;
-                } else if (!std::strchr("\"\\/bfnrt", e)) {
-                    return false;
-                }
-                continue;
-            }
-            if (out) out->push_back(static_cast<char>(c));
-        }
-        return false;
-    }
-    bool Number() {
-        Eat('-');
-        if (Eat('0')) {
-            if (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) return false;
-        } else if (!Digits()) {
-            return false;
-        }
-        if (Eat('.') && !Digits()) return false;
-        if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
-            ++i_;
-            if (!Eat('+')) Eat('-');
-            if (!Digits()) return false;
-        }
-        return true;
-    }
-    bool Digits() {
-        size_t start = i_;
-        while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
-        return i_ > start;
-    }
-    bool Eat(char c) {
-        if (i_ < s_.size() && s_[i_] == c) {
-            ++i_;
-            return true;
-        }
-        return false;
-    }
-    void Space() {
-        while (i_ < s_.size() && std::strchr(" \t\r\n", s_[i_]) && s_[i_]) ++i_;
-    }
     const std::string& s_;
-    size_t i_ = 0;
-    std::vector<std::string>* keys_ = nullptr;
 };
 
 }  // namespace apptest

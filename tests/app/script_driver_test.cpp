@@ -317,6 +317,17 @@ TEST_F(ScriptDriverTest, DumpIsOneJsonLineWithItsFieldsInOrder) {
               std::string::npos)
         << line;
     EXPECT_NE(line.find("\"log\":[\"analytics: service ready\"]"), std::string::npos) << line;
+    // The same, as a JSON reader takes it.
+    const nlohmann::ordered_json doc = apptest::JsonChecker(line).Parsed();
+    EXPECT_EQ(doc["t"], 0.5);
+    EXPECT_EQ(doc["store"],
+              (nlohmann::ordered_json{
+                  {"alpha", -7}, {"hasSeenTutorial", 1}, {"isLogEnable", 1}, {"zeta", 5}}));
+    EXPECT_TRUE(doc["board"].is_null());
+    EXPECT_EQ(doc["ui"]["shown"], nlohmann::ordered_json::array({"GameName"}));
+    EXPECT_EQ(doc["ui"]["labels"]["GameName"], "Tessadot");
+    EXPECT_EQ(doc["anims"][0]["state"], "GameNameShow");
+    EXPECT_EQ(doc["log"], nlohmann::ordered_json::array({"analytics: service ready"}));
 
     // The lists hold what happened since the previous dump only.
     std::string again = driver_->Dump();
@@ -336,6 +347,9 @@ TEST_F(ScriptDriverTest, DumpReportsLabelsEnabledButtonsAndWhatTheServicesDid) {
     app_->recorder().sounds.Add("C3");
     std::string d = driver_->Dump();
     ASSERT_TRUE(apptest::JsonChecker(d).Valid()) << d;
+    EXPECT_EQ(apptest::JsonChecker(d).Parsed()["ui"]["labels"]["Row:3/mTxt"],
+              "say \"hi\"\n\tto \xC3\xA9t\xC3\xA9")
+        << "the label as a JSON reader decodes it";
     EXPECT_NE(d.find("\"Row:3/mTxt\":\"say \\\"hi\\\"\\n\\tto \xC3\xA9t\xC3\xA9\""),
               std::string::npos)
         << d;

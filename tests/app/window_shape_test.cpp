@@ -17,7 +17,7 @@
 #include "board/game_manager.h"
 #include "content/map_data.h"
 #include "engine/engine.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 
 namespace {
 

@@ -311,11 +311,11 @@ TEST(BoardCellTemplate, AnimationsAreShortAndComeBackToRest) {
     for (const char* state : {"BoardItemShine", "BoardItemFinish"}) {
         c.mAnimator->Play(state);
         w.Frames(3);
-        EXPECT_NE(c.BoardColor->anim.scale.x, 1.0f) << state;
+        EXPECT_NE(c.BoardColor->anim().scale.x, 1.0f) << state;
         w.Frames(30);  // half a second: both are over by then
         EXPECT_FALSE(c.mAnimator->playing()) << state;
-        EXPECT_EQ(c.BoardColor->anim.scale, Vec3(1, 1, 1)) << state;
-        EXPECT_EQ(c.node->anim.offset, Vec3(0, 0, 0)) << state;
+        EXPECT_EQ(c.BoardColor->anim().scale, Vec3(1, 1, 1)) << state;
+        EXPECT_EQ(c.node->anim().offset, Vec3(0, 0, 0)) << state;
     }
 }
 

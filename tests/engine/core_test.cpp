@@ -5,10 +5,12 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/animator.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/picture.h"
 
@@ -130,6 +132,27 @@ TEST_F(DelayedCalls, AnUnknownMethodNameDoesNothing) {
     engine.Step(kFrame);
     EXPECT_TRUE(journal.lines.empty());
     EXPECT_EQ(engine.pendingCalls(), 0u);
+}
+
+TEST_F(DelayedCalls, AnUnknownMethodNameIsToldOnceWhenScheduled) {
+    std::vector<std::string> lines;
+    Log log(false, [&lines](std::string_view line) { lines.emplace_back(line); });
+    engine.platform.log = &log;
+    Probe* a = Make("a");
+    a->Method("Known");
+    a->Invoke("Known", 0.0f);
+    EXPECT_TRUE(lines.empty());
+    a->Invoke("NoSuchMethod", 1.0f);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Invoke: Probe has no method \"NoSuchMethod\""}))
+        << "told when scheduled, not when it falls due";
+    a->Invoke("NoSuchMethod", 0.0f);
+    Make("b")->Invoke("NoSuchMethod", 0.0f);
+    a->Invoke("Other", 0.0f);
+    EXPECT_EQ(lines.size(), 2u) << "once per class and name";
+    Steps(70);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"a.Known"}));
+    EXPECT_EQ(lines.size(), 2u);
+    engine.platform.log = nullptr;
 }
 
 // ---- lifecycle -----------------------------------------------------------------------
@@ -478,12 +501,12 @@ class AnimatorFixture : public ::testing::Test {
 
 TEST_F(AnimatorFixture, PlayRestartsAtTimeZero) {
     node->animator->Play("Pop");
-    EXPECT_FLOAT_EQ(child->anim.scale.x, 0.5f) << "the first key applies at once";
+    EXPECT_FLOAT_EQ(child->anim().scale.x, 0.5f) << "the first key applies at once";
     Run(0.15f);
-    EXPECT_NEAR(child->anim.scale.x, 0.85f, 1e-4f);
+    EXPECT_NEAR(child->anim().scale.x, 0.85f, 1e-4f);
     node->animator->Play("Pop");  // the same state again
     EXPECT_FLOAT_EQ(node->animator->time(), 0.0f);
-    EXPECT_FLOAT_EQ(child->anim.scale.x, 0.5f);
+    EXPECT_FLOAT_EQ(child->anim().scale.x, 0.5f);
     EXPECT_EQ(node->animator->current(), "Pop");
     EXPECT_TRUE(node->animator->playing());
 }
@@ -492,11 +515,11 @@ TEST_F(AnimatorFixture, AtTheEndTheClipRestsOrHoldsItsLastKey) {
     node->animator->Play("Pop");
     Run(0.4f);
     EXPECT_FALSE(node->animator->playing());
-    EXPECT_FLOAT_EQ(child->anim.scale.x, 1.0f) << "reset to rest";
+    EXPECT_FLOAT_EQ(child->anim().scale.x, 1.0f) << "reset to rest";
     node->animator->Play("Hold");
     Run(0.4f);
     EXPECT_FALSE(node->animator->playing());
-    EXPECT_FLOAT_EQ(child->anim.scale.x, 1.2f) << "held";
+    EXPECT_FLOAT_EQ(child->anim().scale.x, 1.2f) << "held";
 }
 
 TEST_F(AnimatorFixture, AnUnknownStateChangesNothing) {
@@ -640,12 +663,12 @@ TEST(CanvasTest, ABackdropReachesPastTheColumnAndItsContentsStayInIt) {
     EXPECT_EQ(inside.corners[0].x, 340.0f);  // laid out from the column's left edge
     EXPECT_EQ(inside.clipMin.x, 340.0f);
     // Slid aside by an animation, the whole widened fill moves with it.
-    cover->anim.offset = {100, 0};
+    cover->EditAnim().offset = {100, 0};
     list = engine.BuildDrawList();
     EXPECT_NEAR(list.items[0].corners[0].x, 100 * engine.CanvasScale(), 1e-3f);
     // In a portrait window there is nothing beside the column to reach.
     engine.SetScreenSize(540, 960);
-    cover->anim.offset = {0, 0};
+    cover->EditAnim().offset = {0, 0};
     cover->rect.size = engine.CanvasSize();
     list = engine.BuildDrawList();
     EXPECT_EQ(list.items[0].corners[1].x, 540.0f);

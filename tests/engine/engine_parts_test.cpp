@@ -86,11 +86,11 @@ TEST(TwoEngines, EachNodeAndPartReachesTheEngineOfItsOwnTree) {
     second.reducedMotion = true;
     b->animator->Play("Grow");
     EXPECT_EQ(played, (std::vector<std::string>{"second b Grow"}));
-    EXPECT_EQ(b->anim.scale, (Vec3{1, 1, 1})) << "a reduced arrival is at rest at once";
-    first.dirty = false;
+    EXPECT_EQ(b->anim().scale, (Vec3{1, 1, 1})) << "a reduced arrival is at rest at once";
+    first.ClearChanged();
     b->SetActive(false);
-    EXPECT_FALSE(first.dirty);
-    EXPECT_TRUE(second.dirty);
+    EXPECT_FALSE(first.changed());
+    EXPECT_TRUE(second.changed());
 
     // The single-instance rule destroys the second claimant in its own tree.
     Claimer::instance = nullptr;
@@ -99,12 +99,13 @@ TEST(TwoEngines, EachNodeAndPartReachesTheEngineOfItsOwnTree) {
     first.AwakePending();
     Node* again = second.CreateWorld("c2", {0, 0, 0});
     again->AddBehaviour<Claimer>();
-    first.dirty = second.dirty = false;
+    first.ClearChanged();
+    second.ClearChanged();
     second.AwakePending();
     EXPECT_TRUE(again->destroyed());
     EXPECT_FALSE(c1->destroyed());
-    EXPECT_TRUE(second.dirty);
-    EXPECT_FALSE(first.dirty);
+    EXPECT_TRUE(second.changed());
+    EXPECT_FALSE(first.changed());
     second.Step(kFrame);
     EXPECT_EQ(second.worldRoot().Find("c2"), nullptr);
     ASSERT_NE(Claimer::instance, nullptr);
@@ -183,7 +184,7 @@ class LayoutPass : public ::testing::TestWithParam<LayoutCase> {};
 
 // The lists' viewports around `node` within the column, found the long way round.
 ClipRect ClipUpTheChain(const Engine& e, const Node& node) {
-    ClipRect clip = Layout::ColumnClip(e);
+    ClipRect clip = Layout::ColumnClip(e.viewport());
     std::vector<const Node*> lists;
     for (const Node* p = node.parent(); p && p != &e.canvasRoot(); p = p->parent())
         if (p->scroll) lists.insert(lists.begin(), p);
@@ -199,7 +200,7 @@ float AlphaDownTheChain(const Node& node) {
     std::vector<const Node*> chain;
     for (const Node* p = &node; p; p = p->parent()) chain.insert(chain.begin(), p);
     float alpha = 1;
-    for (const Node* p : chain) alpha *= p->anim.alpha;
+    for (const Node* p : chain) alpha *= p->anim().alpha;
     return alpha;
 }
 
@@ -211,9 +212,9 @@ TEST_P(LayoutPass, MatchesTheNodeByNodeLayoutForANestedScrolledScaledTree) {
     Node* panel = engine.canvasRoot().NewChild("panel");
     panel->rect = {{0.5f, 0.4f}, {6, -12}, {300, 500}};
     panel->scale = {0.9f, 1.1f, 1};
-    panel->anim.scale = c.panelScale;
-    panel->anim.offset = {3, 7, 0};
-    panel->anim.alpha = c.panelAlpha;
+    panel->EditAnim().scale = c.panelScale;
+    panel->EditAnim().offset = {3, 7, 0};
+    panel->EditAnim().alpha = c.panelAlpha;
     panel->AddSprite(pic, {1, 1}, Color{255, 255, 255, 255}, 0);
     Node* list = panel->NewChild("list");
     list->rect = {{0.5f, 0.6f}, {0, 10}, {260, 200}};
@@ -226,7 +227,7 @@ TEST_P(LayoutPass, MatchesTheNodeByNodeLayoutForANestedScrolledScaledTree) {
     for (int i = 0; i < 6; ++i) {
         Node* row = content->NewChild("row" + std::to_string(i));
         row->rect = {{0.5f, 0}, {0, 50.0f + 100.0f * static_cast<float>(i)}, {240, 90}};
-        row->anim.alpha = 0.5f + 0.1f * static_cast<float>(i);
+        row->EditAnim().alpha = 0.5f + 0.1f * static_cast<float>(i);
         row->AddSprite(pic, {1, 1}, Color{10, 20, 30, 255}, 0);
         Node* btn = row->NewChild("btn");
         btn->rect = {{1, 0.5f}, {-30, 0}, {40, 40}};
@@ -239,7 +240,7 @@ TEST_P(LayoutPass, MatchesTheNodeByNodeLayoutForANestedScrolledScaledTree) {
     panel->Find("hidden")->NewChild("under")->AddSprite(pic, {1, 1}, {}, 0);
 
     Layout pass;
-    pass.Run(engine);
+    pass.Run(engine.canvasRoot(), engine.viewport());
     size_t count = 0;
     engine.ForEachNode([&](Node& n) {
         if (n.space == Space::Canvas && n.ActiveInHierarchy()) ++count;
@@ -319,7 +320,7 @@ TEST(TopCoverShapes, APanelFillingTheColumnCoversInEveryWindowShape) {
         menu->blocksTouches = true;
         EXPECT_EQ(engine.TopCover(), menu);
         EXPECT_TRUE(engine.IsBeneath(*game, *menu));
-        menu->anim.offset = {0, 40};  // sliding in: not there yet
+        menu->EditAnim().offset = {0, 40};  // sliding in: not there yet
         EXPECT_EQ(engine.TopCover(), nullptr);
     }
 }

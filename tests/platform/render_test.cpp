@@ -248,7 +248,7 @@ TEST_F(Headless, RepaintingOnlyWhatChangedLeavesTheFrameAsDrawnWhole) {
         [&] {
             ring->sprite->color = {20, 160, 60, 255};
         },
-        [&] { bar->anim.alpha = 0.4f; },
+        [&] { bar->EditAnim().alpha = 0.4f; },
         [&] { bar->rotation = 30; },
         [&] { label->label->text = "Level 12"; },
         [&] {

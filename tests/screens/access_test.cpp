@@ -287,9 +287,9 @@ TEST_F(Access, ReducedMotionMovesNothingAndKeepsEveryTiming) {
         bool moved = false, faded = false;
         for (int f = 0; f < 12; ++f) {
             const engine::Node& n = *ui().SettingView;
-            moved =
-                moved || std::abs(n.anim.offset.y) > 1e-3f || std::abs(n.anim.scale.x - 1) > 1e-3f;
-            faded = faded || (n.anim.alpha > 0.05f && n.anim.alpha < 0.95f);
+            moved = moved || std::abs(n.anim().offset.y) > 1e-3f ||
+                    std::abs(n.anim().scale.x - 1) > 1e-3f;
+            faded = faded || (n.anim().alpha > 0.05f && n.anim().alpha < 0.95f);
             Wait(kFrame);
         }
         EXPECT_EQ(moved, reduced == 0);
@@ -305,8 +305,8 @@ TEST_F(Access, ReducedMotionMovesNothingAndKeepsEveryTiming) {
                               for (game::BoardItem* item : Cells()) {
                                   const engine::Node* n = item->node;
                                   const engine::Node* dot = item->BoardColor;
-                                  cellMoved = cellMoved || std::abs(n->anim.offset.y) > 1e-3f ||
-                                              std::abs(dot->anim.scale.x - 1) > 1e-3f;
+                                  cellMoved = cellMoved || std::abs(n->anim().offset.y) > 1e-3f ||
+                                              std::abs(dot->anim().scale.x - 1) > 1e-3f;
                               }
                               return ui().NextBtn->active();
                           }) -

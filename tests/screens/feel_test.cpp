@@ -14,7 +14,7 @@
 #include "board/board_dump.h"
 #include "board/board_templates.h"
 #include "board/game_manager.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/level_btn.h"
 #include "scripted_game.h"
 
@@ -144,8 +144,8 @@ TEST_F(Feel, TheFinishRunsAlongThePathsAndSettlesBeforeTheNextStep) {
                 const game::BoardItem& cell = Cell(x, y);
                 if (cell.mColorType == 9) continue;
                 EXPECT_FALSE(cell.mAnimator->playing()) << x << "," << y;
-                EXPECT_EQ(cell.BoardColor->anim.scale, engine::Vec3(1, 1, 1));
-                EXPECT_EQ(cell.BoardGlow->anim.alpha, 0.0f);
+                EXPECT_EQ(cell.BoardColor->anim().scale, engine::Vec3(1, 1, 1));
+                EXPECT_EQ(cell.BoardGlow->anim().alpha, 0.0f);
             }
         const double next = WaitUntil([&] { return Shown("NextBtn"); });
         EXPECT_NEAR(next - t0, c.repeat ? 0.6 : 1.9, 2.5 / 60);

@@ -47,7 +47,7 @@ TEST_F(Transitions, AMoveMadeWhileTheNextBoardEasesInLandsInThatFrame) {
     EXPECT_TRUE(Playing(ui().BoardVeil, "BoardVeilFade"));
     EXPECT_TRUE(Playing(ui().TopBar, "TopBarShow"));
     EXPECT_TRUE(Playing(ui().BottomBar, "BottomBarShow"));
-    EXPECT_GT(ui().BoardVeil->anim.alpha, 0.5f);
+    EXPECT_GT(ui().BoardVeil->anim().alpha, 0.5f);
     EXPECT_EQ(Text(ui().GameLevelNumTxt), "Level 2");
 
     game::BoardItem* laid = StepFromARoot();
@@ -60,7 +60,7 @@ TEST_F(Transitions, AMoveMadeWhileTheNextBoardEasesInLandsInThatFrame) {
     // Once it has run, the veil leaves the drawing altogether.
     Wait(0.3);
     EXPECT_FALSE(ui().BoardVeil->active());
-    EXPECT_FLOAT_EQ(ui().BottomBar->anim.alpha, 1.0f);
+    EXPECT_FLOAT_EQ(ui().BottomBar->anim().alpha, 1.0f);
 }
 
 TEST_F(Transitions, ButtonsAnswerWhileTheirScreenIsStillEasingIn) {

@@ -210,11 +210,11 @@ TEST_F(Tutorial, AReplayFromTheFirstScreenShowsBackSendsNoFirstRunEventsAndEndsO
     // An earlier run left the mask in its hidden state.
     ui().mTutorialMask->HideAll();
     Wait(0.5);
-    ASSERT_EQ(ui().mTutorialMask->node->anim.alpha, 0);
+    ASSERT_EQ(ui().mTutorialMask->node->anim().alpha, 0);
     // The first screen's tutorial button brings the mask back and loads the board.
     Run("tap FTutorialBtn");
     Wait(0.1);
-    EXPECT_EQ(ui().mTutorialMask->node->anim.alpha, 1);
+    EXPECT_EQ(ui().mTutorialMask->node->anim().alpha, 1);
     EXPECT_EQ(Covers(), kStep0);
     // It opens on the first step's prompt and drag, not on the last run's closing text.
     EXPECT_EQ(Text(ui().TutorialTxt), kPrompt);

@@ -23,13 +23,13 @@ TEST(ImaAdpcmWav, DecodesTheMusicSampleForSampleAsSdlDoes) {
     std::string why;
     ASSERT_TRUE(wav.Parse(ReadFile(path), why)) << why;
 
-    SDL_AudioSpec spec;
+    SDL_AudioSpec have;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &buf, &len), nullptr) << SDL_GetError();
-    ASSERT_EQ(spec.format, AUDIO_S16LSB);
-    EXPECT_EQ(spec.channels, wav.channels());
-    EXPECT_EQ(spec.freq, wav.rate());
+    ASSERT_NE(SDL_LoadWAV(path.c_str(), &have, &buf, &len), nullptr) << SDL_GetError();
+    ASSERT_EQ(have.format, AUDIO_S16LSB);
+    EXPECT_EQ(have.channels, wav.channels());
+    EXPECT_EQ(have.freq, wav.rate());
     const auto* reference = reinterpret_cast<const int16_t*>(buf);
     const size_t samples = len / 2;
 

@@ -1,7 +1,7 @@
 // lame's info tag in the committed effects, and finding the sound in the output of a
 // decoder that reads the tag, of one that ignores it, and of one that also plays the
 // tag's own frame (SDL_mixer's dr_mp3 in the browser build).
-#include "engine/mp3_gapless.h"
+#include "platform/sdl/mp3_gapless.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/store.h"
-#include "screens/keys.h"
+#include "keys/keys.h"
 #include "screens/ui_manager.h"
 #include "session.h"
 

@@ -9,6 +9,7 @@
 
 #include "board/board_item.h"
 #include "board/game_manager.h"
+#include "content/cells.h"
 #include "engine/engine.h"
 #include "engine/store.h"
 #include "content/solver.h"
@@ -111,7 +112,8 @@ bool Session::PlaySolution(const std::function<void()>& after, double pathPause)
             if (!BoardPlayable()) return false;
             const game::BoardItem* c =
                 Gm()->GetBoardItem(engine::Vec2(static_cast<float>(x), static_cast<float>(y)));
-            if (c && c->IsRoot && c->mColorType != 9 && c->NextPos != Gm()->NoneVec2) {
+            if (c && c->IsRoot && c->mColorType != content::kOutsideColor &&
+                c->NextPos != Gm()->NoneVec2) {
                 if (Line(cell("down", x, y)) != app::ScriptDriver::kOk) return false;
                 after();
                 if (Line(cell("up", x, y)) != app::ScriptDriver::kOk) return false;

@@ -619,18 +619,18 @@ int main(int argc, char** argv) {
     // each note, is held to a peak that leaves the music room beneath it (chord + music
     // stays under full scale at any point of the loop).
     constexpr double kChordPeak = 0.76;
-    struct NoteSpec {
+    struct NoteTone {
         const char* file;
         double hz;
     };
-    static constexpr std::array<NoteSpec, 6> kNotes = {{{"C3.wav", 130.81},
+    static constexpr std::array<NoteTone, 6> kNotes = {{{"C3.wav", 130.81},
                                                         {"E3.wav", 164.81},
                                                         {"G3.wav", 196.00},
                                                         {"C4.wav", 261.63},
                                                         {"E4.wav", 329.63},
                                                         {"G4.wav", 392.00}}};
     std::vector<Signal> notes;
-    for (const NoteSpec& n : kNotes) notes.push_back(SpeakerNote(n.hz, 1.0, noise));
+    for (const NoteTone& n : kNotes) notes.push_back(SpeakerNote(n.hz, 1.0, noise));
     // Every note at the same loudness through the speaker, then all scaled together.
     for (Signal& n : notes) Scale(n, 0.1 / sounds::ActiveRms(sounds::HighPass(n, kRate), kRate));
     Signal chord(notes[0].size(), 0.0);

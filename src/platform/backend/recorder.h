@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/analytics_local.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "platform/backend/analytics_local.h"
 
 namespace engine {
 

@@ -12,8 +12,8 @@
 #include <iterator>
 #include <utility>
 
-#include "engine/mp3_gapless.h"
 #include "platform/sdl/ima_adpcm.h"
+#include "platform/sdl/mp3_gapless.h"
 
 namespace engine {
 

@@ -200,7 +200,7 @@ DisplayEvents SdlDisplay::Pump(Engine& engine) {
                     for (const auto& k : kKeys)
                         if (key == k.sym) out.keys.push_back({k.code, shift});
                 }
-                if (!out.keys.empty()) engine.dirty = true;
+                if (!out.keys.empty()) engine.MarkChanged();
                 break;
             }
             case SDL_WINDOWEVENT:
@@ -220,12 +220,12 @@ DisplayEvents SdlDisplay::Pump(Engine& engine) {
                     case SDL_WINDOWEVENT_RESIZED:
                         UpdateSize(engine);
                         if (render_) render_->Invalidate();
-                        engine.dirty = true;
+                        engine.MarkChanged();
                         break;
                     case SDL_WINDOWEVENT_EXPOSED:
                         // The desktop lost what the window showed: draw and present again.
                         if (render_) render_->Invalidate();
-                        engine.dirty = true;
+                        engine.MarkChanged();
                         break;
                     default:
                         break;
@@ -243,7 +243,7 @@ DisplayEvents SdlDisplay::Pump(Engine& engine) {
             case SDL_RENDER_DEVICE_RESET:
                 // The device dropped our textures: rasterise afresh.
                 if (render_) render_->ClearCaches();
-                engine.dirty = true;
+                engine.MarkChanged();
                 break;
             default:
                 break;

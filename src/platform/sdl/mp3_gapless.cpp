@@ -1,4 +1,4 @@
-#include "engine/mp3_gapless.h"
+#include "platform/sdl/mp3_gapless.h"
 
 namespace engine {
 

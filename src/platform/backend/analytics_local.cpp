@@ -1,4 +1,4 @@
-#include "engine/analytics_local.h"
+#include "platform/backend/analytics_local.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,20 +19,6 @@
 #endif
 
 namespace engine {
-
-const char* ToString(AnalyticsStatus status) {
-    switch (status) {
-        case AnalyticsStatus::Available:
-            return "Available";
-        case AnalyticsStatus::Unavailable:
-            return "Unavailable";
-        case AnalyticsStatus::NetworkError:
-            return "NetworkError";
-        case AnalyticsStatus::Timeout:
-            return "Timeout";
-    }
-    return "Unknown";
-}
 
 std::string AnalyticsJsonLine(int64_t timeMillis, std::string_view name,
                               const std::vector<std::pair<std::string, std::string>>& params) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "content/maps.h"
 #include "engine/store.h"
 
 namespace engine {
@@ -32,7 +33,7 @@ inline constexpr const char* kIsVibrateOn = "isVibrateOn";    // default 1
 inline constexpr const char* kIsReducedMotionOn =
     "isReducedMotionOn";  // default 0 (or the system's)
 
-inline constexpr int32_t kMapCount = 10;
+inline constexpr int32_t kMapCount = content::kMapCount;
 inline constexpr int32_t kLevelsPerMap = 20;
 
 // Composed keys: prefix and plain decimal numbers ("levelPass312", "hasPassedNum3",

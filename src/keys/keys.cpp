@@ -1,4 +1,4 @@
-#include "screens/keys.h"
+#include "keys/keys.h"
 
 #include <limits>
 

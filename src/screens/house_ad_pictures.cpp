@@ -1,0 +1,131 @@
+#include "screens/house_ad_pictures.h"
+
+#include <algorithm>
+#include <string>
+
+#include "content/cells.h"
+#include "content/map_data.h"
+#include "content/maps.h"
+#include "content/theme.h"
+#include "screens/scene_widgets.h"
+#include "screens/ui_manager.h"
+
+namespace game {
+
+using namespace scene;
+using content::theme::kBoardColors;
+
+namespace {
+
+const content::MapEntry& Entry(int32_t map) {
+    constexpr int32_t n = content::kMapCount;
+    return content::kMaps[static_cast<size_t>(((map % n) + n) % n)];
+}
+
+Color MapTint(int32_t map) {
+    return UiManager::kInterfaceColors[Entry(map).color];
+}
+
+// Level 1 of the map as the board shows it before the first move: roots as big dots
+// with their counts, free cells as small grey dots, nothing outside the shape.
+void MiniBoard(Node* parent, int32_t map, float side) {
+    const auto& nums = content::MapData::BoardInitNums3[static_cast<size_t>(map)][0];
+    const auto& colors = content::MapData::BoardInitColorTypes3[static_cast<size_t>(map)][0];
+    const size_t rows = nums.size();
+    size_t cols = 0;
+    for (const auto& r : nums) cols = std::max(cols, r.size());
+    if (rows == 0 || cols == 0) return;
+    const float pitch = side / static_cast<float>(std::max(rows, cols));
+    for (size_t y = 0; y < rows; ++y) {
+        for (size_t x = 0; x < nums[y].size(); ++x) {
+            const int32_t c = y < colors.size() && x < colors[y].size() ? colors[y][x] : 0;
+            if (c == content::kOutsideColor) continue;
+            const int32_t n = nums[y][x];
+            const Vec2 at{(static_cast<float>(x) - (static_cast<float>(cols) - 1) * 0.5f) * pitch,
+                          (static_cast<float>(y) - (static_cast<float>(rows) - 1) * 0.5f) * pitch};
+            const bool root = n > 1 && c >= 1 && c <= 5;
+            const float d = pitch * (root ? 0.74f : 0.34f);
+            Node* dot = Child(parent, "Dot", {0.5f, 0.5f}, at, {d, d});
+            dot->AddSprite(Picture::MakeCircle(), {1, 1}, root ? kBoardColors[c] : kBoardColors[0],
+                           0);
+            if (root)
+                Text(dot, "Count", {0.5f, 0.5f}, {0, 0}, {d, d * 0.6f}, std::to_string(n), d * 0.5f,
+                     engine::FontStyle::Bold, Color{255, 255, 255, 255});
+        }
+    }
+}
+
+}  // namespace
+
+Node* BuildHouseAdPoster(Node& parent, int32_t map, std::function<void()> onClose,
+                         Node** closeBtn) {
+    map = ((map % 10) + 10) % 10;
+    const Color tint = MapTint(map);
+    Node* poster = Member(
+        Child(&parent, "HouseAdView", {0.5f, 0.5f}, {0, 0}, CanvasSizeOf(&parent)), "HouseAdView");
+    poster->AddSprite(Picture::MakeRoundRect(0), {1, 1}, tint, 0);
+    poster->blocksTouches = true;
+
+    // The card with the map: its first board, its name and its size.
+    constexpr Vec2 kCard{312, 420};
+    Node* card = Card(poster, "HouseAdCard", {0.5f, 0.5f}, {0, 12}, kCard);
+    Node* face = card->children().front().get();
+    Text(face, "HouseAdKicker", {0.5f, 0.0f}, {0, 36}, {280, 18}, "TRY THIS MAP", 13,
+         engine::FontStyle::Bold, kCaption);
+    Node* board = Child(face, "HouseAdBoard", {0.5f, 0.0f}, {0, 186}, {240, 240});
+    MiniBoard(board, map, 240);
+    Member(Text(face, "HouseAdTitle", {0.5f, 1.0f}, {0, -84}, {280, 34},
+                std::string(Entry(map).name), 28, engine::FontStyle::Bold, kText),
+           "HouseAdTitle");
+    Text(face, "HouseAdCaption", {0.5f, 1.0f}, {0, -52}, {280, 20},
+         std::to_string(Entry(map).dots) + " dots \xC2\xB7 20 levels \xC2\xB7 free to play", 16,
+         engine::FontStyle::Regular, kCaption);
+    // A bar in the map's colour closes the card, so the card belongs to its poster.
+    Node* bar = Child(face, "HouseAdBar", {0.5f, 1.0f}, {0, -22}, {120, 6});
+    bar->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, tint, 0);
+
+    // Says what it is, top left: a small white label.
+    Node* badge = Child(poster, "HouseAdBadge", {0.0f, 0.0f}, {16 + 22, 44}, {44, 24});
+    badge->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, kPanel, 0);
+    Text(badge, "HouseAdBadgeTxt", {0.5f, 0.5f}, {0, 0}, {44, 24}, "Ad", 13,
+         engine::FontStyle::Bold, kText);
+
+    Node* close = BarButton(poster, "AdCloseBtn", {1.0f, 0.0f}, {-kBarEdge, kTopBarY}, "close",
+                            "AdCloseBtn", std::move(onClose));
+    close->AddAnimator().AddState("AdCloseBtnShow",
+                                  Clip(0.2f, {Fade(0, 1, 0.2f, engine::Ease::OutCubic),
+                                              Grow(0.8f, 0.2f, engine::Ease::OutCubic)}));
+    close->SetActive(false);
+    if (closeBtn) *closeBtn = close;
+    return poster;
+}
+
+Node* BuildHouseBanner(Node& parent, int32_t map, float height) {
+    map = ((map % 10) + 10) % 10;
+    const float width = CanvasSizeOf(&parent).x;
+    Node* banner =
+        Member(Child(&parent, "HouseBanner", {0.5f, 0.0f}, {0, height * 0.5f}, {width, height}),
+               "HouseBanner");
+    banner->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kPanel, 0);
+    banner->blocksTouches = true;
+    Node* edge = Child(banner, "HouseBannerEdge", {0.5f, 1.0f}, {0, 0}, {width, 1});
+    edge->AddSprite(Picture::MakeRoundRect(0), {1, 1}, Color{0, 0, 0, 30}, 0);
+    Node* chip = Child(banner, "HouseBannerMap", {0.0f, 0.5f}, {16 + 20, 0}, {40, 40});
+    chip->AddSprite(Picture::MakeRoundRect(0.25f), {1, 1}, MapTint(map), 0);
+    MiniBoard(chip, map, 32);
+    Text(banner, "HouseBannerTitle", {0.0f, 0.5f}, {16 + 48 + 100, -9}, {200, 20},
+         "Try " + std::string(Entry(map).name), 16, engine::FontStyle::Bold, kText)
+        ->label->align = engine::Align::Left;
+    Text(banner, "HouseBannerCaption", {0.0f, 0.5f}, {16 + 48 + 100, 10}, {200, 16},
+         std::to_string(Entry(map).dots) + " dots, twenty levels", 13, engine::FontStyle::Regular,
+         kCaption)
+        ->label->align = engine::Align::Left;
+    Node* badge = Child(banner, "HouseBannerBadge", {1.0f, 0.5f}, {-16 - 18, 0}, {36, 20});
+    badge->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, kBackground, 0);
+    Text(badge, "HouseBannerBadgeTxt", {0.5f, 0.5f}, {0, 0}, {36, 20}, "Ad", 13,
+         engine::FontStyle::Bold, kCaption);
+    banner->SetActive(false);
+    return banner;
+}
+
+}  // namespace game
