@@ -97,7 +97,7 @@ EMSCRIPTEN_KEEPALIVE void td_system_prefs(int dark, int motion) {
         game::GameManager::instance->ReadAccessSettings();
     else
         game::access::ApplyStoredLook(eng);
-    eng.dirty = true;
+    eng.MarkChanged();
     engine::WebPlatform::Wake();
 }
 
