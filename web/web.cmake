@@ -26,9 +26,10 @@ if(NOT TESSADOT_WEB_ASSETS)
   set(TESSADOT_WEB_ASSETS ${CMAKE_SOURCE_DIR}/assets)
 endif()
 
-# Link-time optimisation of the game's own code: a smaller download.
-add_compile_options(-flto)
-add_link_options(-flto)
+# Link-time optimisation of the game's own code, optimised for size over speed: a
+# smaller download.
+add_compile_options(-flto -Oz)
+add_link_options(-flto -Oz)
 
 add_subdirectory(src)
 

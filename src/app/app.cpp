@@ -233,17 +233,25 @@ bool App::Frame() {
     return true;
 }
 
+double App::SecondsSinceFrame() const {
+    return static_cast<double>(backend_->Ticks() - lastTicks_) /
+           static_cast<double>(backend_->TicksPerSecond());
+}
+
+double App::RestSeconds() const {
+    return engine_->NextCallDue() - engine_->time() - SecondsSinceFrame();
+}
+
 void App::IdleUntilNextFrame() {
     if (headless() || !ok()) return;
-    const double spent = static_cast<double>(backend_->Ticks() - lastTicks_) /
-                         static_cast<double>(backend_->TicksPerSecond());
     if (!resting_ || backend_->recording()) {
+        const double spent = SecondsSinceFrame();
         const double frame = 1.0 / 60.0;
         if (spent < frame - 0.002) backend_->Sleep(frame - spent);
         return;
     }
     // Asleep until the next event, or until the next delayed call is due.
-    backend_->WaitForEvent(engine_->NextCallDue() - engine_->time() - spent);
+    backend_->WaitForEvent(RestSeconds());
 }
 
 void App::Quit() {

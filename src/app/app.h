@@ -66,6 +66,9 @@ class App {
     void IdleUntilNextFrame();
     // The window's last step changed nothing: it sleeps until something happens.
     bool resting() const { return resting_; }
+    // While resting: seconds from now until the next delayed call falls due (infinity
+    // when none waits), the longest a window may sleep without input.
+    double RestSeconds() const;
     // The app-quit notification to the game, once; Frame() returns false afterwards.
     void Quit();
     bool quitting() const { return quitting_; }
@@ -97,6 +100,7 @@ class App {
 
   private:
     void StartBackend();
+    double SecondsSinceFrame() const;
     void OpenRequestedBoard();
 
     Options options_;

@@ -3,15 +3,20 @@
 //
 // The page's pre-js (web/pre.js) mounts IndexedDB at /data and copies it in before main()
 // runs, so the store reads the saved progress on its first key. Every completed write of
-// the store asks the page to copy the folder back (Module.tdStoreWritten), which coalesces
-// the copies and flushes a pending one when the page is hidden or closed.
+// the store hands the folder back to IndexedDB (Module.tdStoreWritten) in one transaction
+// issued before the write returns.
 //
 // The functions exported below let the page and its tests read the game's state; they
 // only read, and every touch still goes through the browser's own mouse and touch events.
-// The one exception is the accessibility layer's press on a control, which goes through
-// the same touch path as the keys' press on it.
+// The exceptions: the accessibility layer's press on a control, which goes through the
+// same touch path as the keys' press on it, and the system's theme and motion settings
+// (td_system_prefs), which the page hands on when they change.
 #include <emscripten/emscripten.h>
 
+// EM_ASM names its arguments $0, $1, ...
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -24,6 +29,7 @@
 #include "engine/engine.h"
 #include "engine/store.h"
 #include "platform/web/web_platform.h"
+#include "screens/access_prefs.h"
 #include "screens/key_input.h"
 #include "screens/ui_manager.h"
 
@@ -31,12 +37,27 @@ namespace {
 
 app::App* gApp = nullptr;
 std::string gState;
+int gPageDark = -1;  // the theme the page's own colours were last given
+
+// The page's colours (its background, the browser's bar) follow the game's theme.
+void TellPageTheme() {
+    const engine::Color c = gApp->engine().clearColor;
+    const int dark = c.r + c.g + c.b < 3 * 128 ? 1 : 0;
+    if (dark == gPageDark) return;
+    gPageDark = dark;
+    EM_ASM(
+        {
+            if (Module.tdTheme) Module.tdTheme($0 == 1);
+        },
+        dark);
+}
 
 }  // namespace
 
 extern "C" {
 
-// {"scene":N,"tutorialNum":N,"isGameEnable":bool,"screen":[w,h],"board":...,"focus":...}
+// {"scene":N,"tutorialNum":N,"isGameEnable":bool,"screen":[w,h],"dark":bool (the theme on
+// screen),"reducedMotion":bool,"board":...,"focus":...}
 EMSCRIPTEN_KEEPALIVE const char* td_state_json() {
     gState = "null";
     if (!gApp || !gApp->ok()) return gState.c_str();
@@ -46,9 +67,38 @@ EMSCRIPTEN_KEEPALIVE const char* td_state_json() {
              ",\"tutorialNum\":" + std::to_string(gm ? gm->TutorialNum : -1) +
              ",\"isGameEnable\":" + ((gm && gm->IsGameEnable) ? "true" : "false") +
              ",\"screen\":[" + std::to_string(eng.screenWidth()) + "," +
-             std::to_string(eng.screenHeight()) + "],\"board\":" + game::DumpBoardJson() +
-             ",\"focus\":" + game::FocusJson(eng) + "}";
+             std::to_string(eng.screenHeight()) +
+             "],\"dark\":" + (gPageDark == 1 ? "true" : "false") +
+             ",\"reducedMotion\":" + (eng.reducedMotion ? "true" : "false") +
+             ",\"board\":" + game::DumpBoardJson() + ",\"focus\":" + game::FocusJson(eng) + "}";
     return gState.c_str();
+}
+
+// 1 while a board is being played (the game screen's bar is up and the board takes
+// touches): the page holds back what would interrupt it.
+EMSCRIPTEN_KEEPALIVE int td_in_level() {
+    const game::GameManager* gm = game::GameManager::instance;
+    if (!gApp || !gApp->ok() || gApp->engine().sceneIndex() != 1 || !gm || !gm->IsGameEnable)
+        return 0;
+    const engine::Engine& eng = gApp->engine();
+    const engine::Node* bar = eng.FindShownMember("SettingBtn");
+    const engine::Node* cover = eng.TopCover();
+    // Beneath a cover (the first screen, a menu) nobody is playing it.
+    return bar && (!cover || !eng.IsBeneath(*bar, *cover)) ? 1 : 0;
+}
+
+// The system's theme or motion preference changed: followed where no switch is stored.
+EMSCRIPTEN_KEEPALIVE void td_system_prefs(int dark, int motion) {
+    if (!gApp || !gApp->ok()) return;
+    engine::Engine& eng = gApp->engine();
+    eng.platform.prefersDarkTheme = dark;
+    eng.platform.prefersReducedMotion = motion;
+    if (game::GameManager::instance)
+        game::GameManager::instance->ReadAccessSettings();
+    else
+        game::access::ApplyStoredLook(eng);
+    eng.MarkChanged();
+    engine::WebPlatform::Wake();
 }
 
 // The daily board of "YYYY-MM-DD" as `tessadot --dump-daily` prints it ("" for a bad date),
@@ -99,6 +149,8 @@ EMSCRIPTEN_KEEPALIVE const char* td_access_json() {
     return gState.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int td_access_press(int index) {
+    // The press reaches the game in its next frame, which a resting page must run.
+    engine::WebPlatform::Wake();
     return gApp && gApp->ok() && game::PressStop(gApp->engine(), index) ? 1 : 0;
 }
 
@@ -128,6 +180,12 @@ int main() {
     game->store().SetOnWritten([] { engine::WebPlatform::SaveDataFolder(); });
     // The start-up scene has already written its keys while the app was built.
     engine::WebPlatform::SaveDataFolder();
-    web->RunFrames([] { return gApp->Frame(); });
+    web->RunFrames(
+        [] {
+            const bool running = gApp->Frame();
+            if (running) TellPageTheme();
+            return running;
+        },
+        [] { return gApp->resting() ? std::max(0.0, gApp->RestSeconds()) : -1.0; });
     return 0;
 }

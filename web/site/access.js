@@ -47,7 +47,14 @@
     if (M && M._td_access_press) M._td_access_press(i);
     refresh();
   }
+  // A still page is left alone: two looks after its last frame nothing more can change.
+  var framesSeen = -1, stillLooks = 0;
   function refresh() {
+    var M = window.Module;
+    if (M && M.calledRun && M._td_frames_run) {
+      var f = M._td_frames_run();
+      if (f !== framesSeen) { framesSeen = f; stillLooks = 0; } else if (++stillLooks > 2) return;
+    }
     var s = read();
     if (!s) return;
     if (s.controls.join('\n') !== labels.join('\n')) {

@@ -2,39 +2,74 @@
 // playwright-core, the game's state read through the page, a small solver for the boards
 // the tests play, and gestures by mouse or by touch.
 import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
+  '.ttf': 'font/ttf', '.txt': 'text/plain; charset=utf-8',
 };
 
-// Serves `root` on 127.0.0.1 at a free port. Resolves to { url, close() }.
+// Serves `root` on 127.0.0.1 at a free port as a plain static server would: gzip where
+// the browser takes it, an ETag on every file and 304 for a current copy, "no-cache" so
+// the browser revalidates. Counts what it sends: `sent` holds one { path, status, bytes }
+// per response, bytes as they went on the wire. Resolves to { url, sent, bytesSent(),
+// close() }.
 export function serve(root) {
+  const packed = new Map();  // file -> { mtimeMs, etag, raw, gz }
+  const sent = [];
+  const load = (file) => {
+    const { mtimeMs } = fs.statSync(file);
+    let p = packed.get(file);
+    if (!p || p.mtimeMs !== mtimeMs) {
+      const raw = fs.readFileSync(file);
+      p = { mtimeMs, raw, gz: zlib.gzipSync(raw, { level: 9 }),
+        etag: `"${crypto.createHash('sha256').update(raw).digest('hex').slice(0, 20)}"` };
+      packed.set(file, p);
+    }
+    return p;
+  };
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let rel = decodeURIComponent(url.pathname);
     if (rel.endsWith('/')) rel += 'index.html';
     const file = path.join(root, path.normalize(rel).replace(/^(\.\.[/\\])+/, ''));
+    const note = (status, bytes) => sent.push({ path: url.pathname, status, bytes });
     if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404).end('not found');
+      note(404, 9);
       return;
     }
-    res.writeHead(200, {
+    const p = load(file);
+    const headers = {
       'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-cache',
-    });
-    fs.createReadStream(file).pipe(res);
+      'Cache-Control': 'no-cache', ETag: p.etag, Vary: 'Accept-Encoding',
+    };
+    if (req.headers['if-none-match'] === p.etag) {
+      res.writeHead(304, headers).end();
+      note(304, 0);
+      return;
+    }
+    const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && path.extname(file) !== '.png';
+    const body = gzip ? p.gz : p.raw;
+    if (gzip) headers['Content-Encoding'] = 'gzip';
+    headers['Content-Length'] = body.length;
+    res.writeHead(200, headers).end(body);
+    note(200, body.length);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
       const { port } = server.address();
       resolve({
         url: `http://127.0.0.1:${port}/`,
+        sent,
+        bytesSent: () => sent.reduce((a, r) => a + r.bytes, 0),
         close: () => new Promise((r) => { server.closeAllConnections?.(); server.close(r); }),
       });
     });

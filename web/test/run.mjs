@@ -1,17 +1,33 @@
-// npm test: builds the web version (scripts/web-build does only what is missing), then
-// runs the browser tests against it.
+// npm test: builds the web version (scripts/web-build does only what is missing), installs
+// Debian's Chromium where no browser is on PATH, then runs the browser tests against it.
 import { execFileSync, spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+// playwright-core needs Node.js 20 or newer; Debian 12's own nodejs is 18.
+if (Number(process.versions.node.split('.')[0]) < 20) {
+  console.error(`npm test needs Node.js 20 or newer (this is ${process.versions.node}); ` +
+    'Debian 12 ships 18: install a newer nodejs (with its npm) and run it again.');
+  process.exit(1);
+}
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..', '..');
 const build = process.env.TESSADOT_WEB_BUILD || path.join(repo, 'build-web');
 if (!process.env.TESSADOT_WEB_NO_BUILD) {
   execFileSync(path.join(repo, 'scripts', 'web-build'), [build], { stdio: 'inherit' });
 }
-const r = spawnSync(process.execPath, ['--test', path.join(here, 'web.test.mjs'), path.join(here, 'access.test.mjs')], {
-  stdio: 'inherit',
-  env: { ...process.env, TESSADOT_WEB_SITE: path.join(build, 'site') },
-});
-process.exit(r.status ?? 1);
+if (!process.env.TESSADOT_CHROMIUM &&
+    spawnSync('sh', ['-c', 'command -v chromium || command -v chromium-browser']).status !== 0) {
+  execFileSync('bash', ['-c', 'source scripts/packages.sh && scripts/install-deps "${WEB_TEST_PACKAGES[@]}"'],
+    { cwd: repo, stdio: 'inherit' });
+}
+// One file at a time: the timing and CPU figures are not to share the machine with another.
+let status = 0;
+for (const file of ['web.test.mjs', 'access.test.mjs']) {
+  const r = spawnSync(process.execPath, ['--test', path.join(here, file)], {
+    stdio: 'inherit',
+    env: { ...process.env, TESSADOT_WEB_SITE: path.join(build, 'site') },
+  });
+  status ||= r.status ?? 1;
+}
+process.exit(status);

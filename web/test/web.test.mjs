@@ -1,10 +1,16 @@
 // The web build in a real browser (Debian's Chromium): the page loads; the first run's
 // tutorial is played by touch and by mouse; a level is finished; progress survives a
-// reload and a browser closed right after a finish; the game loads offline after the first
-// visit; and the download, first-frame and frame-time budgets are measured and printed.
+// reload and a page or browser gone at any moment after a finish; the game loads offline
+// after the first visit; the first visit and a deploy transfer what they must; a still page
+// sleeps; the system's theme, motion and safe area are followed; a second tab waits; the
+// storage and update notices show; and the download, first-frame and frame-time budgets
+// are measured.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { after, before, test } from 'node:test';
 import {
@@ -12,20 +18,25 @@ import {
   parseStore, pathLaid, serve, solve, tapMouse, tapTouch, until,
 } from './lib.mjs';
 
-const site = process.env.TESSADOT_WEB_SITE;
-const shots = process.env.TESSADOT_WEB_SHOTS || path.join(site, '..', 'shots');
+const builtSite = process.env.TESSADOT_WEB_SITE;
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+// The tests serve a copy of the build, which the deploy test changes as a deploy would.
+let site;
+const shots = process.env.TESSADOT_WEB_SHOTS || path.join(builtSite, '..', 'shots');
 const TIMEOUT = 240000;
 let server;
 const profiles = [];
 
 before(async () => {
-  assert.ok(site && fs.existsSync(path.join(site, 'index.html')), `no web build at ${site}`);
+  assert.ok(builtSite && fs.existsSync(path.join(builtSite, 'index.html')), `no web build at ${builtSite}`);
   fs.mkdirSync(shots, { recursive: true });
+  site = fs.mkdtempSync(path.join(os.tmpdir(), 'tessadot-site-'));
+  fs.cpSync(builtSite, site, { recursive: true });
   server = await serve(site);
 });
 after(async () => {
   await server?.close();
-  for (const dir of profiles) fs.rmSync(dir, { recursive: true, force: true });
+  for (const dir of [...profiles, site]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
 });
 
 function profile() {
@@ -61,6 +72,7 @@ async function waitBoard(page, tutorialNum) {
 
 // Plays each path, waiting for the game to take it: a tutorial step opens its cells only
 // after a short delay, so a drag made too early is simply made again.
+// A rating prompt that comes up after some levels is answered "Not now" (or closed).
 async function playPaths(page, paths, drag) {
   for (const p of paths) {
     for (let attempt = 0; ; attempt++) {
@@ -68,6 +80,12 @@ async function playPaths(page, paths, drag) {
       if (await pathLaid(page, p)) break;
       assert.ok(attempt < 40, `the path from ${p[0]} was never laid`);
       await page.waitForTimeout(250);
+      const star = await page.evaluate(() => window.tdMember('Star1'));
+      if (star) {
+        await tapMouse(page, star);
+        const no = await until(page, 'the prompt\'s way out', () => window.tdMember('NoBtn') || window.tdMember('CloseBtn'));
+        await tapMouse(page, no);
+      }
     }
   }
 }
@@ -122,15 +140,19 @@ test('phone: the tutorial by touch, the rules, a level finished; a reload keeps 
         touchAction: getComputedStyle(c).touchAction };
     });
     assert.deepEqual({ w: size.w, h: size.h }, { w: 390 * 3, h: 844 * 3 }, 'drawable at the pixel ratio');
-    assert.equal(size.touchAction, 'none');
+    // One finger never pans or scrolls the page; two fingers may zoom it.
+    assert.equal(size.touchAction, 'pinch-zoom');
     assert.equal(size.scrollable, false);
     const cdp = await ctx.newCDPSession(page);
-    const audioBefore = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+    // No audio context is made during the download: the first touch makes it.
+    const audioBefore = await page.evaluate(() => Boolean(Module.SDL2 && Module.SDL2.audioContext));
+    assert.equal(audioBefore, false, 'an audio context before the first touch');
     phoneProgress = await firstRun(page, (p) => dragTouch(page, cdp, p), (p) => tapTouch(page, cdp, p), 'phone');
-    // Sound runs once the player has touched the page, whatever the autoplay policy.
-    const audioAfter = await page.evaluate(() => Module.SDL2.audioContext.state);
-    console.log(`audio: ${audioBefore} before the first touch, ${audioAfter} after`);
-    assert.equal(audioAfter, 'running');
+    // Sound ran once the player had touched the page, whatever the autoplay policy (it
+    // sleeps again while nothing sounds).
+    const audio = await page.evaluate(() => ({ ...Module.tdAudio, state: Module.SDL2.audioContext.state }));
+    console.log(`audio after the first run: ${JSON.stringify(audio)}`);
+    assert.equal(audio.wasRunning, true);
     const sync = await page.evaluate(() => Module.tdSync);
     console.log(`IndexedDB copies: ${JSON.stringify(sync)}`);
     assert.equal(sync.failed, 0);
@@ -240,8 +262,16 @@ async function firstFrameMs(view, throttle) {
       const cdp = await ctx.newCDPSession(page);
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
     }
+    const lines = [];
+    page.on('console', (m) => { if (/^web: /.test(m.text())) lines.push(m.text()); });
     await page.goto(server.url, { waitUntil: 'load' });
-    return await until(page, 'the first frame', () => window.tdFirstFrameMs);
+    const ms = await until(page, 'the first frame', () => window.tdFirstFrameMs);
+    // Where the time went: the downloads, then the game's own start.
+    const got = await page.evaluate(() => performance.getEntriesByType('resource')
+      .filter((r) => /tessadot\.(js|wasm|data)$/.test(r.name))
+      .map((r) => `${r.name.split('/').pop()} ${Math.round(r.responseEnd)}`).join(', '));
+    console.log(`budget: first frame ${Math.round(ms)} ms at ${throttle}x: downloads done at ${got} ms; ${lines.join('; ')}`);
+    return ms;
   } finally {
     await ctx.close();
   }
@@ -319,11 +349,378 @@ test('budgets: download size, first frame, frame time', { timeout: TIMEOUT }, as
     await ctx.close();
   }
   console.log(`budget: frame callback median ${frame.median.toFixed(2)} ms over ${frame.n} frames at 4x CPU throttling (budget 2)`);
-  // Timings depend on the machine: they are printed above and held to the budgets only
-  // where the machine is known to be quiet (TESSADOT_WEB_STRICT_BUDGETS=1).
-  if (process.env.TESSADOT_WEB_STRICT_BUDGETS === '1') {
-    assert.ok(median(normal) <= 300, 'first frame over 300 ms');
-    assert.ok(median(slow) <= 800, 'first frame at 4x throttling over 800 ms');
-    assert.ok(frame.median < 2, 'frame callback median over 2 ms');
+  // Timings depend on the machine: held to the budgets on a quiet run (the machine's load
+  // under a quarter of its cores, or TESSADOT_WEB_STRICT_BUDGETS=1; =0 never), and
+  // reported as over budget otherwise.
+  const strict = process.env.TESSADOT_WEB_STRICT_BUDGETS;
+  const quiet = strict === '1' || (strict !== '0' && os.loadavg()[0] < os.cpus().length / 4);
+  const checks = [
+    [median(normal) <= 300, `first frame median ${Math.round(median(normal))} ms, budget 300`],
+    [median(slow) <= 800, `first frame at 4x throttling median ${Math.round(median(slow))} ms, budget 800`],
+    [frame.median < 2, `frame callback median ${frame.median.toFixed(2)} ms, budget 2`],
+  ];
+  console.log(`budget: ${quiet ? 'a quiet run, budgets enforced' : `a busy machine (load ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores), budgets reported`}`);
+  for (const [ok, what] of checks) {
+    if (!ok) console.log(`budget: over budget: ${what}`);
+    if (quiet) assert.ok(ok, `over budget: ${what}`);
+  }
+});
+
+// ---- the phone's browser as the game's home ----------------------------------------------
+
+// The CPU time (ms) so far of the browser started on `profileDir`, with all its processes.
+function browserCpuMs(profileDir) {
+  const stat = new Map();  // pid -> { ppid, ticks }
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const text = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const f = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      stat.set(Number(pid), { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) });
+    } catch { /* gone */ }
+  }
+  const roots = [...stat.keys()].filter((pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(`--user-data-dir=${profileDir}`);
+    } catch { return false; }
+  });
+  assert.ok(roots.length > 0, 'the browser process was not found');
+  const mine = new Set(roots);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, s] of stat) if (!mine.has(pid) && mine.has(s.ppid)) { mine.add(pid); grew = true; }
+  }
+  let ticks = 0;
+  for (const pid of mine) ticks += stat.get(pid).ticks;
+  return (ticks * 1000) / 100;  // USER_HZ
+}
+
+// CPU share of a core of every process of the browser on `dir` over `ms`, and the game's
+// frames in that time.
+async function stillFor(page, dir, ms) {
+  const frames0 = await page.evaluate(() => Module._td_frame_count());
+  const cpu0 = browserCpuMs(dir);
+  const t0 = Date.now();
+  await page.waitForTimeout(ms);
+  const cpu = browserCpuMs(dir) - cpu0;
+  const frames = (await page.evaluate(() => Module._td_frame_count())) - frames0;
+  return { share: (100 * cpu) / (Date.now() - t0), cpu, frames };
+}
+
+test('a still page sleeps: no frames, no sound mixing, under 1 % of a core; a touch wakes it', { timeout: TIMEOUT }, async () => {
+  assert.ok(phoneProfile, 'needs the phone run before it');
+  const ctx = await launchProfile(phoneProfile, PHONE);
+  try {
+    const page = await open(ctx);
+    const cdp = await ctx.newCDPSession(page);
+    // The first screen of a returning player, untouched.
+    // Six seconds in: the page's own work after a load (the browser's optimising compile
+    // of the game) is over by then.
+    await until(page, 'the first screen', () => window.tdMember('FContinueBtn'));
+    await page.waitForTimeout(6000);
+    const menu = await stillFor(page, phoneProfile, 6000);
+    // A level board after a path was laid with its sound.
+    await tapWhenShown(page, 'FContinueBtn', (p) => tapTouch(page, cdp, p));
+    const board = await waitBoard(page, -1);
+    const games = (await storeNow(page)).gameTimes;
+    const paths = solve(board.board);
+    assert.ok(paths.length >= 3, 'a board of three paths or more');
+    await playPaths(page, paths.slice(0, 1), (p) => dragTouch(page, cdp, p));
+    await until(page, 'the audio context', () => Module.SDL2 && Module.SDL2.audioContext && Module.tdAudio.wasRunning);
+    await page.waitForTimeout(3000);
+    const level = await stillFor(page, phoneProfile, 6000);
+    const audio = await page.evaluate(() => ({ state: Module.SDL2.audioContext.state, ...Module.tdAudio }));
+    console.log(`still page, every process of the browser over 6 s, 3 s after the last change: first screen ` +
+      `${menu.share.toFixed(2)} % of a core (${menu.cpu} ms, ${menu.frames} frames); level board after a sound ` +
+      `${level.share.toFixed(2)} % (${level.cpu} ms, ${level.frames} frames); audio ${JSON.stringify(audio)}`);
+    for (const [what, m] of [['the first screen', menu], ['a level board', level]]) {
+      assert.equal(m.frames, 0, `frames ran on a still page (${what})`);
+      assert.ok(m.share <= 1, `a still page (${what}) takes ${m.share.toFixed(2)} % of a core`);
+    }
+    assert.equal(audio.state, 'suspended', 'the audio context runs while nothing sounds');
+    // A touch wakes it: the next path is laid, and its sound runs the context again.
+    await playPaths(page, paths.slice(1, 2), (p) => dragTouch(page, cdp, p));
+    await until(page, 'the audio running again', () => Module.SDL2.audioContext.state === 'running');
+    // The level is finished, so that the next run of this profile starts a clean board.
+    await playPaths(page, paths.slice(2), (p) => dragTouch(page, cdp, p));
+    await until(page, 'the level finished', (g) => {
+      const m = /gameTimes=(\d+)/.exec(window.tdStoreFile());
+      return m && Number(m[1]) > g;
+    }, games);
+    await page.evaluate(() => Module.tdWhenSaved());
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
+// The text of the page's notice once it shows.
+const noticeText = (page, what) => until(page, what, () => {
+  const n = document.getElementById('notice');
+  return n.classList.contains('shown') ? n.textContent : null;
+});
+
+const SAFE_TOP = 47;
+
+async function insetPage(view, colorScheme, tag) {
+  const ctx = await launchProfile(profile(), { ...view, colorScheme, reducedMotion: colorScheme === 'dark' ? 'reduce' : 'no-preference' });
+  const page = await open(ctx);
+  const cdp = await ctx.newCDPSession(page);
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: SAFE_TOP, bottom: 34 } });
+  await waitBoard(page, 0);
+  await page.waitForTimeout(600);
+  await page.screenshot({ path: path.join(shots, `${tag}.png`) });
+  return { ctx, page, cdp };
+}
+
+test('the system theme and motion on a first run, followed live; the safe area; zoom; landscape', { timeout: TIMEOUT }, async () => {
+  const { ctx, page } = await insetPage(PHONE, 'dark', 'phone_dark_inset');
+  try {
+    let s = await page.evaluate(() => window.tdState());
+    assert.equal(s.dark, true, 'a dark system gives the dark theme');
+    assert.equal(s.reducedMotion, true, 'a reduced-motion system gives reduced motion');
+    const look = await page.evaluate(() => ({
+      theme: [...document.querySelectorAll('meta[name="theme-color"]')].map((m) => m.content),
+      viewport: document.querySelector('meta[name="viewport"]').content,
+      canvasTop: document.getElementById('canvas').getBoundingClientRect().top,
+      canvasBottom: document.getElementById('canvas').getBoundingClientRect().bottom,
+      settings: window.tdMember('SettingBtn'),
+    }));
+    console.log(`look: ${JSON.stringify(look)}`);
+    assert.deepEqual(look.theme, ['#18191B', '#18191B']);
+    assert.doesNotMatch(look.viewport, /user-scalable=no|maximum-scale/);
+    assert.equal(look.canvasTop, SAFE_TOP, 'the canvas starts below the top inset');
+    assert.equal(look.canvasBottom, 844 - 34, 'the canvas ends above the bottom inset');
+    assert.ok(look.settings && look.settings.y > SAFE_TOP + 24, `the settings button sits at ${JSON.stringify(look.settings)}`);
+    // Nothing is stored: a change of the system's settings is followed at once.
+    await page.emulateMedia({ colorScheme: 'light', reducedMotion: 'no-preference' });
+    s = await until(page, 'the light theme', () => { const t = window.tdState(); return t && !t.dark && !t.reducedMotion ? t : null; });
+    await page.waitForTimeout(600);
+    await page.screenshot({ path: path.join(shots, 'phone_light_inset.png') });
+    assert.equal(await page.evaluate(() => document.querySelector('meta[name="theme-color"]').content), '#F6F6F4');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await ctx.close();
+  }
+  const wide = await insetPage({ ...PHONE, viewport: { width: 844, height: 390 } }, 'light', 'phone_landscape');
+  await wide.ctx.close();
+});
+
+test('refused or full storage: the game plays, keeps the session\'s progress, and says so once', { timeout: TIMEOUT }, async () => {
+  // Refused: a browser that will not open IndexedDB (private windows, blocked site data).
+  let ctx = await launchProfile(profile(), PHONE);
+  try {
+    await ctx.addInitScript(() => {
+      IDBFactory.prototype.open = function () { throw new DOMException('The user denied permission.', 'SecurityError'); };
+    });
+    const page = await open(ctx);
+    await waitBoard(page, 0);
+    const seen = await noticeText(page, 'the storage notice');
+    assert.match(seen, /not keeping saved games/);
+    assert.equal(await page.evaluate(() => Module.tdSync.storage), 'refused');
+    assert.match(await page.evaluate(() => window.tdStoreFile()), /=/, 'the session keeps its progress in memory');
+    await page.screenshot({ path: path.join(shots, 'phone_storage_refused.png') });
+  } finally {
+    await ctx.close();
+  }
+  // Full: the browser refuses the write for want of space once the game runs.
+  ctx = await launchProfile(profile(), PHONE);
+  try {
+    const page = await open(ctx);
+    await waitBoard(page, 0);
+    await page.evaluate(() => Module.tdWhenSaved());
+    await page.evaluate(() => {
+      IDBObjectStore.prototype.put = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+    });
+    await page.evaluate(() => Module.tdStoreWritten());
+    const text = await noticeText(page, 'the storage-full notice');
+    const sync = await page.evaluate(() => Module.tdSync);
+    console.log(`storage full: ${JSON.stringify({ ...sync, ms: sync.ms.length })}; notice "${text}"`);
+    assert.match(text, /storage is full/);
+    assert.equal(sync.failed, 1);
+    // Once a session: a second failing write shows nothing new.
+    await page.evaluate(() => { document.getElementById('notice').classList.remove('shown'); Module.tdStoreWritten(); });
+    assert.equal(await page.evaluate(() => Module.tdSync.failed), 2);
+    assert.equal(await page.evaluate(() => document.getElementById('notice').classList.contains('shown')), false);
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('a second tab on the same profile waits for the first, then starts with its progress', { timeout: TIMEOUT }, async () => {
+  const ctx = await launchProfile(profile(), PHONE);
+  try {
+    const first = await open(ctx);
+    await waitBoard(first, 0);
+    // A switch stored in the first tab, for the second to find.
+    await tapWhenShown(first, 'SettingBtn', (p) => tapMouse(first, p));
+    await tapWhenShown(first, 'DarkBtn', (p) => tapMouse(first, p));
+    await until(first, 'the dark switch stored', () => /isDarkOn=1/.test(window.tdStoreFile()));
+    await first.evaluate(() => Module.tdWhenSaved());
+    await installHelpers(ctx);
+    const second = await ctx.newPage();
+    await second.goto(server.url, { waitUntil: 'load' });
+    const said = await until(second, 'the second tab\'s message', () => /another tab/.test(document.getElementById('message').textContent) && document.getElementById('message').textContent);
+    await second.screenshot({ path: path.join(shots, 'phone_second_tab.png') });
+    await second.waitForTimeout(1500);
+    assert.equal(await second.evaluate(() => window.tdFirstFrameMs || 0), 0, 'the second tab started beside the first');
+    console.log(`second tab: "${said}"`);
+    const stored = await first.evaluate(() => window.tdStoreFile());
+    await first.close();
+    await until(second, 'the second tab\'s first frame', () => window.tdFirstFrameMs > 0 && window.tdState());
+    assert.match(stored, /isDarkOn=1/);
+    assert.match(await second.evaluate(() => window.tdStoreFile()), /isDarkOn=1/, 'the second tab reads what the first saved');
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('a finish is kept however soon after it the page or the browser goes', { timeout: 600000 }, async () => {
+  assert.ok(phoneProfile, 'needs the phone run before it');
+  // [how, ms after the finish's write]: the page itself leaves (an orderly unload started
+  // from the page, in the very task of the write when 0), the test closes the page, the
+  // page's process is killed, the browser is closed.
+  const moments = [['leave', 0], ['leave', 1], ['leave', 5], ['leave', 15], ['page', 0], ['crash', 0],
+    ['browser', 0], ['browser', 3]];
+  const times = [];
+  for (const [how, delay] of moments) {
+    let ctx = await launchProfile(phoneProfile, PHONE);
+    let before;
+    try {
+      const page = await open(ctx);
+      const cdp = await ctx.newCDPSession(page);
+      before = await storeNow(page);
+      await page.evaluate(([g, leave]) => {
+        window.tdFinished = new Promise((resolve) => {
+          const written = Module.tdStoreWritten;
+          Module.tdStoreWritten = function () {
+            written();
+            const m = /gameTimes=(\d+)/.exec(window.tdStoreFile());
+            if (!m || Number(m[1]) <= g) return;
+            resolve(true);
+            const go = () => location.replace('about:blank');
+            if (leave === 0) go();
+            else if (leave > 0) setTimeout(go, leave);
+          };
+        });
+      }, [before.gameTimes, how === 'leave' ? delay : -1]);
+      await tapWhenShown(page, 'FContinueBtn', (p) => tapTouch(page, cdp, p));
+      const board = await waitBoard(page, -1);
+      try {
+        await playPaths(page, solve(board.board), (p) => dragTouch(page, cdp, p));
+      } catch (e) {
+        // Leaving, the page may go while the last drag is still being checked.
+        const left = how === 'leave' && await page.waitForURL('about:blank', { timeout: 5000 }).then(() => true, () => false);
+        if (!left) {
+          await page.screenshot({ path: path.join(shots, `finish_${how}_${delay}_failed.png`) }).catch(() => {});
+          throw e;
+        }
+      }
+      if (how === 'leave') {
+        await page.waitForURL('about:blank');
+      } else {
+        await page.evaluate(() => window.tdFinished);
+        if (delay) await new Promise((r) => setTimeout(r, delay));
+        if (how === 'page') await page.close();
+        else if (how === 'crash') cdp.send('Page.crash').catch(() => {});
+        else await ctx.close();
+      }
+      times.push(`${how}+${delay}ms`);
+    } finally {
+      await ctx.close().catch(() => {});
+    }
+    ctx = await launchProfile(phoneProfile, PHONE);
+    try {
+      const page = await open(ctx);
+      const again = await storeNow(page);
+      assert.equal(again.gameTimes, before.gameTimes + 1, `the finish was lost (${how} ${delay} ms after it)`);
+    } finally {
+      await ctx.close();
+    }
+  }
+  console.log(`finish kept at every moment: ${times.join(', ')}`);
+});
+
+test('the offline copy: a first visit transfers each file once; a deploy only what changed; a failed one leaves nothing; the update waits for the player', { timeout: TIMEOUT }, async () => {
+  const deploy = (change, after) => {
+    change();
+    execFileSync(path.join(repo, 'scripts', 'web-site'), [site]);
+    if (after) after();
+  };
+  const bodies = (from) => server.sent.slice(from).filter((r) => r.status === 200).map((r) => r.path);
+  const bytes = (from) => server.sent.slice(from).reduce((a, r) => a + r.bytes, 0);
+
+  // A first visit: the page's download, then the offline copy made from the browser's cache.
+  let mark = server.sent.length;
+  let ctx = await launchProfile(profile(), PHONE);
+  try {
+    const page = await open(ctx);
+    await until(page, 'the offline copy in charge', async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      return Boolean(reg && reg.active && reg.active.state === 'activated' && navigator.serviceWorker.controller);
+    });
+    const got = bodies(mark);
+    const twice = got.filter((p, i) => got.indexOf(p) !== i);
+    console.log(`transfer: first visit ${bytes(mark)} B gzipped (${server.sent.length - mark} responses: ${got.join(' ')}); budget 1000000 B`);
+    assert.deepEqual(twice, [], 'files downloaded twice on a first visit');
+    assert.ok(bytes(mark) <= 1000000, `a first visit transfers ${bytes(mark)} B`);
+  } finally {
+    await ctx.close();
+  }
+
+  // A deploy of one changed file, seen by a returning player on the first screen.
+  ctx = await launchProfile(phoneProfile, PHONE);
+  try {
+    const page = await open(ctx);
+    await until(page, 'the first screen', () => window.tdMember('FContinueBtn'));
+    const progress = await storeNow(page);
+    mark = server.sent.length;
+    const index = path.join(site, 'index.html');
+    const mark2 = (n) => fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('</body>', `<!-- deploy ${n} -->\n</body>`));
+    deploy(() => mark2(2));
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await until(page, 'the new build waiting', async () => Boolean((await navigator.serviceWorker.getRegistration()).waiting));
+    console.log(`transfer: a deploy of index.html: ${bytes(mark)} B (${bodies(mark).join(' ')})`);
+    assert.deepEqual(bodies(mark).sort(), ['/', '/sw.js'], 'a deploy of the page fetched more than the page');
+    const text = await noticeText(page, 'the update notice');
+    assert.equal(text, 'A new version is ready \u2014 restart');
+    await page.waitForTimeout(400);
+    await page.screenshot({ path: path.join(shots, 'phone_update_notice.png') });
+    // Never over a level being played: it steps aside on the board and comes back after.
+    const cdp = await ctx.newCDPSession(page);
+    const shown = () => document.getElementById('notice').classList.contains('shown');
+    await tapWhenShown(page, 'FContinueBtn', (p) => tapTouch(page, cdp, p));
+    await waitBoard(page, -1);
+    await until(page, 'the notice aside during the level', (f) => !new Function(`return (${f})()`)(), shown.toString());
+    await page.waitForTimeout(1500);
+    assert.equal(await page.evaluate(shown), false, 'the update notice over a level');
+    await page.keyboard.press('Escape');
+    await until(page, 'the notice back after the level', shown);
+    // Taken on the player's word: the page restarts on the new build with the progress.
+    await page.click('#notice');
+    await until(page, 'the new build', () => document.body.innerHTML.includes('deploy 2') && window.tdFirstFrameMs > 0 && window.tdState());
+    // All of it but "isLogEnable", which every start sets again.
+    const { isLogEnable: a, ...kept } = await storeNow(page);
+    const { isLogEnable: b, ...had } = progress;
+    assert.deepEqual(kept, had);
+
+    // A failed deploy: a changed file caught half-copied (its contents are not the
+    // build's), the rest fine.
+    const js = path.join(site, 'tessadot.js');
+    const good = fs.readFileSync(js);
+    deploy(() => { mark2(3); fs.appendFileSync(js, '\n// deploy 3\n'); },
+      () => fs.writeFileSync(js, good.subarray(0, good.length >> 1)));
+    try {
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
+      await until(page, 'the failed install over', async () => {
+        const reg = await navigator.serviceWorker.getRegistration();
+        return !reg.installing && !reg.waiting;
+      });
+      const keys = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('tessadot-')));
+      assert.equal(keys.length, 1, `caches after a failed deploy: ${keys}`);
+    } finally {
+      fs.writeFileSync(js, good);
+    }
+  } finally {
+    await ctx.close();
   }
 });

@@ -45,6 +45,9 @@ class WindowPlatform : public Backend {
         std::string dataDir, assetDir;
     };
     WindowPlatform(int width, int height, Folders folders, bool recording);
+    // The audio that Presented() starts after the first frame, for a bundle that starts
+    // it on another signal (the browser: the first touch).
+    DeferredAudio* deferredAudio() { return deferredAudio_; }
 
   private:
     int width_, height_;
