@@ -5,6 +5,9 @@
 // web/site/icons/ holds its output for the web app; after a change of the picture:
 //   build/tessadot-appicon web/site/icons/icon-192.png 192 --full-bleed
 //   build/tessadot-appicon web/site/icons/icon-512.png 512 --full-bleed
+//   optipng -o7 -strip all web/site/icons/*.png
+// (the last step is lossless: our PNG writer packs loosely, and a first visit in the
+// browser downloads both icons, a quarter of them being the difference).
 // The desktop icons are made at build time (see the top-level CMakeLists.txt).
 #include <cstdio>
 #include <cstdlib>
