@@ -107,10 +107,9 @@ test('keys alone: the tutorial and a level are announced; the layer presses; axe
 
     // The layer's buttons are the game's: the tutorial's next button, then each rules
     // page's OK.
-    const next = await until(page, 'the layer lists the next button', async () =>
-      [...document.querySelectorAll('nav button')].map((b) => b.textContent));
-    assert.ok(next.length > 0);
-    const label = (await buttons(page)).find((b) => /next|play|go/i.test(b)) || next[next.length - 1];
+    // The next button comes up a moment after the finish: wait for it, not for any button.
+    const label = await until(page, 'the layer lists the next button', async () =>
+      [...document.querySelectorAll('nav button')].map((b) => b.textContent).find((t) => /next|play|go/i.test(t)));
     await page.getByRole('button', { name: label, exact: true }).dispatchEvent('click');
     const rules = [];
     for (let i = 0; i < 200 && !(await page.evaluate(() => /hasSeenTutorial=1/.test(window.tdStoreFile()))); i++) {
