@@ -20,7 +20,7 @@ const Node* TopCover(const Layout& canvas, const Viewport& viewport) {
     for (size_t i = 1; i < laid.size();) {
         const NodeLayout& l = laid[i];
         const Node& n = *l.node;
-        if (n.button() || n.scroll() || n.touch() || n.blocksTouches()) {
+        if (n.takesTouches() || n.blocksTouches()) {
             const Vec2 c = l.centre, s = l.size;
             // Half a pixel of slack for rounding in the layout.
             if (c.x - s.x * 0.5f <= x0 + 0.5f && c.y - s.y * 0.5f <= y0 + 0.5f &&
