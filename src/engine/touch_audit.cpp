@@ -12,7 +12,7 @@ namespace engine {
 const Node* TopCover(const Layout& canvas, const Viewport& viewport) {
     const Node* top = nullptr;
     // Filling the column is filling the screen: outside it nothing takes a touch, and a
-    // panel's fill reaches the window's sides on its own (`Node::backdrop`).
+    // panel's fill reaches the window's sides on its own (`Node::backdrop()`).
     const ScreenRect col = viewport.Column();
     const float x0 = col.x, y0 = col.y, x1 = col.x + col.w, y1 = col.y + col.h;
     // Drawn later is on top, as the hit test sees it: the last one in tree order wins.
