@@ -21,12 +21,12 @@
 // damaged main file lost. The key lines of the main file that still read win; a key the
 // backup holds and the main file lacks, or whose line does not read, comes from the
 // backup; a main file that fails its checksum has one flipped bit undone when that
-// explains it, and otherwise takes the backup's value for every key the backup holds. A damaged
-// header, a byte-order mark, UTF-16 or CR line ends still let the key lines be read. A main file
-// that is missing, empty or has no line that reads falls back to the backup. One that exists but
-// cannot be read (a folder, a link, no permission, larger than kMaxFileBytes) also falls back to
-// the backup, and is moved aside to "<file>.unreadable" before the next write, so older data never
-// replaces it. After a damaged load the backup stays as it is until a clean file has been written.
+// explains it, and otherwise takes the backup's value for every key the backup holds. A damaged header, a byte-order mark, UTF-16 or CR line ends still let the
+// key lines be read. A main file that is missing, empty or has no line that reads falls
+// back to the backup. One that exists but cannot be read (a folder, a link, no
+// permission, larger than kMaxFileBytes) also falls back to the backup, and is moved
+// aside to "<file>.unreadable" before the next write, so older data never replaces it.
+// After a damaged load the backup stays as it is until a clean file has been written.
 //
 // Damage is reported once per load and file, in a few bounded lines: how many lines did
 // not read and the first line numbers, keys given more than once (the last one counts),
