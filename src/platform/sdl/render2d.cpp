@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "engine/log.h"
 #include "engine/raster/shapes.h"
@@ -187,6 +190,12 @@ Render2D::~Render2D() {
     ClearCaches();
 }
 
+void Render2D::DrawInto(std::function<SDL_Surface*()> target) {
+    ClearCaches();
+    target_ = std::move(target);
+    retained_ = retained_ || static_cast<bool>(target_);
+}
+
 void Render2D::ClearCaches() {
     textures_.Clear([](Texture& t) {
         if (t.texture) SDL_DestroyTexture(t.texture);
@@ -214,19 +223,26 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     const Coverage& cov = bitmap.coverage;
     if (cov.width <= 0 || cov.height <= 0) return nullptr;
     int w = std::min(cov.width, maxTexture_), h = std::min(cov.height, maxTexture_);
-    // Streaming, so the pixels are written where the texture keeps them: no scratch copy
-    // of a full-screen panel, no second pass over it.
-    SDL_Texture* tex =
-        SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+    Texture t;
+    SDL_Texture* tex = nullptr;
     void* pixels = nullptr;
     int pitch = 0;
-    if (tex && SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) {
-        SDL_DestroyTexture(tex);
-        tex = nullptr;
-    }
-    if (!tex) {
-        LogOnce(std::string("render: cannot make a texture: ") + SDL_GetError());
-        return nullptr;
+    if (composing()) {
+        t.pixels.resize(static_cast<size_t>(w) * h);
+        pixels = t.pixels.data();
+        pitch = w * 4;
+    } else {
+        // Streaming, so the pixels are written where the texture keeps them: no scratch
+        // copy of a full-screen panel, no second pass over it.
+        tex = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (tex && SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) {
+            SDL_DestroyTexture(tex);
+            tex = nullptr;
+        }
+        if (!tex) {
+            LogOnce(std::string("render: cannot make a texture: ") + SDL_GetError());
+            return nullptr;
+        }
     }
     // The tint is baked in: RGB is the colour, alpha the coverage scaled by the colour's
     // alpha, rounded as a per-draw alpha modulation would round it.
@@ -242,12 +258,30 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
         } else {
             for (int x = 0; x < w; ++x) px[x] = ((in[x] * a / 255) << 24) | rgb;
         }
+        if (composing()) {
+            t.rowRuns.push_back(static_cast<uint32_t>(t.runs.size()));
+            for (int x = 0; x < w;) {
+                const uint32_t alpha = px[x] >> 24;
+                if (alpha == 0) {
+                    ++x;
+                    continue;
+                }
+                const bool opaque = alpha == 255;
+                int end = x + 1;
+                while (end < w && (px[end] >> 24) != 0 && ((px[end] >> 24) == 255) == opaque) ++end;
+                t.runs.push_back(
+                    {static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), opaque});
+                x = end;
+            }
+        }
     }
-    SDL_UnlockTexture(tex);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    // Every texture is drawn pixel for pixel, so nothing is ever filtered.
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-    Texture t;
+    if (composing()) t.rowRuns.push_back(static_cast<uint32_t>(t.runs.size()));
+    if (tex) {
+        SDL_UnlockTexture(tex);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        // Every texture is drawn pixel for pixel, so nothing is ever filtered.
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    }
     t.texture = tex;
     t.width = w;
     t.height = h;
@@ -256,7 +290,7 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     const size_t bytes = static_cast<size_t>(w) * h * 4;
     textureBytes_ += bytes;
     ++made_;
-    return textures_.Insert(key, t, bytes, frame_);
+    return textures_.Insert(key, std::move(t), bytes, frame_);
 }
 
 template <class Make>
@@ -279,6 +313,7 @@ void Render2D::Place(const Texture& t, float x, float y, uint8_t alphaMod) {
     Placed p;
     p.id = t.id;
     p.texture = t.texture;
+    if (composing()) p.composed = &t;
     p.rgba = alphaMod;
     p.dst = SDL_Rect{static_cast<int>(x), static_cast<int>(y), t.width, t.height};
     if (!Intersect(p.dst, itemClip_, p.clip)) return;  // nothing of it on screen
@@ -297,7 +332,13 @@ void Render2D::Repaint(const SDL_Rect& area) {
     bool covered = false;
     for (size_t i = drawn_.size(); i-- > 0 && !covered;) {
         const Placed& p = drawn_[i];
-        if (!p.texture && p.rgba % 256 == 255 && Contains(p.clip, area)) first = i, covered = true;
+        if (p.id == 0 && p.rgba % 256 == 255 && Contains(p.clip, area)) first = i, covered = true;
+    }
+    repaintedRects_.push_back(area);
+    repainted_ += static_cast<uint64_t>(Area(area));
+    if (composing()) {
+        if (SDL_Surface* target = target_()) Compose(*target, area, first, !covered);
+        return;
     }
     SDL_RenderSetClipRect(renderer_, &area);
     if (!covered) {
@@ -328,7 +369,150 @@ void Render2D::Repaint(const SDL_Rect& area) {
         SDL_SetTextureAlphaMod(p.texture, static_cast<uint8_t>(p.rgba));
         SDL_RenderCopy(renderer_, p.texture, nullptr, &p.dst);
     }
-    repainted_ += static_cast<uint64_t>(Area(area));
+}
+
+namespace {
+// The composer's arithmetic is SDL 2's, so a composed frame is the renderer's to the
+// pixel: the plain blend of its 32-bit blitter ((s*a >> 8) + (d*(255-a) >> 8), an opaque
+// pixel copied, a clear one skipped), its modulated blend (alpha modulated, premultiplied,
+// divided by 255) and its blended fill (premultiplied colour, the target scaled by
+// (255-a)/255).
+constexpr Uint32 kComposedFormat = SDL_PIXELFORMAT_RGB888;
+constexpr int kBandRows = 32;  // a band of a 1080-pixel row is 138 KiB: in the cache
+
+// Fills past the cache: the memory is not read first, and the cache is left to what is
+// drawn.
+void StreamFill(uint32_t* p, int n, uint32_t v) {
+#ifdef __SSE2__
+    while (n > 0 && (reinterpret_cast<uintptr_t>(p) & 15) != 0) *p++ = v, --n;
+    const __m128i v4 = _mm_set1_epi32(static_cast<int>(v));
+    for (; n >= 4; n -= 4, p += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(p), v4);
+#endif
+    std::fill_n(p, n, v);
+}
+
+uint32_t* RowOf(SDL_Surface& s, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s.pixels) +
+                                       static_cast<size_t>(y) * static_cast<size_t>(s.pitch));
+}
+
+void BlendRun(const uint32_t* src, uint32_t* dst, int n) {
+    for (int x = 0; x < n; ++x) {
+        const uint32_t sp = src[x], a = sp >> 24;
+        if (a == 0) continue;
+        if (a == 255) {
+            dst[x] = sp;
+            continue;
+        }
+        const uint32_t d = dst[x], na = 255 - a;
+        const uint32_t r = ((((sp >> 16) & 0xff) * a) >> 8) + ((((d >> 16) & 0xff) * na) >> 8);
+        const uint32_t g = ((((sp >> 8) & 0xff) * a) >> 8) + ((((d >> 8) & 0xff) * na) >> 8);
+        const uint32_t b = (((sp & 0xff) * a) >> 8) + (((d & 0xff) * na) >> 8);
+        const uint32_t al = std::min(255u, ((a * 255) >> 8) + (((d >> 24) * na) >> 8));
+        dst[x] = (al << 24) | (r << 16) | (g << 8) | b;
+    }
+}
+
+void ModulatedRun(const uint32_t* src, uint32_t* dst, int n, uint32_t mod) {
+    for (int x = 0; x < n; ++x) {
+        const uint32_t sp = src[x];
+        const uint32_t a = (sp >> 24) * mod / 255;
+        if (a == 0) continue;  // the target is kept as it is
+        uint32_t r = (sp >> 16) & 0xff, g = (sp >> 8) & 0xff, b = sp & 0xff;
+        if (a < 255) r = r * a / 255, g = g * a / 255, b = b * a / 255;
+        const uint32_t d = dst[x], na = 255 - a;
+        r += na * ((d >> 16) & 0xff) / 255;
+        g += na * ((d >> 8) & 0xff) / 255;
+        b += na * (d & 0xff) / 255;
+        dst[x] = (r << 16) | (g << 8) | b;
+    }
+}
+}  // namespace
+
+void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, bool clear) {
+    SDL_Rect bounds;
+    if (target.format->format != kComposedFormat ||
+        !Intersect(area, SDL_Rect{0, 0, target.w, target.h}, bounds))
+        return;
+    if (SDL_MUSTLOCK(&target) && SDL_LockSurface(&target) != 0) return;
+    const uint32_t clearPx =
+        SDL_MapRGBA(target.format, drawnClear_.r, drawnClear_.g, drawnClear_.b, drawnClear_.a);
+    for (int top = bounds.y; top < bounds.y + bounds.h; top += kBandRows) {
+        const SDL_Rect band{bounds.x, top, bounds.w,
+                            std::min(kBandRows, bounds.y + bounds.h - top)};
+        if (clear) {
+            // A band nothing is drawn in is streamed; one drawn in is cleared with plain
+            // stores, so that what is drawn over it finds it in the cache.
+            bool empty = true;
+            for (size_t i = first; i < drawn_.size() && empty; ++i) {
+                SDL_Rect cut;
+                empty = !Intersect(drawn_[i].clip, band, cut);
+            }
+            for (int y = band.y; y < band.y + band.h; ++y) {
+                if (empty)
+                    StreamFill(RowOf(target, y) + band.x, band.w, clearPx);
+                else
+                    std::fill_n(RowOf(target, y) + band.x, band.w, clearPx);
+            }
+        }
+        for (size_t i = first; i < drawn_.size(); ++i) {
+            const Placed& p = drawn_[i];
+            SDL_Rect cut;
+            if (!Intersect(p.clip, band, cut)) continue;
+            if (!p.composed) {
+                const uint8_t r = static_cast<uint8_t>(p.rgba >> 24),
+                              g = static_cast<uint8_t>(p.rgba >> 16),
+                              b = static_cast<uint8_t>(p.rgba >> 8),
+                              a = static_cast<uint8_t>(p.rgba);
+                if (a == 255) {
+                    const uint32_t px = SDL_MapRGBA(target.format, r, g, b, a);
+                    for (int y = cut.y; y < cut.y + cut.h; ++y)
+                        std::fill_n(RowOf(target, y) + cut.x, cut.w, px);
+                    continue;
+                }
+                // dst = colour * a / 255 + dst * (255 - a) / 255, by a table per channel.
+                uint8_t scaled[256];
+                for (uint32_t v = 0; v < 256; ++v)
+                    scaled[v] = static_cast<uint8_t>((255 - a) * v / 255);
+                const uint32_t pr = r * a / 255u, pg = g * a / 255u, pb = b * a / 255u;
+                for (int y = cut.y; y < cut.y + cut.h; ++y) {
+                    uint32_t* row = RowOf(target, y) + cut.x;
+                    for (int x = 0; x < cut.w; ++x) {
+                        const uint32_t d = row[x];
+                        row[x] = ((scaled[(d >> 16) & 0xff] + pr) << 16) |
+                                 ((scaled[(d >> 8) & 0xff] + pg) << 8) | (scaled[d & 0xff] + pb);
+                    }
+                }
+                continue;
+            }
+            const Texture& t = *p.composed;
+            const uint32_t mod = p.rgba & 0xff;
+            for (int y = cut.y; y < cut.y + cut.h; ++y) {
+                const int ty = y - p.dst.y;
+                // This row's part of the texture, in texture columns.
+                const int from = cut.x - p.dst.x, to = from + cut.w;
+                const uint32_t* src = t.pixels.data() + static_cast<size_t>(ty) * t.width;
+                uint32_t* dst = RowOf(target, y) + cut.x - from;  // at texture column 0
+                for (uint32_t r = t.rowRuns[static_cast<size_t>(ty)];
+                     r < t.rowRuns[static_cast<size_t>(ty) + 1]; ++r) {
+                    const Run& run = t.runs[r];
+                    const int x0 = std::max<int>(run.x, from);
+                    const int x1 = std::min<int>(run.x + run.n, to);
+                    if (x0 >= x1) continue;
+                    if (mod != 255)
+                        ModulatedRun(src + x0, dst + x0, x1 - x0, mod);
+                    else if (run.opaque)
+                        std::copy(src + x0, src + x1, dst + x0);
+                    else
+                        BlendRun(src + x0, dst + x0, x1 - x0);
+                }
+            }
+        }
+    }
+#ifdef __SSE2__
+    _mm_sfence();  // the streamed stores are seen before the surface is sent
+#endif
+    if (SDL_MUSTLOCK(&target)) SDL_UnlockSurface(&target);
 }
 
 bool Render2D::Draw(const DrawList& list) {
@@ -355,11 +539,23 @@ bool Render2D::Draw(const DrawList& list) {
             PlacePicture(item);
     }
     textures_.Evict(kMaxEntries, textureBudget(), frame_, [this](Texture& t) {
-        SDL_DestroyTexture(t.texture);
+        if (t.texture) SDL_DestroyTexture(t.texture);
         textureBytes_ -= static_cast<size_t>(t.width) * t.height * 4;
     });
     bitmaps_.Evict(kMaxEntries, kMaxCoverageBytes, frame_, [](Bitmap&) {});
 
+    repaintedRects_.clear();
+    if (composing()) {
+        // A new or replaced surface (the window's after a resize) holds nothing of ours.
+        SDL_Surface* target = target_();
+        if (!target) {
+            LogOnce("render: no surface to draw into");
+            Invalidate();
+            return false;
+        }
+        if (target != lastTarget_) Invalidate();
+        lastTarget_ = target;
+    }
     const bool whole = full_ || !retained_ || screenW_ != drawnW_ || screenH_ != drawnH_ ||
                        Pack(list.clear) != Pack(drawnClear_);
     std::vector<SDL_Rect> damage;
