@@ -380,13 +380,28 @@ namespace {
 constexpr Uint32 kComposedFormat = SDL_PIXELFORMAT_RGB888;
 constexpr int kBandRows = 32;  // a band of a 1080-pixel row is 138 KiB: in the cache
 
-// Fills past the cache: the memory is not read first, and the cache is left to what is
-// drawn.
-void StreamFill(uint32_t* p, int n, uint32_t v) {
+// Copies past the cache: the target's memory is written without being read first.
+void StreamCopy(const uint32_t* src, uint32_t* dst, int n) {
+#ifdef __SSE2__
+    if (n >= 16) {
+        while ((reinterpret_cast<uintptr_t>(dst) & 15) != 0) *dst++ = *src++, --n;
+        for (; n >= 4; n -= 4, src += 4, dst += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+    }
+#endif
+    std::copy(src, src + n, dst);
+}
+
+// std::fill_n, four pixels a store (the compiler leaves a fill of 32-bit values scalar).
+void FillPixels(uint32_t* p, int n, uint32_t v) {
 #ifdef __SSE2__
     while (n > 0 && (reinterpret_cast<uintptr_t>(p) & 15) != 0) *p++ = v, --n;
     const __m128i v4 = _mm_set1_epi32(static_cast<int>(v));
-    for (; n >= 4; n -= 4, p += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(p), v4);
+    for (; n >= 8; n -= 8, p += 8) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), v4);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 4), v4);
+    }
 #endif
     std::fill_n(p, n, v);
 }
@@ -397,7 +412,42 @@ uint32_t* RowOf(SDL_Surface& s, int y) {
 }
 
 void BlendRun(const uint32_t* src, uint32_t* dst, int n) {
-    for (int x = 0; x < n; ++x) {
+    int x = 0;
+#ifdef __SSE2__
+    // Four pixels at a time, the same 16-bit lanes as SDL's: B G R A of two pixels.
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
+    const __m128i ff = _mm_set1_epi16(0xff),
+                  alphaLanes = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i a32 = _mm_srli_epi32(s, 24);
+        const __m128i clear = _mm_cmpeq_epi32(a32, zero), full = _mm_cmpeq_epi32(a32, opaque);
+        if (_mm_movemask_epi8(clear) == 0xffff) continue;
+        auto* out = reinterpret_cast<__m128i*>(dst + x);
+        if (_mm_movemask_epi8(full) == 0xffff) {
+            _mm_storeu_si128(out, s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i a16 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
+        auto half = [&](__m128i sp, __m128i dp, __m128i al) {
+            const __m128i sm = _mm_mullo_epi16(sp, _mm_or_si128(al, alphaLanes));
+            const __m128i dm = _mm_mullo_epi16(dp, _mm_xor_si128(al, ff));
+            return _mm_add_epi16(_mm_srli_epi16(sm, 8), _mm_srli_epi16(dm, 8));
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero),
+                                _mm_unpacklo_epi32(a16, a16));
+        const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero),
+                                _mm_unpackhi_epi32(a16, a16));
+        const __m128i mixed = _mm_packus_epi16(lo, hi);
+        // Opaque pixels are copied and clear ones left, as SDL's blitter does.
+        const __m128i result =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(full, s), _mm_and_si128(clear, d)),
+                         _mm_andnot_si128(_mm_or_si128(full, clear), mixed));
+        _mm_storeu_si128(out, result);
+    }
+#endif
+    for (; x < n; ++x) {
         const uint32_t sp = src[x], a = sp >> 24;
         if (a == 0) continue;
         if (a == 255) {
@@ -437,24 +487,20 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
     if (SDL_MUSTLOCK(&target) && SDL_LockSurface(&target) != 0) return;
     const uint32_t clearPx =
         SDL_MapRGBA(target.format, drawnClear_.r, drawnClear_.g, drawnClear_.b, drawnClear_.a);
+    // Each band is composed in a buffer that stays in the cache and then streamed out, so
+    // the target's memory is written once and never read. The buffer starts cleared, or
+    // (`clear` false) under an opaque fill that covers the area and is drawn first.
+    const bool contiguous = bounds.x == 0 && bounds.w == target.w && target.pitch == target.w * 4;
     for (int top = bounds.y; top < bounds.y + bounds.h; top += kBandRows) {
         const SDL_Rect band{bounds.x, top, bounds.w,
                             std::min(kBandRows, bounds.y + bounds.h - top)};
-        if (clear) {
-            // A band nothing is drawn in is streamed; one drawn in is cleared with plain
-            // stores, so that what is drawn over it finds it in the cache.
-            bool empty = true;
-            for (size_t i = first; i < drawn_.size() && empty; ++i) {
-                SDL_Rect cut;
-                empty = !Intersect(drawn_[i].clip, band, cut);
-            }
-            for (int y = band.y; y < band.y + band.h; ++y) {
-                if (empty)
-                    StreamFill(RowOf(target, y) + band.x, band.w, clearPx);
-                else
-                    std::fill_n(RowOf(target, y) + band.x, band.w, clearPx);
-            }
-        }
+        band_.resize(static_cast<size_t>(band.w) * static_cast<size_t>(band.h));
+        if (clear) FillPixels(band_.data(), static_cast<int>(band_.size()), clearPx);
+        // The buffer's pixel for the target's (x, y), inside the band.
+        auto at = [&](int x, int y) {
+            return band_.data() + static_cast<size_t>(y - band.y) * static_cast<size_t>(band.w) +
+                   (x - band.x);
+        };
         for (size_t i = first; i < drawn_.size(); ++i) {
             const Placed& p = drawn_[i];
             SDL_Rect cut;
@@ -466,8 +512,7 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
                               a = static_cast<uint8_t>(p.rgba);
                 if (a == 255) {
                     const uint32_t px = SDL_MapRGBA(target.format, r, g, b, a);
-                    for (int y = cut.y; y < cut.y + cut.h; ++y)
-                        std::fill_n(RowOf(target, y) + cut.x, cut.w, px);
+                    for (int y = cut.y; y < cut.y + cut.h; ++y) FillPixels(at(cut.x, y), cut.w, px);
                     continue;
                 }
                 // dst = colour * a / 255 + dst * (255 - a) / 255, by a table per channel.
@@ -476,7 +521,7 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
                     scaled[v] = static_cast<uint8_t>((255 - a) * v / 255);
                 const uint32_t pr = r * a / 255u, pg = g * a / 255u, pb = b * a / 255u;
                 for (int y = cut.y; y < cut.y + cut.h; ++y) {
-                    uint32_t* row = RowOf(target, y) + cut.x;
+                    uint32_t* row = at(cut.x, y);
                     for (int x = 0; x < cut.w; ++x) {
                         const uint32_t d = row[x];
                         row[x] = ((scaled[(d >> 16) & 0xff] + pr) << 16) |
@@ -487,26 +532,32 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
             }
             const Texture& t = *p.composed;
             const uint32_t mod = p.rgba & 0xff;
+            // The cut in texture columns.
+            const int from = cut.x - p.dst.x, to = from + cut.w;
             for (int y = cut.y; y < cut.y + cut.h; ++y) {
-                const int ty = y - p.dst.y;
-                // This row's part of the texture, in texture columns.
-                const int from = cut.x - p.dst.x, to = from + cut.w;
-                const uint32_t* src = t.pixels.data() + static_cast<size_t>(ty) * t.width;
-                uint32_t* dst = RowOf(target, y) + cut.x - from;  // at texture column 0
-                for (uint32_t r = t.rowRuns[static_cast<size_t>(ty)];
-                     r < t.rowRuns[static_cast<size_t>(ty) + 1]; ++r) {
+                const size_t ty = static_cast<size_t>(y - p.dst.y);
+                const uint32_t* src = t.pixels.data() + ty * static_cast<size_t>(t.width);
+                uint32_t* dst = at(cut.x, y);  // texture column `from`
+                for (uint32_t r = t.rowRuns[ty]; r < t.rowRuns[ty + 1]; ++r) {
                     const Run& run = t.runs[r];
                     const int x0 = std::max<int>(run.x, from);
                     const int x1 = std::min<int>(run.x + run.n, to);
                     if (x0 >= x1) continue;
+                    uint32_t* out = dst + (x0 - from);
                     if (mod != 255)
-                        ModulatedRun(src + x0, dst + x0, x1 - x0, mod);
+                        ModulatedRun(src + x0, out, x1 - x0, mod);
                     else if (run.opaque)
-                        std::copy(src + x0, src + x1, dst + x0);
+                        std::copy(src + x0, src + x1, out);
                     else
-                        BlendRun(src + x0, dst + x0, x1 - x0);
+                        BlendRun(src + x0, out, x1 - x0);
                 }
             }
+        }
+        if (contiguous) {
+            StreamCopy(band_.data(), RowOf(target, band.y), band.w * band.h);
+        } else {
+            for (int y = band.y; y < band.y + band.h; ++y)
+                StreamCopy(at(band.x, y), RowOf(target, y) + band.x, band.w);
         }
     }
 #ifdef __SSE2__
