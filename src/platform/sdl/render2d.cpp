@@ -463,8 +463,43 @@ void BlendRun(const uint32_t* src, uint32_t* dst, int n) {
     }
 }
 
+#ifdef __SSE2__
+// x / 255 rounded down, exact for every x up to 65535 (16-bit lanes).
+__m128i Div255(__m128i x) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
 void ModulatedRun(const uint32_t* src, uint32_t* dst, int n, uint32_t mod) {
-    for (int x = 0; x < n; ++x) {
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(0xff);
+    const __m128i mod16 = _mm_set1_epi16(static_cast<short>(mod));
+    const __m128i rgbLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        auto* out = reinterpret_cast<__m128i*>(dst + x);
+        const __m128i d = _mm_loadu_si128(out);
+        auto half = [&](__m128i sp, __m128i dp) {
+            // The modulated alpha in every lane of its pixel.
+            __m128i al = Div255(
+                _mm_mullo_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(sp, 0xff), 0xff), mod16));
+            const __m128i premul = Div255(_mm_mullo_epi16(sp, al));
+            const __m128i kept = Div255(_mm_mullo_epi16(dp, _mm_xor_si128(al, ff)));
+            return _mm_and_si128(_mm_add_epi16(premul, kept), rgbLanes);
+        };
+        const __m128i mixed =
+            _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                             half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        // Where the modulated alpha is 0 the target is kept as it is.
+        const __m128i a32 = _mm_mullo_epi16(_mm_srli_epi32(s, 24), mod16);
+        const __m128i clear = _mm_cmplt_epi32(a32, _mm_set1_epi32(255));
+        _mm_storeu_si128(out,
+                         _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, mixed)));
+    }
+#endif
+    for (; x < n; ++x) {
         const uint32_t sp = src[x];
         const uint32_t a = (sp >> 24) * mod / 255;
         if (a == 0) continue;  // the target is kept as it is
@@ -475,6 +510,34 @@ void ModulatedRun(const uint32_t* src, uint32_t* dst, int n, uint32_t mod) {
         g += na * ((d >> 8) & 0xff) / 255;
         b += na * (d & 0xff) / 255;
         dst[x] = (r << 16) | (g << 8) | b;
+    }
+}
+// A fill of premultiplied colour `rgb` at alpha `a` over the pixels: SDL's blended fill,
+// d * (255 - a) / 255 + colour.
+void BlendFill(uint32_t* dst, int n, uint32_t rgb, uint32_t a) {
+    int x = 0;
+    const uint32_t inva = 255 - a;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i scale = _mm_set_epi16(0, static_cast<short>(inva), static_cast<short>(inva),
+                                        static_cast<short>(inva), 0, static_cast<short>(inva),
+                                        static_cast<short>(inva), static_cast<short>(inva));
+    const __m128i add = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(rgb)), zero);
+    for (; x + 4 <= n; x += 4) {
+        auto* out = reinterpret_cast<__m128i*>(dst + x);
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i lo =
+            _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), scale)), add);
+        const __m128i hi =
+            _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), scale)), add);
+        _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    const uint32_t pr = rgb >> 16, pg = (rgb >> 8) & 0xff, pb = rgb & 0xff;
+    for (; x < n; ++x) {
+        const uint32_t d = dst[x];
+        dst[x] = ((inva * ((d >> 16) & 0xff) / 255 + pr) << 16) |
+                 ((inva * ((d >> 8) & 0xff) / 255 + pg) << 8) | (inva * (d & 0xff) / 255 + pb);
     }
 }
 }  // namespace
@@ -515,19 +578,9 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
                     for (int y = cut.y; y < cut.y + cut.h; ++y) FillPixels(at(cut.x, y), cut.w, px);
                     continue;
                 }
-                // dst = colour * a / 255 + dst * (255 - a) / 255, by a table per channel.
-                uint8_t scaled[256];
-                for (uint32_t v = 0; v < 256; ++v)
-                    scaled[v] = static_cast<uint8_t>((255 - a) * v / 255);
                 const uint32_t pr = r * a / 255u, pg = g * a / 255u, pb = b * a / 255u;
-                for (int y = cut.y; y < cut.y + cut.h; ++y) {
-                    uint32_t* row = at(cut.x, y);
-                    for (int x = 0; x < cut.w; ++x) {
-                        const uint32_t d = row[x];
-                        row[x] = ((scaled[(d >> 16) & 0xff] + pr) << 16) |
-                                 ((scaled[(d >> 8) & 0xff] + pg) << 8) | (scaled[d & 0xff] + pb);
-                    }
-                }
+                for (int y = cut.y; y < cut.y + cut.h; ++y)
+                    BlendFill(at(cut.x, y), cut.w, (pr << 16) | (pg << 8) | pb, a);
                 continue;
             }
             const Texture& t = *p.composed;
