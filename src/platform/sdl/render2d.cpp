@@ -609,8 +609,10 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
         if (contiguous) {
             StreamCopy(band_.data(), RowOf(target, band.y), band.w * band.h);
         } else {
+            // Rows of a part of the screen: streaming them would split cache lines at
+            // both ends, which costs more than reading them.
             for (int y = band.y; y < band.y + band.h; ++y)
-                StreamCopy(at(band.x, y), RowOf(target, y) + band.x, band.w);
+                std::copy_n(at(band.x, y), band.w, RowOf(target, y) + band.x);
         }
     }
 #ifdef __SSE2__
