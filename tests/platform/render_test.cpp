@@ -339,12 +339,12 @@ TEST_F(Headless, ComposedFramesAreSdlsRenderersToThePixel) {
         engine.CreateWorld("ring", {-1, -1, 0})
             ->AddSprite(Picture::MakeRing(0.2f), {1.2f, 1.2f}, {200, 60, 90, 230}, 1);
         Node* turned = engine.CreateWorld("turned", {1.2f, 1.5f, 0});
-        turned->rotation = 17;
+        turned->SetRotation(17);
         turned->AddSprite(Picture::MakeIcon("settings"), {1, 1}, {113, 113, 113, 255}, 2);
         Node* veil = engine.CreateWorld("veil", {0.5f, 0, 0});
         veil->AddSprite(Picture::MakeRoundRect(0), {3, 8}, {20, 30, 40, 255}, 3);
         Node* panel = engine.canvasRoot().NewChild("panel");
-        panel->rect = {{0.5f, 0.5f}, {-60, 40}, {200, 120}};
+        panel->EditRect() = {{0.5f, 0.5f}, {-60, 40}, {200, 120}};
         panel->AddSprite(Picture::MakeRoundRect(0.2f), {1, 1}, {250, 180, 40, 255}, 0);
         CanvasLabel("Solved!", 22, Align::Center, {0, 80}, {200, 40});
         engine.CreateWorld("edge", {5.4f, -9.5f, 0})
@@ -354,7 +354,7 @@ TEST_F(Headless, ComposedFramesAreSdlsRenderersToThePixel) {
             [&] { veil->EditAnim().alpha = 0.55f; },   // a blended fill
             [&] { panel->EditAnim().alpha = 0.35f; },  // a faded texture
             [&] {
-                dot->position = {-0.6f, 1.1f, 0};
+                dot->SetPosition({-0.6f, 1.1f, 0});
             },  // a partial repaint
             [&] {
                 engine.clearColor = {24, 26, 30, 255};
