@@ -21,9 +21,10 @@
 //
 // Where the target is plain memory (the software renderer's window surface, the headless
 // surface) the frame is composed here instead of by SDL's blitter: textures are kept as
-// pixels with each row's covered and opaque spans, so a repaint skips what is transparent,
-// copies what is opaque and blends only the edges, band by band so the target stays in
-// the cache. The arithmetic is SDL's own, so both paths give the same pixels.
+// pixels with each row's opaque and edge runs, so a repaint skips what is transparent,
+// copies what is opaque and blends only the edges, band by band in a buffer that stays in
+// the cache, then writes the band out once. The arithmetic is SDL's own, so both paths
+// give the same pixels.
 //
 // Every texture is drawn 1:1 onto whole pixels: upright pictures are rasterised at their
 // drawn size, turned or mirrored ones are resampled (bilinear) from the upright bitmap
