@@ -227,6 +227,35 @@ export function solve(board) {
   return paths.map((p) => p.map((i) => [i % W, Math.floor(i / W)]));
 }
 
+// A path the game marks invalid: one root's full count of free cells on which two cells
+// of the root's colour touch out of turn (around a square, or beside another root of the
+// colour). Cells [x, y] from the root on, or null where the board has none.
+export function conflictingPath(board) {
+  const W = board.width;
+  const cell = new Map(board.cells.map((c) => [c.y * W + c.x, c]));
+  const nbrs = (i) => [i + W, i - W, i % W > 0 ? i - 1 : -1, i % W < W - 1 ? i + 1 : -1]
+    .filter((j) => cell.has(j) && cell.get(j).color !== 9);
+  for (const r of board.cells.filter((c) => c.root)) {
+    const path = [r.y * W + r.x];
+    const clash = () => path.some((i, k) => nbrs(i).some((j) => {
+      const at = path.indexOf(j);
+      return at >= 0 ? Math.abs(at - k) > 1 : cell.get(j).root && cell.get(j).color === r.color;
+    }));
+    const grow = () => {
+      if (path.length === r.num) return clash();
+      for (const j of nbrs(path[path.length - 1])) {
+        if (path.includes(j) || cell.get(j).root) continue;
+        path.push(j);
+        if (grow()) return true;
+        path.pop();
+      }
+      return false;
+    };
+    if (grow()) return path.map((i) => [i % W, Math.floor(i / W)]);
+  }
+  return null;
+}
+
 // True once every cell of `path` belongs to the path's root.
 export async function pathLaid(page, path) {
   const s = await page.evaluate(() => window.tdState());

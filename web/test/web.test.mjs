@@ -14,7 +14,7 @@ import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { after, before, test } from 'node:test';
 import {
-  DESKTOP, PHONE, dragMouse, dragTouch, freshProfileDir, installHelpers, launchProfile,
+  DESKTOP, PHONE, conflictingPath, dragMouse, dragTouch, freshProfileDir, installHelpers, launchProfile,
   parseStore, pathLaid, serve, solve, tapMouse, tapTouch, until,
 } from './lib.mjs';
 
@@ -503,6 +503,57 @@ test('the system theme and motion on a first run, followed live; the safe area; 
   }
   const wide = await insetPage({ ...PHONE, viewport: { width: 844, height: 390 } }, 'light', 'phone_landscape');
   await wide.ctx.close();
+});
+
+test('vibration: a clashing placement vibrates through navigator.vibrate while the switch is on, never when it is off or the browser has none', { timeout: TIMEOUT }, async () => {
+  const ctx = await launchProfile(profile(), PHONE);
+  try {
+    // Every call the page makes, passed on to the browser's own.
+    await ctx.addInitScript(() => {
+      window.tdVibrations = [];
+      const real = Navigator.prototype.vibrate;
+      if (real) Navigator.prototype.vibrate = function (p) { window.tdVibrations.push(p); return real.call(this, p); };
+    });
+    const golden = fs.readFileSync(new URL('../../tests/content/golden/daily_boards.jsonl', import.meta.url), 'utf8');
+    const code = JSON.parse(golden.split('\n')[0]).code;
+    const page = await open(ctx, `?board=${code}`);
+    assert.equal(await page.evaluate(() => typeof navigator.vibrate), 'function', 'this Chromium has no navigator.vibrate');
+    const cdp = await ctx.newCDPSession(page);
+    const st = await until(page, 'the coded board, playable', (c) => {
+      const s = window.tdState();
+      return Module.UTF8ToString(Module._td_playing_code()) === c && s.board && s.board.cells && s.isGameEnable ? s : null;
+    }, code);
+    const clash = conflictingPath(st.board);
+    assert.ok(clash, 'no clashing path on the board');
+    const vibrations = () => page.evaluate(() => window.tdVibrations.slice());
+    // Lays the clashing path, then takes it back.
+    const clashOnce = async () => {
+      await playPaths(page, [clash], (p) => dragTouch(page, cdp, p));
+      await page.waitForTimeout(300);
+      await page.keyboard.press('Control+z');
+      for (const start = Date.now(); await pathLaid(page, clash);) {
+        assert.ok(Date.now() - start < 10000, 'the clashing path was never taken back');
+        await page.waitForTimeout(100);
+      }
+    };
+    await clashOnce();
+    assert.deepEqual(await vibrations(), [40], 'the switch is on by default');
+    // A browser without vibration: nothing is called and nothing fails.
+    await page.evaluate(() => { window.tdSavedVibrate = Navigator.prototype.vibrate; delete Navigator.prototype.vibrate; });
+    await clashOnce();
+    await page.evaluate(() => { Navigator.prototype.vibrate = window.tdSavedVibrate; });
+    // Switched off: no call.
+    await tapWhenShown(page, 'SettingBtn', (p) => tapTouch(page, cdp, p));
+    await tapWhenShown(page, 'VibrateBtn', (p) => tapTouch(page, cdp, p));
+    await until(page, 'the vibration switch stored off', () => /isVibrateOn=0/.test(window.tdStoreFile()));
+    // The panel shuts while the drag below is tried again until the board takes it.
+    await page.keyboard.press('Escape');
+    await clashOnce();
+    assert.deepEqual(await vibrations(), [40], 'vibrated with the switch off, or without a vibration API');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await ctx.close();
+  }
 });
 
 test('refused or full storage: the game plays, keeps the session\'s progress, and says so once', { timeout: TIMEOUT }, async () => {
