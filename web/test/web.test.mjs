@@ -14,8 +14,9 @@ import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { after, before, test } from 'node:test';
 import {
-  DESKTOP, PHONE, conflictingPath, dragMouse, dragTouch, freshProfileDir, installHelpers, launchProfile,
-  parseStore, pathLaid, serve, solve, tapMouse, tapTouch, until,
+  DESKTOP, PHONE, busiestCore, conflictingPath, dragMouse, dragTouch, freshProfileDir,
+  installHelpers, launchProfile, parseStore, pathLaid, pixelAt, serve, solve, tapMouse, tapTouch,
+  until,
 } from './lib.mjs';
 
 const builtSite = process.env.TESSADOT_WEB_SITE;
@@ -327,6 +328,7 @@ test('budgets: download size, first frame, frame time', { timeout: TIMEOUT }, as
   console.log(`budget: download ${total} B gzipped in all (${JSON.stringify(sizes)}); budget 1000000 B`);
   assert.ok(total <= 1000000, `download ${total} B gzipped is over 1.0 MB`);
 
+  const busyBefore = await busiestCore();
   const normal = [], slow = [];
   for (let i = 0; i < 3; i++) normal.push(await firstFrameMs(PHONE, 1));
   for (let i = 0; i < 3; i++) slow.push(await firstFrameMs(PHONE, 4));
@@ -349,17 +351,23 @@ test('budgets: download size, first frame, frame time', { timeout: TIMEOUT }, as
     await ctx.close();
   }
   console.log(`budget: frame callback median ${frame.median.toFixed(2)} ms over ${frame.n} frames at 4x CPU throttling (budget 2)`);
-  // Timings depend on the machine: held to the budgets on a quiet run (the machine's load
-  // under a quarter of its cores, or TESSADOT_WEB_STRICT_BUDGETS=1; =0 never), and
-  // reported as over budget otherwise.
+  // Timings depend on the machine: held to the budgets on a quiet run (the cores this run
+  // may use under 15 % busy, the busiest of them, in a second before the runs and in one
+  // after; TESSADOT_WEB_STRICT_BUDGETS=1 always, =0 never), and reported as over budget
+  // otherwise. Where there is no /proc, quiet is a load under a quarter of the cores.
+  const busyAfter = await busiestCore();
   const strict = process.env.TESSADOT_WEB_STRICT_BUDGETS;
-  const quiet = strict === '1' || (strict !== '0' && os.loadavg()[0] < os.cpus().length / 4);
+  const busy = busyBefore === null ? null : Math.max(busyBefore, busyAfter);
+  const calm = busy === null ? os.loadavg()[0] < os.cpus().length / 4 : busy < 0.15;
+  const quiet = strict === '1' || (strict !== '0' && calm);
   const checks = [
     [median(normal) <= 300, `first frame median ${Math.round(median(normal))} ms, budget 300`],
     [median(slow) <= 800, `first frame at 4x throttling median ${Math.round(median(slow))} ms, budget 800`],
     [frame.median < 2, `frame callback median ${frame.median.toFixed(2)} ms, budget 2`],
   ];
-  console.log(`budget: ${quiet ? 'a quiet run, budgets enforced' : `a busy machine (load ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores), budgets reported`}`);
+  const load = busy === null ? `load ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores`
+    : `the busiest core of this run ${Math.round(100 * busyBefore)} % busy before the runs, ${Math.round(100 * busyAfter)} % after`;
+  console.log(`budget: ${quiet ? 'a quiet run, budgets enforced' : 'a busy machine, budgets reported'} (${load})`);
   for (const [ok, what] of checks) {
     if (!ok) console.log(`budget: over budget: ${what}`);
     if (quiet) assert.ok(ok, `over budget: ${what}`);
@@ -472,21 +480,35 @@ async function insetPage(view, colorScheme, tag) {
   return { ctx, page, cdp };
 }
 
-test('the system theme and motion on a first run, followed live; the safe area; zoom; landscape', { timeout: TIMEOUT }, async () => {
-  const { ctx, page } = await insetPage(PHONE, 'dark', 'phone_dark_inset');
+test('the system theme and motion on a first run, followed live; theme colours; the safe area; zoom; landscape', { timeout: TIMEOUT }, async () => {
+  // The manifest's colours for each scheme are the page's and the game's background.
+  const manifest = JSON.parse(fs.readFileSync(path.join(site, 'manifest.webmanifest'), 'utf8'));
+  const dark = manifest.user_preferences.color_scheme.dark;
+  const colours = { light: manifest.theme_color, dark: dark.theme_color };
+  assert.deepEqual([manifest.background_color, dark.background_color], [colours.light, colours.dark]);
+  const { ctx, page, cdp } = await insetPage(PHONE, 'dark', 'phone_dark_inset');
+  // The page's colour in the top inset and the game's own background at the canvas's foot.
+  const painted = async () => [await pixelAt(page, 10, 10), await pixelAt(page, 10, 844 - 34 - 10)];
+  const metas = () => page.evaluate(() => [...document.querySelectorAll('meta[name="theme-color"]')].map((m) => m.content));
   try {
     let s = await page.evaluate(() => window.tdState());
     assert.equal(s.dark, true, 'a dark system gives the dark theme');
     assert.equal(s.reducedMotion, true, 'a reduced-motion system gives reduced motion');
+    // As served, before the game says which theme it shows: one colour per scheme.
+    const served = await page.evaluate(async () => {
+      const doc = new DOMParser().parseFromString(await (await fetch('./')).text(), 'text/html');
+      return Object.fromEntries([...doc.querySelectorAll('meta[name="theme-color"]')].map((m) => [m.media, m.content]));
+    });
+    assert.deepEqual(served, { '(prefers-color-scheme: light)': colours.light, '(prefers-color-scheme: dark)': colours.dark });
     const look = await page.evaluate(() => ({
-      theme: [...document.querySelectorAll('meta[name="theme-color"]')].map((m) => m.content),
       viewport: document.querySelector('meta[name="viewport"]').content,
       canvasTop: document.getElementById('canvas').getBoundingClientRect().top,
       canvasBottom: document.getElementById('canvas').getBoundingClientRect().bottom,
       settings: window.tdMember('SettingBtn'),
     }));
     console.log(`look: ${JSON.stringify(look)}`);
-    assert.deepEqual(look.theme, ['#18191B', '#18191B']);
+    assert.deepEqual(await metas(), [colours.dark, colours.dark]);
+    assert.deepEqual(await painted(), [colours.dark, colours.dark]);
     assert.doesNotMatch(look.viewport, /user-scalable=no|maximum-scale/);
     assert.equal(look.canvasTop, SAFE_TOP, 'the canvas starts below the top inset');
     assert.equal(look.canvasBottom, 844 - 34, 'the canvas ends above the bottom inset');
@@ -496,7 +518,16 @@ test('the system theme and motion on a first run, followed live; the safe area; 
     s = await until(page, 'the light theme', () => { const t = window.tdState(); return t && !t.dark && !t.reducedMotion ? t : null; });
     await page.waitForTimeout(600);
     await page.screenshot({ path: path.join(shots, 'phone_light_inset.png') });
-    assert.equal(await page.evaluate(() => document.querySelector('meta[name="theme-color"]').content), '#F6F6F4');
+    assert.deepEqual(await metas(), [colours.light, colours.light]);
+    assert.deepEqual(await painted(), [colours.light, colours.light]);
+    // The game's own switch outranks the system: dark in a light system, and so is the page.
+    await tapWhenShown(page, 'SettingBtn', (p) => tapTouch(page, cdp, p));
+    await tapWhenShown(page, 'DarkBtn', (p) => tapTouch(page, cdp, p));
+    await until(page, 'the dark theme by the switch', () => window.tdState().dark);
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(800);
+    assert.deepEqual(await metas(), [colours.dark, colours.dark]);
+    assert.deepEqual(await painted(), [colours.dark, colours.dark]);
     assert.deepEqual(page.errors, []);
   } finally {
     await ctx.close();
