@@ -351,22 +351,23 @@ test('budgets: download size, first frame, frame time', { timeout: TIMEOUT }, as
     await ctx.close();
   }
   console.log(`budget: frame callback median ${frame.median.toFixed(2)} ms over ${frame.n} frames at 4x CPU throttling (budget 2)`);
-  // Timings depend on the machine: held to the budgets on a quiet run (the cores this run
-  // may use under 15 % busy, the busiest of them, in a second before the runs and in one
-  // after; TESSADOT_WEB_STRICT_BUDGETS=1 always, =0 never), and reported as over budget
-  // otherwise. Where there is no /proc, quiet is a load under a quarter of the cores.
+  // Timings depend on the machine: held to the budgets on a quiet run, and reported as over
+  // budget otherwise. Quiet: the cores this run may use under 15 % busy (the busiest of
+  // them, in a second before the runs and in one after) and the machine's load under a
+  // quarter of its cores, since a busy neighbour slows these cores too.
+  // TESSADOT_WEB_STRICT_BUDGETS=1 enforces them always, =0 never.
   const busyAfter = await busiestCore();
   const strict = process.env.TESSADOT_WEB_STRICT_BUDGETS;
   const busy = busyBefore === null ? null : Math.max(busyBefore, busyAfter);
-  const calm = busy === null ? os.loadavg()[0] < os.cpus().length / 4 : busy < 0.15;
-  const quiet = strict === '1' || (strict !== '0' && calm);
+  const loadOk = os.loadavg()[0] < os.cpus().length / 4;
+  const quiet = strict === '1' || (strict !== '0' && loadOk && (busy === null || busy < 0.15));
   const checks = [
     [median(normal) <= 300, `first frame median ${Math.round(median(normal))} ms, budget 300`],
     [median(slow) <= 800, `first frame at 4x throttling median ${Math.round(median(slow))} ms, budget 800`],
     [frame.median < 2, `frame callback median ${frame.median.toFixed(2)} ms, budget 2`],
   ];
-  const load = busy === null ? `load ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores`
-    : `the busiest core of this run ${Math.round(100 * busyBefore)} % busy before the runs, ${Math.round(100 * busyAfter)} % after`;
+  const load = `load ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores` + (busy === null ? ''
+    : `, the busiest core of this run ${Math.round(100 * busyBefore)} % busy before the runs, ${Math.round(100 * busyAfter)} % after`);
   console.log(`budget: ${quiet ? 'a quiet run, budgets enforced' : 'a busy machine, budgets reported'} (${load})`);
   for (const [ok, what] of checks) {
     if (!ok) console.log(`budget: over budget: ${what}`);
