@@ -533,8 +533,18 @@ test('the system theme and motion on a first run, followed live; theme colours; 
   } finally {
     await ctx.close();
   }
+  // Letterboxed: the game paints every pixel of the canvas, to its right edge.
   const wide = await insetPage({ ...PHONE, viewport: { width: 844, height: 390 } }, 'light', 'phone_landscape');
-  await wide.ctx.close();
+  try {
+    const fit = await wide.page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return { canvas: [c.width, c.height], game: window.tdState().screen, right: c.getBoundingClientRect().right };
+    });
+    assert.deepEqual(fit.canvas, fit.game, 'the canvas is larger than what the game draws');
+    assert.equal(await pixelAt(wide.page, Math.floor(fit.right) - 1, 200), colours.light, 'the column\'s right edge');
+  } finally {
+    await wide.ctx.close();
+  }
 });
 
 test('vibration: a clashing placement vibrates through navigator.vibrate while the switch is on, never when it is off or the browser has none', { timeout: TIMEOUT }, async () => {
