@@ -64,11 +64,11 @@ class FitHeight : public engine::Behaviour {
         Node* parent = node ? node->parent() : nullptr;
         if (!parent) return;
         const float bottom = button && !button->active() ? kListMargin : bottom_;
-        const float h = std::max(0.0f, parent->rect.size.y - top_ - bottom);
-        if (node->rect.size.y == h) return;
-        node->rect.anchor = {0.5f, 0.0f};
-        node->rect.size.y = h;
-        node->rect.offset.y = top_ + h * 0.5f;
+        const float h = std::max(0.0f, parent->rect().size.y - top_ - bottom);
+        if (node->rect().size.y == h) return;
+        node->EditRect().anchor = {0.5f, 0.0f};
+        node->EditRect().size.y = h;
+        node->EditRect().offset.y = top_ + h * 0.5f;
         MarkChanged();
     }
     float top_, bottom_;
@@ -86,15 +86,15 @@ class CaptionChip : public engine::Behaviour {
 
   private:
     void Follow() {
-        if (!chip_->sprite || !fill_->sprite || !node->label) return;
-        const Color ground = fill_->sprite->color;
-        const bool on = fill_->style.role == engine::Role::None;
+        if (!chip_->sprite() || !fill_->sprite() || !node->label()) return;
+        const Color ground = fill_->sprite()->color;
+        const bool on = fill_->style().role == engine::Role::None;
         const Color chip{static_cast<uint8_t>(std::lround(ground.r * kLevelWhiteGroundShade)),
                          static_cast<uint8_t>(std::lround(ground.g * kLevelWhiteGroundShade)),
                          static_cast<uint8_t>(std::lround(ground.b * kLevelWhiteGroundShade)), 255};
-        if (chip_->active() == on && chip_->sprite->color == chip) return;
+        if (chip_->active() == on && chip_->sprite()->color == chip) return;
         chip_->SetActive(on);
-        chip_->sprite->color = chip;
+        chip_->EditSprite()->color = chip;
         MarkChanged();
     }
     Node* chip_;
@@ -105,12 +105,11 @@ Node* ScrollView(Node* parent, const std::string& member, float top, float conte
                  Node** contentOut) {
     Node* list = Member(Child(parent, member, {0.5f, 0.0f}, {0, top}, {kListWidth, 0}), member);
     list->AddBehaviour<FitHeight>(top, kListBottom);
-    list->scroll = std::make_unique<engine::ScrollList>();
-    list->scroll->node = list;
+    list->AddScroll();
     *contentOut = list->NewChild(
         member.substr(0, member.size() - std::string("ScrollView").size()) + "Content");
-    list->scroll->content = *contentOut;
-    list->scroll->contentHeight = contentHeight;
+    list->EditScroll()->content = *contentOut;
+    list->EditScroll()->contentHeight = contentHeight;
     // Arrives with a short rise as the title changes.
     list->AddAnimator().AddState("ListShow", Clip(0.2f, {Fade(0, 1, 0.2f, engine::Ease::OutCubic),
                                                          Rise(12, 0.2f, engine::Ease::OutCubic)}));
@@ -145,7 +144,7 @@ Node* MakeMapBtn(Node& content) {
         Node* t = Member(Text(n, member, {0.5f, 0.5f}, {x + width * 0.5f, y}, {width, size * 1.4f},
                               "", size, font, color),
                          member);
-        t->label->align = align;
+        t->EditLabel()->align = align;
         return t;
     };
     btn->mMapNameTxt = text("mMapNameTxt", kMapTextX, textWidth * 0.62f, -13, 19,
@@ -255,12 +254,12 @@ void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
         Member(Text(info, "MapNameTxt", {0.5f, 0.5f}, {infoTextX + infoTextW * 0.5f, -11},
                     {infoTextW, 30}, "", 22, engine::FontStyle::Bold, engine::Role::Title),
                "MapNameTxt");
-    ui->MapNameTxt->label->align = engine::Align::Left;
+    ui->MapNameTxt->EditLabel()->align = engine::Align::Left;
     ui->MapDotsNumTxt =
         Member(Text(info, "MapDotsNumTxt", {0.5f, 0.5f}, {infoTextX + infoTextW * 0.5f, 15},
                     {infoTextW, 20}, "", 15, engine::FontStyle::Regular, engine::Role::Caption),
                "MapDotsNumTxt");
-    ui->MapDotsNumTxt->label->align = engine::Align::Left;
+    ui->MapDotsNumTxt->EditLabel()->align = engine::Align::Left;
     ui->MapInfoView->AddAnimator().AddState("ListShow",
                                             Clip(0.2f, {Fade(0, 1, 0.2f, engine::Ease::OutCubic),
                                                         Rise(8, 0.2f, engine::Ease::OutCubic)}));
