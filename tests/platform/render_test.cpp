@@ -236,7 +236,7 @@ TEST_F(Headless, TheCacheHoldsTheScreenOnShowAndLetsAScreenLeftBehindGo) {
     std::vector<Node*> cards;
     for (int i = 0; i < 4; ++i) {
         Node* card = engine.canvasRoot().NewChild("card" + std::to_string(i));
-        card->rect = {{0.5f, 0.5f}, {static_cast<float>(i * 4), 0}, {300, 560}};
+        card->EditRect() = {{0.5f, 0.5f}, {static_cast<float>(i * 4), 0}, {300, 560}};
         card->AddSprite(Picture::MakeRoundRect(0.05f + 0.01f * static_cast<float>(i)), {1, 1},
                         kTeal, i);
         cards.push_back(card);
@@ -257,7 +257,7 @@ TEST_F(Headless, TheCacheHoldsTheScreenOnShowAndLetsAScreenLeftBehindGo) {
     // A dot that changes look every frame, as a dragged cell does: two textures, made once.
     const uint64_t made = r->texturesMade();
     for (int i = 0; i < 20; ++i) {
-        dot->sprite->color = i % 2 ? kTeal : content::theme::kBoardColors[2];
+        dot->EditSprite()->color = i % 2 ? kTeal : content::theme::kBoardColors[2];
         Draw();
     }
     EXPECT_EQ(r->texturesMade(), made + 1);
