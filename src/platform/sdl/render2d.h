@@ -101,7 +101,7 @@ class Render2D {
     static constexpr size_t kMaxKeptBitmap = 64u << 10;
     static constexpr size_t kMaxCoverageBytes = 2u << 20;
     size_t textureBudget() const;
-    // Bytes of the textures and bitmaps the current frame draws.
+    // Bytes of the textures the current frame draws; of the untinted bitmaps kept.
     size_t frameTextureBytes() const { return textures_.bytesIn(frame_); }
     size_t cachedBitmapBytes() const { return bitmaps_.bytes(); }
 
