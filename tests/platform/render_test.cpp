@@ -227,6 +227,42 @@ TEST_F(Headless, AnUnchangedFrameMakesNoNewTexturesAndTheCacheStaysBounded) {
     EXPECT_LE(r->cachedBytes(), Render2D::kMaxBytes);
 }
 
+// The cache holds what the screen shows, and of what it showed a moment ago no more than
+// half a window: a screen left behind is released, the one on show never thrashes, and a
+// large picture's bitmap is not kept beside its texture.
+TEST_F(Headless, TheCacheHoldsTheScreenOnShowAndLetsAScreenLeftBehindGo) {
+    Render2D* r = display.renderer2d();
+    const size_t window = 360u * 640u * 4u;
+    std::vector<Node*> cards;
+    for (int i = 0; i < 4; ++i) {
+        Node* card = engine.canvasRoot().NewChild("card" + std::to_string(i));
+        card->EditRect() = {{0.5f, 0.5f}, {static_cast<float>(i * 4), 0}, {300, 560}};
+        card->AddSprite(Picture::MakeRoundRect(0.05f + 0.01f * static_cast<float>(i)), {1, 1},
+                        kTeal, i);
+        cards.push_back(card);
+    }
+    Draw();
+    const size_t screen = r->cachedBytes();
+    EXPECT_GE(screen, 4 * 300u * 560u * 4u) << "the four cards are textures";
+    EXPECT_EQ(r->frameTextureBytes(), screen);
+    EXPECT_LT(r->cachedBitmapBytes(), 300u * 560u) << "no large bitmap kept";
+
+    for (Node* card : cards) card->SetActive(false);
+    Node* dot = engine.CreateWorld("dot", {0, 0, 0});
+    dot->AddSprite(Picture::MakeCircle(), {1, 1}, kTeal, 0);
+    Draw();
+    EXPECT_LE(r->cachedBytes(), r->frameTextureBytes() + window / 2);
+    EXPECT_TRUE(Near(display.PixelAt(180, 320), kTeal));
+
+    // A dot that changes look every frame, as a dragged cell does: two textures, made once.
+    const uint64_t made = r->texturesMade();
+    for (int i = 0; i < 20; ++i) {
+        dot->EditSprite()->color = i % 2 ? kTeal : content::theme::kBoardColors[2];
+        Draw();
+    }
+    EXPECT_EQ(r->texturesMade(), made + 1);
+}
+
 // A fade is drawn from the texture already made and a square-cornered cover is a fill, so
 // a whole fade makes no texture; a picture far larger than the window becomes a texture no
 // larger than the window, showing the part of it on screen.

@@ -386,3 +386,45 @@ TEST_F(SdlAudioTest, UnknownIdsAndMissingFilesPlayNothing) {
 }
 
 }  // namespace
+
+// What never sounds holds no memory: an effect is checked at load but kept decoded only
+// from its first play, and the music file is read only when the music is first wanted
+// (off by default). A file gone by then plays nothing and says so.
+TEST(SdlAudioMemory, EffectsAndMusicAreHeldOnlyOnceTheySound) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_Init(SDL_INIT_AUDIO);
+    const fs::path assets =
+        fs::temp_directory_path() / ("tessadot-lazy-" + std::to_string(getpid()));
+    fs::create_directories(assets / "sounds");
+    for (const char* name : {"C3.wav", "HasError.mp3", "Bgm1.wav"})
+        fs::copy_file(fs::path(TESSADOT_ASSET_DIR) / "sounds" / name, assets / "sounds" / name);
+    Diagnostics diag;
+    {
+        SdlAudio audio(assets.string(), diag.Sink());
+        audio.CreatePool(16);
+        const int32_t c3 = audio.LoadEffect("sounds/C3.wav");
+        const int32_t error = audio.LoadEffect("sounds/HasError.mp3");
+        const int32_t bgm = audio.LoadMusic("sounds/Bgm1.wav");
+        ASSERT_NE(c3, 0);
+        ASSERT_NE(error, 0);
+        ASSERT_NE(bgm, 0);
+        EXPECT_EQ(audio.DecodedEffects(), 0);
+        EXPECT_NE(audio.PlayEffect(error, 1, -1, 1, 0, 1), 0);
+        EXPECT_NE(audio.PlayEffect(error, 1, -1, 1, 0, 1), 0);
+        EXPECT_EQ(audio.DecodedEffects(), 1) << "decoded once, at its first play";
+
+        fs::remove(assets / "sounds" / "C3.wav");
+        fs::remove(assets / "sounds" / "Bgm1.wav");
+        EXPECT_TRUE(diag.lines.empty()) << diag.lines.front();
+        EXPECT_EQ(audio.PlayEffect(c3, 1, -1, 1, 0, 1), 0);
+        EXPECT_TRUE(diag.Mentions("sounds/C3.wav"));
+        audio.PlayMusic(bgm);
+        EXPECT_FALSE(audio.MusicSounding());
+        EXPECT_TRUE(diag.Mentions("cannot read music sounds/Bgm1.wav"));
+        audio.UnloadEffect(error);
+        EXPECT_EQ(audio.DecodedEffects(), 0);
+    }
+    fs::remove_all(assets);
+    SDL_Quit();
+    unsetenv("SDL_AUDIODRIVER");
+}

@@ -100,6 +100,7 @@ FontSet::FontSet(const FontFiles& paths, Log& log) {
         }
         auto face = std::make_unique<Face>();
         face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        face->data.shrink_to_fit();  // the read grew it by doubling; keep only the file
         int offset =
             face->data.size() >= 12 ? stbtt_GetFontOffsetForIndex(face->data.data(), 0) : -1;
         if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {

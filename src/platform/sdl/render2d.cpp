@@ -123,11 +123,18 @@ size_t BitmapKeyHash::operator()(const BitmapKey& k) const {
 }
 
 template <class V>
+void Render2D::Cache<V>::Use(Entry& e, uint64_t frame) {
+    if (usedFrame_ != frame) usedFrame_ = frame, usedBytes_ = 0;
+    if (e.lastFrame != frame) usedBytes_ += e.bytes;
+    e.lastFrame = frame;
+}
+
+template <class V>
 V* Render2D::Cache<V>::Find(const BitmapKey& key, uint64_t frame) {
     auto it = index_.find(key);
     if (it == index_.end()) return nullptr;
     lru_.splice(lru_.begin(), lru_, it->second);
-    it->second->lastFrame = frame;
+    Use(*it->second, frame);
     return &it->second->value;
 }
 
@@ -140,7 +147,8 @@ V* Render2D::Cache<V>::Insert(const BitmapKey& key, V value, size_t bytes, uint6
     e.key.text = e.text;  // the stored key views the entry's own copy
     e.value = std::move(value);
     e.bytes = bytes;
-    e.lastFrame = frame;
+    e.lastFrame = 0;
+    Use(e, frame);
     index_[e.key] = lru_.begin();
     bytes_ += bytes;
     return &e.value;
@@ -155,6 +163,7 @@ void Render2D::Cache<V>::Evict(size_t maxEntries, size_t maxBytes, uint64_t fram
         Entry& back = lru_.back();
         release(back.value);
         bytes_ -= back.bytes;
+        if (back.lastFrame == usedFrame_) usedBytes_ -= back.bytes;
         index_.erase(back.key);
         lru_.pop_back();
     }
@@ -167,6 +176,7 @@ void Render2D::Cache<V>::Clear(Release release) {
     lru_.clear();
     index_.clear();
     bytes_ = 0;
+    usedBytes_ = 0;
 }
 
 Render2D::Render2D(SDL_Renderer* renderer, const std::string& assetDir, const Theme& theme,
@@ -304,6 +314,9 @@ const Render2D::Texture* Render2D::Tinted(const BitmapKey& key, Make make) {
         Bitmap fresh;
         if (!make(fresh)) return nullptr;
         const size_t bytes = fresh.coverage.alpha.size();
+        // Large pictures (panels, cards, the tutorial's mask) are not re-tinted: their
+        // texture is all that stays.
+        if (bytes > kMaxKeptBitmap) return Upload(key, fresh);
         bitmap = bitmaps_.Insert(plain, std::move(fresh), bytes, frame_);
     }
     return Upload(key, *bitmap);
@@ -323,7 +336,7 @@ void Render2D::Place(const Texture& t, float x, float y, uint8_t alphaMod) {
 size_t Render2D::textureBudget() const {
     const size_t window =
         static_cast<size_t>(std::max(screenW_, 1)) * static_cast<size_t>(std::max(screenH_, 1)) * 4;
-    return std::clamp(window * kWindowsOfTextures, kMinBytes, kMaxBytes);
+    return std::min(frameTextureBytes() + window / 2, kMaxBytes);
 }
 
 void Render2D::Repaint(const SDL_Rect& area) {

@@ -109,15 +109,20 @@ class Render2D {
     uint64_t lastRepaintedPixels() const { return repainted_; }
 
     // Cache limits: least recently used textures beyond either are released, never one
-    // that the current frame draws. The byte budget is a few windows' worth of pixels
-    // (kWindowsOfTextures), within kMinBytes..kMaxBytes. Untinted bitmaps are kept within
-    // kMaxCoverageBytes.
+    // that the current frame draws. The byte budget is what the current frame draws plus
+    // half a window's worth of pixels for what it drew a moment ago (the other look of a
+    // dragged cell, a screen that just faded out), at most kMaxBytes: the screen on show
+    // never thrashes, and a screen left behind does not stay resident. Untinted bitmaps
+    // are kept only for pictures that are re-tinted (dots, digits: small ones, at most
+    // kMaxKeptBitmap each) within kMaxCoverageBytes; a larger one is freed once uploaded.
     static constexpr size_t kMaxEntries = 512;
-    static constexpr size_t kMinBytes = 8u << 20;
     static constexpr size_t kMaxBytes = 64u << 20;
-    static constexpr size_t kWindowsOfTextures = 3;
-    static constexpr size_t kMaxCoverageBytes = 8u << 20;
+    static constexpr size_t kMaxKeptBitmap = 64u << 10;
+    static constexpr size_t kMaxCoverageBytes = 2u << 20;
     size_t textureBudget() const;
+    // Bytes of the textures the current frame draws; of the untinted bitmaps kept.
+    size_t frameTextureBytes() const { return textures_.bytesIn(frame_); }
+    size_t cachedBitmapBytes() const { return bitmaps_.bytes(); }
 
   private:
     // Labels: where the bitmap sits relative to the text block.
@@ -165,11 +170,16 @@ class Render2D {
         void Clear(Release release);
         size_t size() const { return lru_.size(); }
         size_t bytes() const { return bytes_; }
+        // Bytes of the entries used in `frame` (the latest one asked for).
+        size_t bytesIn(uint64_t frame) const { return frame == usedFrame_ ? usedBytes_ : 0; }
 
       private:
         std::list<Entry> lru_;
         std::unordered_map<BitmapKey, typename std::list<Entry>::iterator, BitmapKeyHash> index_;
         size_t bytes_ = 0;
+        uint64_t usedFrame_ = 0;
+        size_t usedBytes_ = 0;
+        void Use(Entry& e, uint64_t frame);
     };
     // One texture or fill put on screen this frame: what and where. Two frames with the
     // same placements have the same pixels.

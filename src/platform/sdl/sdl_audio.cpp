@@ -244,7 +244,8 @@ SdlAudio::~SdlAudio() {
         Mix_ChannelFinished(nullptr);
         if (hooked_) Mix_HookMusic(nullptr, nullptr);
         Mix_HaltChannel(-1);
-        for (auto& [id, chunk] : effects_) Mix_FreeChunk(chunk);
+        for (auto& [id, effect] : effects_)
+            if (effect.chunk) Mix_FreeChunk(effect.chunk);
         for (auto& [id, track] : tracks_)
             if (track.chunk) Mix_FreeChunk(track.chunk);
         Mix_CloseAudio();
@@ -314,8 +315,9 @@ void SdlAudio::CreatePool(int maxStreams) {
 int32_t SdlAudio::LoadEffect(const std::string& assetPath) {
     Mix_Chunk* chunk = Load(assetPath, "effect");
     if (!chunk) return 0;
+    Mix_FreeChunk(chunk);
     const int32_t id = nextEffectId_++;
-    effects_[id] = chunk;
+    effects_[id] = Effect{assetPath, nullptr};
     return id;
 }
 
@@ -330,6 +332,8 @@ int32_t SdlAudio::PlayEffect(int32_t soundId, float leftVolume, float rightVolum
         warnedNoPool_ = true;
         return 0;
     }
+    Effect& effect = it->second;
+    if (!effect.chunk && !(effect.chunk = Load(effect.path, "effect"))) return 0;
     Wake();
     int channel = Mix_GroupAvailable(kEffectGroup);
     if (channel < 0) {
@@ -352,7 +356,7 @@ int32_t SdlAudio::PlayEffect(int32_t soundId, float leftVolume, float rightVolum
         Mix_SetPanning(channel, 255, 255);  // removes the panning effect
         channelPanned_[slot] = false;
     }
-    if (Mix_PlayChannel(channel, it->second, loop < 0 ? -1 : loop) < 0) {
+    if (Mix_PlayChannel(channel, effect.chunk, loop < 0 ? -1 : loop) < 0) {
         diagnostic_(std::string("audio: cannot play effect: ") + Mix_GetError());
         return 0;
     }
@@ -370,16 +374,22 @@ int SdlAudio::ChannelOf(int32_t streamId) const {
     return -1;
 }
 
+int SdlAudio::DecodedEffects() const {
+    return static_cast<int>(std::count_if(effects_.begin(), effects_.end(),
+                                          [](const auto& e) { return e.second.chunk != nullptr; }));
+}
+
 void SdlAudio::UnloadEffect(int32_t soundId) {
     const auto it = effects_.find(soundId);
     if (it == effects_.end()) return;
-    Mix_FreeChunk(it->second);  // stops any channel still playing it
+    if (it->second.chunk) Mix_FreeChunk(it->second.chunk);  // stops any channel playing it
     effects_.erase(it);
 }
 
 void SdlAudio::ReleasePool() {
     if (!open_) return;
-    for (auto& [id, chunk] : effects_) Mix_FreeChunk(chunk);
+    for (auto& [id, effect] : effects_)
+        if (effect.chunk) Mix_FreeChunk(effect.chunk);
     effects_.clear();
     Mix_AllocateChannels(1);  // stops and drops the effect channels; music plays on
     Mix_ReserveChannels(1);
@@ -388,19 +398,27 @@ void SdlAudio::ReleasePool() {
     poolSize_ = 0;
 }
 
+std::unique_ptr<SdlAudio::Stream> SdlAudio::ReadStream(const std::string& path) const {
+    std::ifstream in(std::filesystem::path(assetRoot_) / path, std::ios::binary | std::ios::ate);
+    if (!in) return nullptr;
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return nullptr;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
+    auto stream = std::make_unique<Stream>();
+    std::string why;
+    if (!stream->wav.Parse(std::move(bytes), why) || stream->wav.rate() != kDeviceRate)
+        return nullptr;
+    return stream;
+}
+
 int32_t SdlAudio::LoadMusic(const std::string& assetPath) {
     if (!open_) return 0;
     Track track;
-    std::ifstream in(std::filesystem::path(assetRoot_) / assetPath, std::ios::binary);
-    if (in) {
-        auto stream = std::make_unique<Stream>();
-        std::string why;
-        if (stream->wav.Parse(
-                {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, why) &&
-            stream->wav.rate() == kDeviceRate)
-            track.stream = std::move(stream);
-    }
-    if (track.stream) {
+    // Checked now, held in memory only once the music is wanted: it is off by default.
+    if (ReadStream(assetPath)) {
+        track.streamPath = assetPath;
         if (!hooked_) Mix_HookMusic(&SdlAudio::MixStream, this);
         hooked_ = true;
     } else {
@@ -455,9 +473,10 @@ void SdlAudio::SetFocused(bool focused) {
 bool SdlAudio::MusicSounding() const {
     const auto it = tracks_.find(currentTrack_);
     if (it == tracks_.end()) return false;
-    if (it->second.stream) {
+    if (!it->second.streamPath.empty()) {
         std::lock_guard<std::mutex> lock(streamLock_);
-        return sounding_ == it->second.stream.get() && sounding_->playing && !sounding_->paused;
+        return sounding_ && sounding_ == it->second.stream.get() && sounding_->playing &&
+               !sounding_->paused;
     }
     return Mix_Playing(kMusicChannel) && !Mix_Paused(kMusicChannel);
 }
@@ -467,8 +486,20 @@ bool SdlAudio::MusicSounding() const {
 void SdlAudio::ApplyMusicState() {
     const auto it = tracks_.find(currentTrack_);
     if (it == tracks_.end()) return;
-    if (musicWanted_ && focused_) Wake();
-    if (Stream* s = it->second.stream.get()) {
+    Track& track = it->second;
+    if (musicWanted_ && focused_) {
+        if (!track.streamPath.empty() && !track.stream) {
+            // Not yet on the mixer's thread: no lock needed to put it in place.
+            track.stream = ReadStream(track.streamPath);
+            if (!track.stream) {
+                diagnostic_("audio: cannot read music " + track.streamPath);
+                return;
+            }
+        }
+        Wake();
+    }
+    if (!track.streamPath.empty() && !track.stream) return;  // never wanted yet
+    if (Stream* s = track.stream.get()) {
         std::lock_guard<std::mutex> lock(streamLock_);
         if (musicWanted_ && focused_) {
             if (sounding_ != s || !s->playing) {  // never played, or ran out: from the start

@@ -48,7 +48,8 @@ class SdlAudio : public AudioService {
     // the one that has been playing longest and takes its channel.
     void CreatePool(int maxStreams) override;
     // Any format SDL_mixer decodes as a chunk (WAV incl. ADPCM, MP3). 0 when the file
-    // cannot be loaded (with a diagnostic line).
+    // cannot be loaded (with a diagnostic line). The file is decoded to check it, but kept
+    // decoded only from its first play on: an effect that never sounds holds no memory.
     int32_t LoadEffect(const std::string& assetPath) override;
     // Volumes 0..1 (right -1 = same as left); unequal volumes pan. `loop` counts extra
     // repeats, -1 forever. Priority and rate are not supported by the mixer and are
@@ -76,6 +77,8 @@ class SdlAudio : public AudioService {
     // The mixer channel of a stream id, -1 when that stream no longer plays there.
     int ChannelOf(int32_t streamId) const;
     bool MusicSounding() const;  // playing and not paused
+    // Effects held decoded (played at least once, not unloaded since).
+    int DecodedEffects() const;
 
     // While nothing sounds (no effect, music off or held), the device's thread is held
     // still until the next sound starts: the platform calls Rest when its loop is about to
@@ -92,9 +95,12 @@ class SdlAudio : public AudioService {
     struct Stream;
     struct Track {
         Mix_Chunk* chunk = nullptr;      // a track played as a chunk on the music channel
-        std::unique_ptr<Stream> stream;  // or one streamed through the music hook
+        std::unique_ptr<Stream> stream;  // or one streamed through the music hook,
+        std::string streamPath;          // read from this file when it is first wanted
         bool looping = false;
     };
+    // The IMA ADPCM track in `path` at the device's rate, or null.
+    std::unique_ptr<Stream> ReadStream(const std::string& path) const;
     // The mixer's music hook (its audio thread): the sounding stream's next frames.
     static void MixStream(void* self, uint8_t* out, int len);
     void StopStream();
@@ -114,7 +120,11 @@ class SdlAudio : public AudioService {
     int poolSize_ = 0;
     int32_t nextEffectId_ = 1;
     int32_t nextStreamId_ = 1;
-    std::map<int32_t, Mix_Chunk*> effects_;
+    struct Effect {
+        std::string path;
+        Mix_Chunk* chunk = nullptr;  // decoded at the first play
+    };
+    std::map<int32_t, Effect> effects_;
     std::vector<int32_t> channelStream_;  // stream id last started on each channel
     std::vector<bool> channelPanned_;
     bool warnedNoPool_ = false;
