@@ -229,6 +229,50 @@ int Render2D::BucketSize(float pixels) const {
     return std::min(n, maxTexture_ - 2 * kPad);
 }
 
+void Render2D::BuildRuns(const Coverage& cov, int w, int h, uint32_t a, Texture& t) {
+    // Twice over the coverage: first to size the runs and alphas, then to fill them,
+    // so a large picture holds no spare capacity.
+    size_t runs = 0, edges = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            t.rowRuns.reserve(static_cast<size_t>(h) + 1);
+            t.runs.reserve(runs);
+            t.alpha.reserve(edges);
+        }
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* in = cov.alpha.data() + static_cast<size_t>(y) * cov.width;
+            auto alphaAt = [&](int x) { return a == 255 ? in[x] : in[x] * a / 255; };
+            if (pass == 1) t.rowRuns.push_back(static_cast<uint32_t>(t.runs.size()));
+            for (int x = 0; x < w;) {
+                const uint32_t first = alphaAt(x);
+                if (first == 0) {
+                    ++x;
+                    continue;
+                }
+                const bool opaque = first == 255;
+                int end = x + 1;
+                for (; end < w; ++end) {
+                    const uint32_t next = alphaAt(end);
+                    if (next == 0 || (next == 255) != opaque) break;
+                }
+                ++runs;
+                if (!opaque) edges += static_cast<size_t>(end - x);
+                if (pass == 1) {
+                    Run run{static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), Run::kOpaque};
+                    if (!opaque) {
+                        run.at = static_cast<uint32_t>(t.alpha.size());
+                        for (int i = x; i < end; ++i)
+                            t.alpha.push_back(static_cast<uint8_t>(alphaAt(i)));
+                    }
+                    t.runs.push_back(run);
+                }
+                x = end;
+            }
+        }
+    }
+    t.rowRuns.push_back(static_cast<uint32_t>(t.runs.size()));
+}
+
 const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bitmap) {
     const Coverage& cov = bitmap.coverage;
     if (cov.width <= 0 || cov.height <= 0) return nullptr;
@@ -237,10 +281,14 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     SDL_Texture* tex = nullptr;
     void* pixels = nullptr;
     int pitch = 0;
+    // The tint is baked in: RGB is the colour, alpha the coverage scaled by the colour's
+    // alpha, rounded as a per-draw alpha modulation would round it.
+    const uint32_t r = (key.rgba >> 24) & 0xFF, g = (key.rgba >> 16) & 0xFF,
+                   b = (key.rgba >> 8) & 0xFF, a = key.rgba & 0xFF;
+    const uint32_t rgb = (r << 16) | (g << 8) | b;
     if (composing()) {
-        t.pixels.resize(static_cast<size_t>(w) * h);
-        pixels = t.pixels.data();
-        pitch = w * 4;
+        t.colour = 0xFF000000u | rgb;
+        BuildRuns(cov, w, h, a, t);
     } else {
         // Streaming, so the pixels are written where the texture keeps them: no scratch
         // copy of a full-screen panel, no second pass over it.
@@ -254,12 +302,7 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
             return nullptr;
         }
     }
-    // The tint is baked in: RGB is the colour, alpha the coverage scaled by the colour's
-    // alpha, rounded as a per-draw alpha modulation would round it.
-    const uint32_t r = (key.rgba >> 24) & 0xFF, g = (key.rgba >> 16) & 0xFF,
-                   b = (key.rgba >> 8) & 0xFF, a = key.rgba & 0xFF;
-    const uint32_t rgb = (r << 16) | (g << 8) | b;
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; tex && y < h; ++y) {
         auto* px = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
                                                static_cast<size_t>(y) * static_cast<size_t>(pitch));
         const uint8_t* in = cov.alpha.data() + static_cast<size_t>(y) * cov.width;
@@ -268,24 +311,7 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
         } else {
             for (int x = 0; x < w; ++x) px[x] = ((in[x] * a / 255) << 24) | rgb;
         }
-        if (composing()) {
-            t.rowRuns.push_back(static_cast<uint32_t>(t.runs.size()));
-            for (int x = 0; x < w;) {
-                const uint32_t alpha = px[x] >> 24;
-                if (alpha == 0) {
-                    ++x;
-                    continue;
-                }
-                const bool opaque = alpha == 255;
-                int end = x + 1;
-                while (end < w && (px[end] >> 24) != 0 && ((px[end] >> 24) == 255) == opaque) ++end;
-                t.runs.push_back(
-                    {static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), opaque});
-                x = end;
-            }
-        }
     }
-    if (composing()) t.rowRuns.push_back(static_cast<uint32_t>(t.runs.size()));
     if (tex) {
         SDL_UnlockTexture(tex);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -598,11 +624,15 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
             }
             const Texture& t = *p.composed;
             const uint32_t mod = p.rgba & 0xff;
+            if (mod == 0) continue;  // a modulated blend at alpha 0 keeps every pixel
+            // An opaque run modulated is the blended fill of its colour at `mod`.
+            const uint32_t modFill = (((t.colour >> 16) & 0xff) * mod / 255u) << 16 |
+                                     (((t.colour >> 8) & 0xff) * mod / 255u) << 8 |
+                                     (t.colour & 0xff) * mod / 255u;
             // The cut in texture columns.
             const int from = cut.x - p.dst.x, to = from + cut.w;
             for (int y = cut.y; y < cut.y + cut.h; ++y) {
                 const size_t ty = static_cast<size_t>(y - p.dst.y);
-                const uint32_t* src = t.pixels.data() + ty * static_cast<size_t>(t.width);
                 uint32_t* dst = at(cut.x, y);  // texture column `from`
                 for (uint32_t r = t.rowRuns[ty]; r < t.rowRuns[ty + 1]; ++r) {
                     const Run& run = t.runs[r];
@@ -610,12 +640,24 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
                     const int x1 = std::min<int>(run.x + run.n, to);
                     if (x0 >= x1) continue;
                     uint32_t* out = dst + (x0 - from);
+                    const int n = x1 - x0;
+                    if (run.opaque()) {
+                        if (mod == 255)
+                            FillPixels(out, n, t.colour);
+                        else
+                            BlendFill(out, n, modFill, mod);
+                        continue;
+                    }
+                    // The run's texture pixels, as an RGBA texture would hold them.
+                    if (runPixels_.size() < static_cast<size_t>(n)) runPixels_.resize(n);
+                    const uint8_t* alpha = t.alpha.data() + run.at + (x0 - run.x);
+                    const uint32_t rgb = t.colour & 0xffffff;
+                    for (int k = 0; k < n; ++k)
+                        runPixels_[k] = static_cast<uint32_t>(alpha[k]) << 24 | rgb;
                     if (mod != 255)
-                        ModulatedRun(src + x0, out, x1 - x0, mod);
-                    else if (run.opaque)
-                        std::copy(src + x0, src + x1, out);
+                        ModulatedRun(runPixels_.data(), out, n, mod);
                     else
-                        BlendRun(src + x0, out, x1 - x0);
+                        BlendRun(runPixels_.data(), out, n);
                 }
             }
         }

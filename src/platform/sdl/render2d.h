@@ -20,11 +20,11 @@
 // pixels only the rectangles around what changed are cleared and repainted.
 //
 // Where the target is plain memory (the software renderer's window surface, the headless
-// surface) the frame is composed here instead of by SDL's blitter: textures are kept as
-// pixels with each row's opaque and edge runs, so a repaint skips what is transparent,
-// copies what is opaque and blends only the edges, band by band in a buffer that stays in
-// the cache, then writes the band out once. The arithmetic is SDL's own, so both paths
-// give the same pixels.
+// surface) the frame is composed here instead of by SDL's blitter: a texture is kept as
+// each row's opaque and edge runs and the edges' alphas (its colour is one), so a repaint
+// skips what is transparent, fills what is opaque and blends only the edges, band by band
+// in a buffer that stays in the cache, then writes the band out once. The arithmetic is
+// SDL's own, so both paths give the same pixels.
 //
 // Every texture is drawn 1:1 onto whole pixels: upright pictures are rasterised at their
 // drawn size, turned or mirrored ones are resampled (bilinear) from the upright bitmap
@@ -129,17 +129,22 @@ class Render2D {
     struct Placement {
         float originX = 0, originY = 0, blockWidth = 0, blockHeight = 0;
     };
-    // A run of a composed texture's row: opaque pixels, or partly covered ones. Clear
-    // pixels are in no run.
+    // A run of a composed texture's row: opaque pixels, or partly covered ones whose
+    // alphas start at `at` in the texture's `alpha`. Clear pixels are in no run.
     struct Run {
+        static constexpr uint32_t kOpaque = UINT32_MAX;
         uint16_t x = 0, n = 0;
-        bool opaque = false;
+        uint32_t at = kOpaque;
+        bool opaque() const { return at == kOpaque; }
     };
     struct Texture {
         SDL_Texture* texture = nullptr;
-        // Composed: the texture itself, its runs, and where each row's runs begin (a row
-        // more than it has, so row y's are runs[rowRuns[y]] to runs[rowRuns[y + 1]]).
-        std::vector<uint32_t> pixels;
+        // Composed: a texture is one colour, so only its runs are kept, where each row's
+        // runs begin (a row more than it has, so row y's are runs[rowRuns[y]] to
+        // runs[rowRuns[y + 1]]), and the alphas of the partly covered pixels: a panel
+        // costs its edges, not its area.
+        uint32_t colour = 0;  // the pixel of an opaque run
+        std::vector<uint8_t> alpha;
         std::vector<Run> runs;
         std::vector<uint32_t> rowRuns;
         int width = 0, height = 0;
@@ -206,6 +211,8 @@ class Render2D {
     template <class Make>
     const Texture* Tinted(const BitmapKey& key, Make make);
     const Texture* Upload(const BitmapKey& key, const Bitmap& bitmap);
+    // A composed texture's runs and edge alphas: the w x h coverage at alpha `a`.
+    static void BuildRuns(const Coverage& cov, int w, int h, uint32_t a, Texture& t);
     bool RasteriseUpright(const Picture& picture, int width, int height, Coverage& out);
     // The w x h part at (x, y) of the padded bitmap RasteriseUpright would make.
     bool RasteriseUprightPart(const Picture& picture, int width, int height, int x, int y, int w,
@@ -241,7 +248,8 @@ class Render2D {
     std::function<SDL_Surface*()> target_;
     SDL_Surface* lastTarget_ = nullptr;
     std::vector<SDL_Rect> repaintedRects_;
-    std::vector<uint32_t> band_;  // Compose's band of the frame
+    std::vector<uint32_t> band_;       // Compose's band of the frame
+    std::vector<uint32_t> runPixels_;  // Compose's pixels of one partly covered run
     std::vector<std::string> logged_;
 };
 
