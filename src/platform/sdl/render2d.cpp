@@ -229,54 +229,103 @@ int Render2D::BucketSize(float pixels) const {
     return std::min(n, maxTexture_ - 2 * kPad);
 }
 
-void Render2D::BuildRuns(const Coverage& cov, int w, int h, uint32_t a, Texture& t) {
-    // Twice over the coverage: first to size the runs and alphas, then to fill them,
-    // so a large picture holds no spare capacity.
-    size_t runs = 0, edges = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) {
-            t.rowRuns.reserve(static_cast<size_t>(h) + 1);
-            t.runs.reserve(runs);
-            t.alpha.reserve(edges);
-        }
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* in = cov.alpha.data() + static_cast<size_t>(y) * cov.width;
-            auto alphaAt = [&](int x) { return a == 255 ? in[x] : in[x] * a / 255; };
-            if (pass == 1) t.rowRuns.push_back(static_cast<uint32_t>(t.runs.size()));
-            for (int x = 0; x < w;) {
-                const uint32_t first = alphaAt(x);
-                if (first == 0) {
-                    ++x;
-                    continue;
-                }
-                const bool opaque = first == 255;
-                int end = x + 1;
-                for (; end < w; ++end) {
-                    const uint32_t next = alphaAt(end);
-                    if (next == 0 || (next == 255) != opaque) break;
-                }
-                ++runs;
-                if (!opaque) edges += static_cast<size_t>(end - x);
-                if (pass == 1) {
-                    Run run{static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), Run::kOpaque};
-                    if (!opaque) {
-                        run.at = static_cast<uint32_t>(t.alpha.size());
-                        for (int i = x; i < end; ++i)
-                            t.alpha.push_back(static_cast<uint8_t>(alphaAt(i)));
-                    }
-                    t.runs.push_back(run);
-                }
-                x = end;
+template <class Row>
+void Render2D::BuildRuns(Row row, int w, int h, uint32_t a, RunRows& out) {
+    // A stretch of one alpha this long is one flat run (a shadow's inside at low alpha).
+    constexpr int kMinFlat = 16;
+    out.rowRuns.reserve(static_cast<size_t>(h) + 1);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = row(y);
+        auto alphaAt = [&](int x) { return a == 255 ? in[x] : in[x] * a / 255; };
+        auto emit = [&](int x, int end, uint32_t at) {
+            Run r{static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), at};
+            if (at == Run::kFlat) {
+                r.at = Run::kFlat | static_cast<uint32_t>(out.alpha.size());
+                out.alpha.push_back(static_cast<uint8_t>(alphaAt(x)));
+            } else if (at != Run::kOpaque) {
+                r.at = static_cast<uint32_t>(out.alpha.size());
+                for (int i = x; i < end; ++i) out.alpha.push_back(static_cast<uint8_t>(alphaAt(i)));
             }
+            out.runs.push_back(r);
+        };
+        out.rowRuns.push_back(static_cast<uint32_t>(out.runs.size()));
+        for (int x = 0; x < w;) {
+            const uint32_t first = alphaAt(x);
+            if (first == 0) {
+                ++x;
+                continue;
+            }
+            const bool opaque = first == 255;
+            int end = x + 1;
+            for (; end < w; ++end) {
+                const uint32_t next = alphaAt(end);
+                if (next == 0 || (next == 255) != opaque) break;
+            }
+            if (opaque) {
+                emit(x, end, Run::kOpaque);
+                x = end;
+                continue;
+            }
+            // Partly covered: long stretches of one alpha are flat runs.
+            int start = x;
+            for (int i = x; i < end;) {
+                const uint32_t v = alphaAt(i);
+                int j = i + 1;
+                while (j < end && alphaAt(j) == v) ++j;
+                if (j - i >= kMinFlat) {
+                    if (start < i) emit(start, i, 0);
+                    emit(i, j, Run::kFlat);
+                    start = j;
+                }
+                i = j;
+            }
+            if (start < end) emit(start, end, 0);
+            x = end;
         }
     }
-    t.rowRuns.push_back(static_cast<uint32_t>(t.runs.size()));
+    out.rowRuns.push_back(static_cast<uint32_t>(out.runs.size()));
+    out.runs.shrink_to_fit();
+    out.alpha.shrink_to_fit();
+}
+
+void Render2D::DecodeRow(const RunRows& rows, int y, int w, uint8_t* out) {
+    std::fill_n(out, w, uint8_t{0});
+    for (uint32_t i = rows.rowRuns[y]; i < rows.rowRuns[y + 1]; ++i) {
+        const Run& r = rows.runs[i];
+        if (r.opaque())
+            std::fill_n(out + r.x, r.n, uint8_t{255});
+        else if (r.flat())
+            std::fill_n(out + r.x, r.n, rows.alpha[r.offset()]);
+        else
+            std::copy_n(rows.alpha.data() + r.offset(), r.n, out + r.x);
+    }
 }
 
 const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bitmap) {
     const Coverage& cov = bitmap.coverage;
-    if (cov.width <= 0 || cov.height <= 0) return nullptr;
-    int w = std::min(cov.width, maxTexture_), h = std::min(cov.height, maxTexture_);
+    if (!cov.alpha.empty())
+        return Upload(
+            key,
+            [&](int y) {
+                return cov.alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(cov.width);
+            },
+            cov.width, cov.height, bitmap.place);
+    if (bitmap.width <= 0 || bitmap.height <= 0) return nullptr;
+    decoded_.resize(static_cast<size_t>(bitmap.width));
+    return Upload(
+        key,
+        [&](int y) {
+            DecodeRow(bitmap.rows, y, bitmap.width, decoded_.data());
+            return static_cast<const uint8_t*>(decoded_.data());
+        },
+        bitmap.width, bitmap.height, bitmap.place);
+}
+
+template <class Row>
+const Render2D::Texture* Render2D::Upload(const BitmapKey& key, Row row, int cw, int ch,
+                                          const Placement& place) {
+    if (cw <= 0 || ch <= 0) return nullptr;
+    int w = std::min(cw, maxTexture_), h = std::min(ch, maxTexture_);
     Texture t;
     SDL_Texture* tex = nullptr;
     void* pixels = nullptr;
@@ -288,7 +337,7 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     const uint32_t rgb = (r << 16) | (g << 8) | b;
     if (composing()) {
         t.colour = 0xFF000000u | rgb;
-        BuildRuns(cov, w, h, a, t);
+        BuildRuns(row, w, h, a, t.rows);
     } else {
         // Streaming, so the pixels are written where the texture keeps them: no scratch
         // copy of a full-screen panel, no second pass over it.
@@ -305,7 +354,7 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     for (int y = 0; tex && y < h; ++y) {
         auto* px = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
                                                static_cast<size_t>(y) * static_cast<size_t>(pitch));
-        const uint8_t* in = cov.alpha.data() + static_cast<size_t>(y) * cov.width;
+        const uint8_t* in = row(y);
         if (a == 255) {
             for (int x = 0; x < w; ++x) px[x] = (static_cast<uint32_t>(in[x]) << 24) | rgb;
         } else {
@@ -322,11 +371,32 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     t.width = w;
     t.height = h;
     t.id = nextId_++;
-    t.place = bitmap.place;
+    t.place = place;
     const size_t bytes = static_cast<size_t>(w) * h * 4;
     textureBytes_ += bytes;
     ++made_;
     return textures_.Insert(key, std::move(t), bytes, frame_);
+}
+
+const Render2D::Texture* Render2D::ShapePart(const BitmapKey& key, const Picture& pic, int bw,
+                                             int bh, const SDL_Rect& part) {
+    if (const Texture* t = textures_.Find(key, frame_)) return t;
+    // A shape too large to be re-tinted is rasterised a band at a time, straight into its
+    // runs: it never exists whole as a bitmap.
+    constexpr int kRows = 64;
+    Coverage band;
+    int bandTop = 0;
+    return Upload(
+        key,
+        [&](int y) {
+            if (band.alpha.empty() || y >= bandTop + kRows) {
+                bandTop = y;
+                RasteriseShapePart(pic, bw, bh, kPad, part.x, part.y + y, part.w,
+                                   std::min(kRows, part.h - y), band);
+            }
+            return band.alpha.data() + static_cast<size_t>(y - bandTop) * part.w;
+        },
+        part.w, part.h, Placement{});
 }
 
 template <class Make>
@@ -343,6 +413,12 @@ const Render2D::Texture* Render2D::Tinted(const BitmapKey& key, Make make) {
         // Large pictures (panels, cards, the tutorial's mask) are not re-tinted: their
         // texture is all that stays.
         if (bytes > kMaxKeptBitmap) return Upload(key, fresh);
+        // Kept as runs; counted at its rasterised size, so the cache keeps what it did.
+        const Coverage& cov = fresh.coverage;
+        fresh.width = cov.width, fresh.height = cov.height;
+        BuildRuns([&](int y) { return cov.alpha.data() + static_cast<size_t>(y) * cov.width; },
+                  cov.width, cov.height, 255, fresh.rows);
+        fresh.coverage = Coverage{};
         bitmap = bitmaps_.Insert(plain, std::move(fresh), bytes, frame_);
     }
     return Upload(key, *bitmap);
@@ -634,8 +710,8 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
             for (int y = cut.y; y < cut.y + cut.h; ++y) {
                 const size_t ty = static_cast<size_t>(y - p.dst.y);
                 uint32_t* dst = at(cut.x, y);  // texture column `from`
-                for (uint32_t r = t.rowRuns[ty]; r < t.rowRuns[ty + 1]; ++r) {
-                    const Run& run = t.runs[r];
+                for (uint32_t r = t.rows.rowRuns[ty]; r < t.rows.rowRuns[ty + 1]; ++r) {
+                    const Run& run = t.rows.runs[r];
                     const int x0 = std::max<int>(run.x, from);
                     const int x1 = std::min<int>(run.x + run.n, to);
                     if (x0 >= x1) continue;
@@ -650,10 +726,15 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
                     }
                     // The run's texture pixels, as an RGBA texture would hold them.
                     if (runPixels_.size() < static_cast<size_t>(n)) runPixels_.resize(n);
-                    const uint8_t* alpha = t.alpha.data() + run.at + (x0 - run.x);
+                    const uint8_t* alpha = t.rows.alpha.data() + run.offset();
                     const uint32_t rgb = t.colour & 0xffffff;
-                    for (int k = 0; k < n; ++k)
-                        runPixels_[k] = static_cast<uint32_t>(alpha[k]) << 24 | rgb;
+                    if (run.flat())
+                        std::fill_n(runPixels_.data(), n,
+                                    static_cast<uint32_t>(*alpha) << 24 | rgb);
+                    else
+                        for (int k = 0; k < n; ++k)
+                            runPixels_[k] =
+                                static_cast<uint32_t>(alpha[x0 - run.x + k]) << 24 | rgb;
                     if (mod != 255)
                         ModulatedRun(runPixels_.data(), out, n, mod);
                     else
@@ -909,9 +990,16 @@ void Render2D::PlacePicture(const DrawItem& item) {
             std::round((c[0].y + c[2].y) * 0.5f - static_cast<float>(bh) * 0.5f) - kPad;
         const SDL_Rect whole{static_cast<int>(x0), static_cast<int>(y0), bw + 2 * kPad,
                              bh + 2 * kPad};
+        const bool shape = pic.kind != Picture::Kind::Text && pic.kind != Picture::Kind::Icon;
+        auto large = [](const SDL_Rect& r) {
+            return static_cast<size_t>(r.w) * static_cast<size_t>(r.h) > kMaxKeptBitmap;
+        };
         if (whole.w <= screenW_ && whole.h <= screenH_) {
-            const Texture* t = Tinted(
-                key, [&](Bitmap& out) { return RasteriseUpright(pic, bw, bh, out.coverage); });
+            const Texture* t = shape && large(whole)
+                                   ? ShapePart(key, pic, bw, bh, SDL_Rect{0, 0, whole.w, whole.h})
+                                   : Tinted(key, [&](Bitmap& out) {
+                                         return RasteriseUpright(pic, bw, bh, out.coverage);
+                                     });
             if (t) Place(*t, x0, y0, FadeOf(item));
             return;
         }
@@ -922,10 +1010,11 @@ void Render2D::PlacePicture(const DrawItem& item) {
         key.geometry[1] = part.y - whole.y;
         key.geometry[2] = part.w;
         key.geometry[3] = part.h;
-        const Texture* t = Tinted(key, [&](Bitmap& out) {
-            return RasteriseUprightPart(pic, bw, bh, key.geometry[0], key.geometry[1], part.w,
-                                        part.h, out.coverage);
-        });
+        const SDL_Rect cut{key.geometry[0], key.geometry[1], part.w, part.h};
+        const Texture* t =
+            shape && large(part) ? ShapePart(key, pic, bw, bh, cut) : Tinted(key, [&](Bitmap& out) {
+                return RasteriseUprightPart(pic, bw, bh, cut.x, cut.y, cut.w, cut.h, out.coverage);
+            });
         if (t) Place(*t, static_cast<float>(part.x), static_cast<float>(part.y), FadeOf(item));
         return;
     }

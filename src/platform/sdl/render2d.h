@@ -129,30 +129,39 @@ class Render2D {
     struct Placement {
         float originX = 0, originY = 0, blockWidth = 0, blockHeight = 0;
     };
-    // A run of a composed texture's row: opaque pixels, or partly covered ones whose
-    // alphas start at `at` in the texture's `alpha`. Clear pixels are in no run.
+    // A run of a row of coverage: opaque pixels; partly covered ones whose alphas start
+    // at `at` in `RunRows::alpha`; or (kFlat set) partly covered ones of one alpha, the
+    // byte at that place. Clear pixels are in no run.
     struct Run {
-        static constexpr uint32_t kOpaque = UINT32_MAX;
+        static constexpr uint32_t kOpaque = UINT32_MAX, kFlat = 1u << 31;
         uint16_t x = 0, n = 0;
         uint32_t at = kOpaque;
         bool opaque() const { return at == kOpaque; }
+        bool flat() const { return !opaque() && (at & kFlat) != 0; }
+        uint32_t offset() const { return at & ~kFlat; }
+    };
+    // Coverage as runs: where each row's runs begin (a row more than it has, so row y's
+    // are runs[rowRuns[y]] to runs[rowRuns[y + 1]]) and the alphas of the partly covered
+    // pixels. A panel costs its edges, not its area.
+    struct RunRows {
+        std::vector<Run> runs;
+        std::vector<uint32_t> rowRuns;
+        std::vector<uint8_t> alpha;
     };
     struct Texture {
         SDL_Texture* texture = nullptr;
-        // Composed: a texture is one colour, so only its runs are kept, where each row's
-        // runs begin (a row more than it has, so row y's are runs[rowRuns[y]] to
-        // runs[rowRuns[y + 1]]), and the alphas of the partly covered pixels: a panel
-        // costs its edges, not its area.
+        // Composed: a texture is one colour, so its runs are all it keeps.
         uint32_t colour = 0;  // the pixel of an opaque run
-        std::vector<uint8_t> alpha;
-        std::vector<Run> runs;
-        std::vector<uint32_t> rowRuns;
+        RunRows rows;
         int width = 0, height = 0;
         uint64_t id = 0;  // unique for the life of the renderer
         Placement place;
     };
+    // Untinted: as rasterised, `coverage`; once kept in the cache, `rows` of `width`.
     struct Bitmap {
         Coverage coverage;
+        RunRows rows;
+        int width = 0, height = 0;
         Placement place;
     };
     // A least-recently-used map whose keys view text owned by their own entries.
@@ -211,8 +220,17 @@ class Render2D {
     template <class Make>
     const Texture* Tinted(const BitmapKey& key, Make make);
     const Texture* Upload(const BitmapKey& key, const Bitmap& bitmap);
-    // A composed texture's runs and edge alphas: the w x h coverage at alpha `a`.
-    static void BuildRuns(const Coverage& cov, int w, int h, uint32_t a, Texture& t);
+    // From cw x ch coverage whose row y is at `row(y)`, asked for top to bottom.
+    template <class Row>
+    const Texture* Upload(const BitmapKey& key, Row row, int cw, int ch, const Placement& place);
+    // The texture of the `part` of a shape's padded bw x bh bitmap.
+    const Texture* ShapePart(const BitmapKey& key, const Picture& pic, int bw, int bh,
+                             const SDL_Rect& part);
+    // The runs of w x h coverage at alpha `a`, row y's coverage at `row(y)`.
+    template <class Row>
+    static void BuildRuns(Row row, int w, int h, uint32_t a, RunRows& out);
+    // Row y of `rows` as coverage, into `out` (w bytes).
+    static void DecodeRow(const RunRows& rows, int y, int w, uint8_t* out);
     bool RasteriseUpright(const Picture& picture, int width, int height, Coverage& out);
     // The w x h part at (x, y) of the padded bitmap RasteriseUpright would make.
     bool RasteriseUprightPart(const Picture& picture, int width, int height, int x, int y, int w,
@@ -250,6 +268,7 @@ class Render2D {
     std::vector<SDL_Rect> repaintedRects_;
     std::vector<uint32_t> band_;       // Compose's band of the frame
     std::vector<uint32_t> runPixels_;  // Compose's pixels of one partly covered run
+    std::vector<uint8_t> decoded_;     // Upload's row of a kept bitmap
     std::vector<std::string> logged_;
 };
 
