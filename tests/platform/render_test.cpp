@@ -358,8 +358,8 @@ TEST_F(Headless, RepaintingOnlyWhatChangedLeavesTheFrameAsDrawnWhole) {
 
 // The headless display composes its frames itself; SDL's renderer on a surface of the same
 // format is the reference: every kind of placement (opaque and soft-edged textures, faded
-// ones, opaque and blended fills, text, a turned icon, clipped and off-screen parts), whole
-// frames and partial repaints alike, must give the same pixels.
+// ones, opaque and blended fills, text, a turned icon, clipped and off-screen parts, a
+// large faint shadow), whole frames and partial repaints alike, must give the same pixels.
 TEST_F(Headless, ComposedFramesAreSdlsRenderersToThePixel) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 360, 640, 32, SDL_PIXELFORMAT_RGB888);
     ASSERT_NE(surface, nullptr) << SDL_GetError();
@@ -385,6 +385,10 @@ TEST_F(Headless, ComposedFramesAreSdlsRenderersToThePixel) {
         CanvasLabel("Solved!", 22, Align::Center, {0, 80}, {200, 40});
         engine.CreateWorld("edge", {5.4f, -9.5f, 0})
             ->AddSprite(Picture::MakeCircle(), {2, 2}, {90, 90, 200, 255}, 4);  // cut by the screen
+        // Wide stretches of one faint alpha inside, a soft fade at the edges.
+        Node* shadow = engine.canvasRoot().NewChild("shadow");
+        shadow->EditRect() = {{0.5f, 0.5f}, {20, -30}, {300, 420}};
+        shadow->AddSprite(Picture::MakeSoftRect(0.1f, 0.2f), {1, 1}, {0, 0, 0, 30}, 0);
         auto steps = std::vector<std::function<void()>>{
             [] {},
             [&] { veil->EditAnim().alpha = 0.55f; },   // a blended fill
@@ -396,6 +400,7 @@ TEST_F(Headless, ComposedFramesAreSdlsRenderersToThePixel) {
                 engine.clearColor = {24, 26, 30, 255};
             },  // the dark theme: a whole frame
             [&] { veil->EditAnim().alpha = 0.02f, panel->EditAnim().alpha = 0.9f; },
+            [&] { shadow->EditAnim().alpha = 0.6f; },
         };
         for (size_t i = 0; i < steps.size(); ++i) {
             steps[i]();
