@@ -86,6 +86,9 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     // Hint marks.
     void ShowHint(int32_t _colorType);
     void HideHint();
+    // A hint's tints are the theme's (lighter marks in the dark): a theme switch repaints
+    // the hint shown.
+    void RepaintHint();
     // Points the direction mark along the trail's next step (a direction code); any
     // other code (the trail's last cell) shows no mark.
     void SetHintStep(int32_t code);
@@ -111,6 +114,7 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
   private:
     void RefreshLinkBars();
     void RefreshHintArrow();
+    void PaintHint();
 };
 
 }  // namespace game

@@ -417,6 +417,40 @@ TEST_F(Access, TheDarkThemePaintsEachRoleFromItsTableAndTurnsBackExactly) {
     EXPECT_EQ(CanvasColours(eng()), light);
 }
 
+// A hint's marks are tinted for the theme when the hint is shown: a switch of theme while it
+// is up repaints them, both ways.
+TEST_F(Access, ASwitchOfThemeWhileAHintIsShownRepaintsIt) {
+    Launch({}, 4, 0);
+    if (HasFatalFailure()) return;
+    Run("tap HintBtn");
+    Wait(0.3);
+    auto expectHintFor = [&](bool dark) {
+        size_t free = 0;
+        for (auto& column : gm().BoardItemList)
+            for (game::BoardItem* item : column) {
+                if (!item || item->HintColorType == 0) continue;
+                SCOPED_TRACE("cell " + std::to_string(static_cast<int>(item->Pos.x)) + "," +
+                             std::to_string(static_cast<int>(item->Pos.y)));
+                const engine::Color c = gm().ColorList[item->HintColorType];
+                const engine::Color mark = game::BoardItem::HintMarkColor(c, dark);
+                EXPECT_EQ(item->BoardHintArrow->sprite->color, mark);
+                EXPECT_EQ(item->BoardHintRing->sprite->color, mark);
+                if (item->mNum != 0) continue;
+                ++free;
+                EXPECT_EQ(item->BoardColor->sprite->color.a, dark ? 128 : 61);
+                EXPECT_EQ(item->BoardColor->sprite->color.r, c.r);
+            }
+        EXPECT_GT(free, 0u);
+    };
+    expectHintFor(false);
+    Run("tap SettingBtn");
+    Wait(0.3);
+    Run("tap DarkBtn");
+    expectHintFor(true);
+    Run("tap DarkBtn");
+    expectHintFor(false);
+}
+
 TEST_F(Access, ReferencePicturesOfTheDarkTheme) {
     Launch({{"isDarkOn", 1}}, 4, 0);
     if (HasFatalFailure()) return;
