@@ -223,10 +223,12 @@ void BuildGameSettingPanel(UiManager* ui, Node* root) {
                "SettingView");
     ui->SettingView->blocksTouches = true;
     Node* settingCard = ui->SettingView->children().front().get();
-    ButtonNode(settingCard, "SoundBtn", {0.5f, 0.5f}, SwitchAt(0), {kBarTouch, kBarTouch},
-               Picture::MakeCircle(), kPanel, "ClickSoundBtn", [ui] { ui->ClickSoundBtn(); });
-    ButtonNode(settingCard, "MusicBtn", {0.5f, 0.5f}, SwitchAt(1), {kBarTouch, kBarTouch},
-               Picture::MakeCircle(), kPanel, "ClickMusicBtn", [ui] { ui->ClickMusicBtn(); });
+    ButtonNode(settingCard, "SoundBtn", {0.5f, 0.5f}, SwitchAt(kSoundColumn),
+               {kBarTouch, kBarTouch}, Picture::MakeCircle(), kPanel, "ClickSoundBtn",
+               [ui] { ui->ClickSoundBtn(); });
+    ButtonNode(settingCard, "MusicBtn", {0.5f, 0.5f}, SwitchAt(kMusicColumn),
+               {kBarTouch, kBarTouch}, Picture::MakeCircle(), kPanel, "ClickMusicBtn",
+               [ui] { ui->ClickMusicBtn(); });
     ui->SoundBtnIcon =
         Icon(settingCard->Find("SoundBtn"), "SoundBtnIcon", "sound_on", UiManager::kIconWorking);
     ui->MusicBtnIcon =
