@@ -30,6 +30,10 @@ constexpr float kListMargin = 8;     // from the screen's bottom edge, with no b
 constexpr Vec2 kMapBtn{kListWidth - 8, 80};
 constexpr float kMapPitch = 92;
 constexpr float kMapBorder = 2;
+// A rim and the face inside it are drawn side by side, never one over the other, so that
+// a fading list shows each card as one piece rather than its rim through its face: the
+// face reaches under the rim by this much, so no seam shows at rest.
+constexpr float kRimOverlap = 0.5f;
 constexpr float kMapPic = 52;
 constexpr float kMapTextX = -kMapBtn.x * 0.5f + 16 + kMapPic + 16;  // left edge of the texts
 constexpr float kMapRight = kMapBtn.x * 0.5f - 16;                  // right edge of the texts
@@ -42,6 +46,7 @@ constexpr float kLevelsTop = kHeaderBottom + kInfoCard.y + 16;
 constexpr float kLevelPitch = 80;
 constexpr float kCurrentMarkSpread = 10;  // the halo of the current level, in the 12-unit gap
 constexpr float kLevelBtn = 68;
+constexpr float kLevelBorder = 3;
 constexpr int kLevelColumns = 4;
 
 constexpr Color kTrack{232, 232, 230, 255};
@@ -126,11 +131,13 @@ Node* MakeMapBtn(Node& content) {
     n->memberScope = true;
     auto* btn = n->AddBehaviour<MapBtn>();
     // The border is the button's own face, so a press darkens it; the card sits inside.
-    n->AddSprite(Picture::MakeRoundRect(14 / kMapBtn.y), {1, 1}, UiManager::kInterfaceColors[0], 0);
+    n->AddSprite(Picture::MakeOutline(kMapBorder / kMapBtn.y, 14 / kMapBtn.y), {1, 1},
+                 UiManager::kInterfaceColors[0], 0);
     btn->mColorBorder = n;
-    const Vec2 inner{kMapBtn.x - 2 * kMapBorder, kMapBtn.y - 2 * kMapBorder};
+    const float inset = kMapBorder - kRimOverlap;
+    const Vec2 inner{kMapBtn.x - 2 * inset, kMapBtn.y - 2 * inset};
     Node* card = Child(n, "Card", {0.5f, 0.5f}, {0, 0}, inner);
-    card->AddSprite(Picture::MakeRoundRect((14 - kMapBorder) / inner.y), {1, 1}, kPanel, 0);
+    card->AddSprite(Picture::MakeRoundRect((14 - inset) / inner.y), {1, 1}, kPanel, 0);
     Styled(card, engine::Role::Card, engine::Token::Fill);
 
     btn->mMapDotsImg =
@@ -189,17 +196,22 @@ Node* MakeLevelBtn(Node& content) {
     n->member = "LevelBtnList:" + std::to_string(index);
     n->memberScope = true;
     auto* btn = n->AddBehaviour<LevelBtn>();
-    // The stored level's halo: a wider plate of the map's colour, faint, behind the button.
-    Node* mark = Member(Child(n, "CurrentMark", {0.5f, 0.5f}, {0, 0},
-                              {kLevelBtn + kCurrentMarkSpread, kLevelBtn + kCurrentMarkSpread}),
+    // The stored level's halo: a faint band of the map's colour round the button, reaching
+    // just under its border.
+    constexpr float kMarkSide = kLevelBtn + kCurrentMarkSpread;
+    Node* mark = Member(Child(n, "CurrentMark", {0.5f, 0.5f}, {0, 0}, {kMarkSide, kMarkSide}),
                         "CurrentMark");
-    mark->AddSprite(Picture::MakeRoundRect(0.3f), {1, 1}, UiManager::kInterfaceColors[0], -1);
+    mark->AddSprite(
+        Picture::MakeOutline((kCurrentMarkSpread * 0.5f + kRimOverlap * 2) / kMarkSide, 0.3f),
+        {1, 1}, UiManager::kInterfaceColors[0], -1);
     mark->SetActive(false);
     btn->CurrentMark = mark;
-    n->AddSprite(Picture::MakeRoundRect(0.28f), {1, 1}, UiManager::kInterfaceColors[0], 0);
+    n->AddSprite(Picture::MakeOutline(kLevelBorder / kLevelBtn, 0.28f), {1, 1},
+                 UiManager::kInterfaceColors[0], 0);
     btn->LevelBtnBorder = n;
-    Node* fill = Member(Child(n, "BtnColor", {0.5f, 0.5f}, {0, 0}, {kLevelBtn - 6, kLevelBtn - 6}),
-                        "BtnColor");
+    constexpr float kFillSide = kLevelBtn - 2 * (kLevelBorder - kRimOverlap);
+    Node* fill =
+        Member(Child(n, "BtnColor", {0.5f, 0.5f}, {0, 0}, {kFillSide, kFillSide}), "BtnColor");
     fill->AddSprite(Picture::MakeRoundRect(0.26f), {1, 1}, LevelBtn::kWhite, 0);
     Styled(fill, engine::Role::Tile, engine::Token::Fill);
     btn->BtnColor = fill;
