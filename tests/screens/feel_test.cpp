@@ -161,6 +161,65 @@ TEST_F(Feel, TheFinishRunsAlongThePathsAndSettlesBeforeTheNextStep) {
     }
 }
 
+// At a finish the bar's buttons go in the solving frame, as before, while a likeness of them
+// that takes no touch eases out in 0.2 s; the badge says what a first pass added, and
+// nothing on a repeat. The badge with its gain keeps to the message row.
+TEST_F(Feel, TheBarEasesOutAtAFinishAndTheBadgeSaysWhatTheFirstPassEarned) {
+    const struct {
+        int map, level;
+        bool repeat;
+        int w, h;
+        const char* gain;  // "" for none shown
+    } cases[] = {{4, 3, false, 540, 960, "+500"},
+                 {8, 0, false, 640, 360, "+270"},
+                 {9, 5, false, 1536, 2048, "+450"},
+                 {0, 2, true, 540, 960, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("map " + std::to_string(c.map) + (c.repeat ? " again" : ""));
+        std::vector<std::pair<std::string, int32_t>> keys = {{"totalScore", 100}};
+        if (c.repeat) keys.push_back({game::keys::LevelPass(c.map, c.level), 1});
+        adFill_ = "never";
+        Open(c.map, c.level, keys, c.w, c.h);
+        if (HasFatalFailure()) return;
+        Wait(0.3);
+        engine::Node* leave = ui().BottomBarLeave;
+        ASSERT_NE(leave, nullptr);
+        EXPECT_FALSE(leave->ActiveInHierarchy());
+        PlaySolution();
+        for (const char* b : {"UndoBtn", "RestartBtn", "HintBtn"}) EXPECT_FALSE(Shown(b)) << b;
+        ASSERT_TRUE(leave->ActiveInHierarchy());
+        EXPECT_EQ(eng().TouchTargetAt(eng().NodeScreenCentre(*leave->children()[1])), nullptr)
+            << "the likeness takes no touch";
+        const float start = leave->anim().alpha;
+        Wait(0.1);
+        const float mid = leave->anim().alpha;
+        EXPECT_GT(mid, 0.05f);
+        EXPECT_LT(mid, start);
+        EXPECT_GT(leave->anim().offset.y, 0) << "it sinks as it goes";
+        Wait(0.15);
+        EXPECT_EQ(leave->anim().alpha, 0.0f);
+        EXPECT_EQ(Shown("SolvedGainTxt"), c.gain[0] != 0);
+        if (c.gain[0]) {
+            EXPECT_EQ(Text(ui().SolvedGainTxt), c.gain);
+        }
+        const Box badge = CanvasBox(*ui().SolvedView->children().front());
+        const Box gain = CanvasBox(*ui().SolvedGainTxt);
+        if (c.gain[0]) {
+            EXPECT_LE(gain.r, badge.r - 8) << "inside the badge";
+        }
+        const engine::ScreenRect drawn = eng().NodeScreenRect(*ui().SolvedView->children().front());
+        const engine::ScreenRect column = eng().Column();
+        EXPECT_GE(drawn.x, column.x);
+        EXPECT_LE(drawn.x + drawn.w, column.x + column.w);
+        EXPECT_FALSE(badge.Overlaps(BoardBox()));
+        // The next board brings the bar back and none of its likeness.
+        ASSERT_GT(WaitUntil([&] { return Shown("NextBtn"); }), 0);
+        Run("tap NextBtn");
+        EXPECT_FALSE(leave->ActiveInHierarchy());
+        EXPECT_TRUE(Shown("UndoBtn"));
+    }
+}
+
 TEST_F(Feel, TheTutorialBoardEndsWithItsOwnWordsAndNoBadge) {
     Start({});
     ASSERT_GT(WaitUntil([&] {
