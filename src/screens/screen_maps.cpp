@@ -43,10 +43,17 @@ constexpr Vec2 kInfoCard{kListWidth - 8, 88};
 constexpr float kInfoPic = 60;
 constexpr float kLevelsTop = kHeaderBottom + kInfoCard.y + 16;
 
+// A row of the level grid is 80 units on a 9:16 phone; on a taller screen the rows grow
+// (tiles taller, their number and caption larger) so the twenty levels fill the list.
 constexpr float kLevelPitch = 80;
+constexpr float kLevelPitchMax = 104;
 constexpr float kCurrentMarkSpread = 10;  // the halo of the current level, in the 12-unit gap
 constexpr float kLevelBtn = 68;
 constexpr float kLevelBorder = 3;
+// The number and "PLAY" on a tile: their em sizes and heights from its centre on an
+// 80-unit row, and the most a taller row grows them to.
+constexpr float kLevelNumSize = 24, kLevelNumSizeMax = 30, kLevelNumY = -7;
+constexpr float kLevelPlaySize = 12, kLevelPlaySizeMax = 14, kLevelPlayY = 17;
 constexpr int kLevelColumns = 4;
 
 constexpr Color kTrack{232, 232, 230, 255};
@@ -186,12 +193,39 @@ Node* MakeMapBtn(Node& content) {
     return n;
 }
 
+// Places and sizes tile `index` of the grid and its parts for rows `pitch` units apart.
+void LayLevelTile(Node& n, int index, float pitch) {
+    const int col = index % kLevelColumns, row = index / kLevelColumns;
+    const float height = kLevelBtn + pitch - kLevelPitch;
+    const float k = height / kLevelBtn;
+    n.rect.offset = {(static_cast<float>(col) - (kLevelColumns - 1) * 0.5f) * kLevelPitch,
+                     kListPad + pitch * 0.5f + static_cast<float>(row) * pitch};
+    n.rect.size = {kLevelBtn, height};
+    if (Node* mark = n.Find("CurrentMark"))
+        mark->rect.size = {kLevelBtn + kCurrentMarkSpread, height + kCurrentMarkSpread};
+    const float inset = 2 * (kLevelBorder - kRimOverlap);
+    if (Node* fill = n.Find("BtnColor")) fill->rect.size = {kLevelBtn - inset, height - inset};
+    const float numSize = std::min(kLevelNumSize * k, kLevelNumSizeMax);
+    const float playSize = std::min(kLevelPlaySize * k, kLevelPlaySizeMax);
+    if (Node* num = n.Find("NumTxt")) {
+        num->rect.offset.y = kLevelNumY * k;
+        num->rect.size = {kLevelBtn, numSize * 1.25f};
+        if (num->label) num->label->size = numSize;
+    }
+    if (Node* play = n.Find("DescTxt")) {
+        play->rect.offset.y = kLevelPlayY * k;
+        play->rect.size = {kLevelBtn, playSize * 1.34f};
+        if (play->label) play->label->size = playSize;
+    }
+    if (Node* chip = n.Find("CaptionChip")) {
+        chip->rect.offset.y = kLevelPlayY * k;
+        chip->rect.size = kCaptionChip * (playSize / kLevelPlaySize);
+    }
+}
+
 Node* MakeLevelBtn(Node& content) {
     const int index = static_cast<int>(content.children().size());
-    const int col = index % kLevelColumns, row = index / kLevelColumns;
-    Node* n = Child(&content, "LevelBtn" + std::to_string(index), {0.5f, 0.0f},
-                    {(static_cast<float>(col) - (kLevelColumns - 1) * 0.5f) * kLevelPitch,
-                     kListPad + kLevelPitch * 0.5f + static_cast<float>(row) * kLevelPitch},
+    Node* n = Child(&content, "LevelBtn" + std::to_string(index), {0.5f, 0.0f}, {0, 0},
                     {kLevelBtn, kLevelBtn});
     n->member = "LevelBtnList:" + std::to_string(index);
     n->memberScope = true;
@@ -209,27 +243,41 @@ Node* MakeLevelBtn(Node& content) {
     n->AddSprite(Picture::MakeOutline(kLevelBorder / kLevelBtn, 0.28f), {1, 1},
                  UiManager::kInterfaceColors[0], 0);
     btn->LevelBtnBorder = n;
-    constexpr float kFillSide = kLevelBtn - 2 * (kLevelBorder - kRimOverlap);
-    Node* fill =
-        Member(Child(n, "BtnColor", {0.5f, 0.5f}, {0, 0}, {kFillSide, kFillSide}), "BtnColor");
+    Node* fill = Member(Child(n, "BtnColor", {0.5f, 0.5f}, {0, 0}, {0, 0}), "BtnColor");
     fill->AddSprite(Picture::MakeRoundRect(0.26f), {1, 1}, LevelBtn::kWhite, 0);
     Styled(fill, engine::Role::Tile, engine::Token::Fill);
     btn->BtnColor = fill;
-    btn->NumTxt = Member(Text(n, "NumTxt", {0.5f, 0.5f}, {0, -7}, {kLevelBtn, 30}, "", 24,
+    btn->NumTxt = Member(Text(n, "NumTxt", {0.5f, 0.5f}, {0, 0}, {0, 0}, "", kLevelNumSize,
                               engine::FontStyle::Bold, LevelBtn::kDarkGrey),
                          "NumTxt");
-    Node* chip = Child(n, "CaptionChip", {0.5f, 0.5f}, {0, 17}, kCaptionChip);
+    Node* chip = Child(n, "CaptionChip", {0.5f, 0.5f}, {0, 0}, kCaptionChip);
     chip->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, LevelBtn::kWhite, 0);
-    btn->DescTxt = Member(Text(n, "DescTxt", {0.5f, 0.5f}, {0, 17}, {kLevelBtn, 16}, "", 12,
+    btn->DescTxt = Member(Text(n, "DescTxt", {0.5f, 0.5f}, {0, 0}, {0, 0}, "", kLevelPlaySize,
                                engine::FontStyle::Bold, LevelBtn::kDarkGrey),
                           "DescTxt");
     btn->DescTxt->AddBehaviour<CaptionChip>(chip, fill);
     btn->NumTxt->AddBehaviour<LabelEdge>(kLevelNumEdge, kLevelWhiteGroundShade, fill);
+    LayLevelTile(*n, index, kLevelPitch);
     n->AddButton("ClickLevelBtn", [btn] { btn->ClickLevelBtn(); });
     return n;
 }
 
 }  // namespace
+
+void FitLevelGrid(UiManager* ui) {
+    Node* list = ui ? ui->LevelBtnsScrollView : nullptr;
+    Node* content = ui ? ui->LevelBtnsContent : nullptr;
+    if (!list || !list->scroll || !content) return;
+    const float bottom = ui->ContinueBtn && ui->ContinueBtn->active() ? kListBottom : kListMargin;
+    const float height = CanvasSizeOf(list).y - kLevelsTop - bottom;
+    const int rows = (UiManager::kLevelButtons + kLevelColumns - 1) / kLevelColumns;
+    const float pitch =
+        std::clamp((height - 2 * kListPad) / static_cast<float>(rows), kLevelPitch, kLevelPitchMax);
+    const auto& tiles = content->children();
+    for (size_t i = 0; i < tiles.size(); ++i) LayLevelTile(*tiles[i], static_cast<int>(i), pitch);
+    list->scroll->contentHeight = 2 * kListPad + pitch * static_cast<float>(rows);
+    list->MarkChanged();
+}
 
 void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     ui->MapsBg = Member(FullScreen(root, "MapsBg", engine::Role::Surface, panels), "MapsBg");

@@ -220,6 +220,58 @@ TEST_F(Feel, TheBarEasesOutAtAFinishAndTheBadgeSaysWhatTheFirstPassEarned) {
     }
 }
 
+// The level grid takes the height of a tall phone instead of leaving a third of its list
+// empty, keeps 80-unit rows where the list scrolls anyway (9:16 with the Continue button),
+// and never draws "PLAY" under 12 units; reached by New game (no Continue button yet) and
+// by Back from a board (with it). A tablet's canvas is as tall as a 9:16 phone's.
+TEST_F(Feel, TheLevelGridUsesTheHeightOfATallScreen) {
+    const struct {
+        int w, h;
+        float rowAtLeast, rowAtMost;  // tile pitch, in design units
+        float emptyAtMost;            // share of the list left below the grid when it fits
+    } shapes[] = {{540, 960, 80, 88, 0.05f},
+                  {1080, 2340, 95, 104, 0.12f},
+                  {1080, 2520, 104, 104, 0.2f},
+                  {1536, 2048, 80, 88, 0.05f}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        Start({{{"hasSeenTutorial", 1}}, shape.w, shape.h});
+        ASSERT_GT(WaitUntil([&] { return game::GameManager::instance && Shown("FirstBg"); }), 0);
+        Wait(0.6);
+        auto check = [&](const char* how) {
+            SCOPED_TRACE(how);
+            Wait(0.5);
+            const Box list = CanvasBox(*ui().LevelBtnsScrollView);
+            const Box first = CanvasBox(*eng().FindShownMember("LevelBtnList:0"));
+            const Box second = CanvasBox(*eng().FindShownMember("LevelBtnList:4"));
+            const engine::Node* last = ui().LevelBtnsContent->children().back().get();
+            const Box end = CanvasBox(*last);
+            const float pitch = second.t - first.t;
+            EXPECT_GE(pitch, shape.rowAtLeast - 0.01f);
+            EXPECT_LE(pitch, shape.rowAtMost + 0.01f);
+            EXPECT_GE(first.h(), 48) << "touch target";
+            EXPECT_LT(first.b, second.t) << "rows apart";
+            if (end.b <= list.b) {
+                EXPECT_LE((list.b - end.b) / list.h(), shape.emptyAtMost);
+            }
+            for (const auto& tile : ui().LevelBtnsContent->children()) {
+                const auto* btn = tile->GetBehaviour<game::LevelBtn>();
+                ASSERT_NE(btn, nullptr);
+                EXPECT_GE(btn->DescTxt->label->size, 12.0f);
+                EXPECT_LE(CanvasBox(*btn->DescTxt).b, CanvasBox(*tile).b) << "inside its tile";
+            }
+        };
+        Run("tap FClickNewGameBtn");
+        Wait(0.5);
+        Run("tap MapBtnList:4");
+        check("new game");
+        Run("tap LevelBtnList:0");
+        ASSERT_GT(WaitUntil([&] { return Shown("UndoBtn") && !Shown("MapsBg"); }), 0);
+        Run("tap BackBtn");
+        check("back from a board");
+    }
+}
+
 TEST_F(Feel, TheTutorialBoardEndsWithItsOwnWordsAndNoBadge) {
     Start({});
     ASSERT_GT(WaitUntil([&] {
