@@ -122,7 +122,7 @@ void BoardItem::SetNum(int32_t n, bool WithAnim) {
     }
     Show(BoardNum, mNum > 1);
     if (n < 2) SetNumLayer(false);
-    const float s = mNum > 1 ? 0.7f : 0.44f;
+    const float s = DotScale();
     if (BoardColor) BoardColor->scale = engine::Vec3{s, s, 1};
     Show(BoardRoot, n == 1 && IsRoot && mColorType != content::kOutsideColor);
     if (n == 0) {
