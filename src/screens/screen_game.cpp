@@ -203,7 +203,7 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     Node* solvedTxt = Text(solved, "SolvedTxt", {0.0f, 0.5f}, {kSolvedTxtLeft + 40, 0}, {80, 26},
                            "Solved!", 18, engine::FontStyle::Bold, engine::Role::Title);
     solvedTxt->label->align = engine::Align::Left;
-    // What a first pass earns, beside the word; the badge widens for it (UiManager::GameFinish).
+    // What a first pass earns, beside the word; the badge widens for it (ShowSolvedBadge).
     ui->SolvedGainTxt = Member(Text(solved, "SolvedGainTxt", {0.0f, 0.5f}, {0, 0}, {0, 26}, "", 18,
                                     engine::FontStyle::Bold, engine::Role::Caption),
                                "SolvedGainTxt");
