@@ -40,10 +40,7 @@ void BoardItem::RefreshColorAid() {
     const bool onPath = mColorType >= 1 && mColorType <= 5;
     const bool onHint = mColorType == 0 && HintColorType >= 1 && HintColorType <= 5;
     const float scale = DotScale();
-    if (BoardColor && BoardColor->scale.x != scale) {
-        BoardColor->scale = engine::Vec3{scale, scale, 1};
-        MarkChanged();
-    }
+    if (BoardColor) BoardColor->SetScale(engine::Vec3{scale, scale, 1});
     if (!on || (!onPath && !onHint) || !node) {
         if (BoardSymbol && BoardSymbol->active()) {
             BoardSymbol->SetActive(false);
@@ -60,21 +57,22 @@ void BoardItem::RefreshColorAid() {
     }
     engine::Node* halo = BoardSymbol->children().front().get();
     const std::string name = "sym" + std::to_string(type);
-    if (!BoardSymbol->sprite->picture || BoardSymbol->sprite->picture->text != name) {
-        BoardSymbol->sprite->picture = engine::Picture::MakeIcon(name);
-        halo->sprite->picture = engine::Picture::MakeIcon(name + "_halo");
+    if (!BoardSymbol->sprite()->picture || BoardSymbol->sprite()->picture->text != name) {
+        BoardSymbol->EditSprite()->picture = engine::Picture::MakeIcon(name);
+        halo->EditSprite()->picture = engine::Picture::MakeIcon(name + "_halo");
     }
     // The symbol is as large as the dot and stays inside it (its halo too): on a plain dot
     // it is white over a dark halo; a number or a root's ring keeps the middle, so there the
     // symbol lies under it, a darker shade of the dot in its shape.
     const bool under = onPath && (mNum > 1 || IsRoot);
     const float size = look::kDotSize * scale;
-    BoardSymbol->position = engine::Vec3{0, 0, 0};
-    BoardSymbol->sprite->size = halo->sprite->size = {size, size};
-    BoardSymbol->sprite->order = under ? kUnderOrder : kSymbolOrder;
+    BoardSymbol->SetPosition(engine::Vec3{0, 0, 0});
+    BoardSymbol->EditSprite()->size = halo->EditSprite()->size = {size, size};
+    BoardSymbol->EditSprite()->order = under ? kUnderOrder : kSymbolOrder;
     const uint8_t alpha = onPath ? 255 : kHintAlpha;
-    BoardSymbol->sprite->color = under ? kUnderInk : engine::Color{kInk.r, kInk.g, kInk.b, alpha};
-    halo->sprite->color =
+    BoardSymbol->EditSprite()->color =
+        under ? kUnderInk : engine::Color{kInk.r, kInk.g, kInk.b, alpha};
+    halo->EditSprite()->color =
         engine::Color{kHalo.r, kHalo.g, kHalo.b, static_cast<uint8_t>(kHalo.a * alpha / 255)};
     halo->SetActive(!under);
     BoardSymbol->SetActive(true);

@@ -14,9 +14,9 @@ Node* SwitchCaption(Node* card, const std::string& name, int column, const std::
 }
 
 void StyleSwitch(Node* face, Node* icon) {
-    if (face) face->rect.size = {kSwitchTouch, kSwitchTouch};
-    if (face && face->sprite)
-        face->sprite->size = {kSwitchFace / kSwitchTouch, kSwitchFace / kSwitchTouch};
+    if (face) face->EditRect().size = {kSwitchTouch, kSwitchTouch};
+    if (face && face->sprite())
+        face->EditSprite()->size = {kSwitchFace / kSwitchTouch, kSwitchFace / kSwitchTouch};
     Styled(face, engine::Role::Switch, engine::Token::Fill);
     Styled(icon, engine::Role::Switch, engine::Token::Text);
 }

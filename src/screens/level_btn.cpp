@@ -11,7 +11,7 @@ namespace game {
 namespace {
 
 void Tint(engine::Node* n, engine::Color c) {
-    if (n && n->sprite) n->sprite->color = c;
+    if (n && n->sprite()) n->EditSprite()->color = c;
 }
 
 }  // namespace
@@ -22,8 +22,8 @@ LevelBtn::LevelBtn() {
 
 void LevelBtn::SetBtnLevelNum(int32_t n) {
     BtnLevelNum = n;
-    if (NumTxt && NumTxt->label) NumTxt->label->text = std::to_string(n + 1);
-    if (DescTxt && DescTxt->label) DescTxt->label->text = "PLAY";
+    if (NumTxt && NumTxt->label()) NumTxt->EditLabel()->text = std::to_string(n + 1);
+    if (DescTxt && DescTxt->label()) DescTxt->EditLabel()->text = "PLAY";
 }
 
 void LevelBtn::SetColor(int32_t n) {
@@ -40,9 +40,9 @@ void LevelBtn::SetColor(int32_t n) {
             part->SetStyle({engine::Role::Tile, engine::State::Normal, token});
             continue;
         }
-        part->style = {};
-        if (part->sprite) part->sprite->color = mapColor;
-        if (part->label) part->label->color = kWhite;
+        part->ClearStyle();
+        if (part->sprite()) part->EditSprite()->color = mapColor;
+        if (part->label()) part->EditLabel()->color = kWhite;
     }
     MarkChanged();
     if (CurrentMark) {

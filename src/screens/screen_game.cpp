@@ -44,8 +44,9 @@ class Veil : public engine::Behaviour {
     const char* TypeName() const override { return "Veil"; }
     void Update(float) override {
         Node* parent = node->parent();
-        if (parent && node->rect.size != parent->rect.size) node->rect.size = parent->rect.size;
-        if (!node->animator || !node->animator->playing()) node->SetActive(false);
+        if (parent && node->rect().size != parent->rect().size)
+            node->EditRect().size = parent->rect().size;
+        if (!node->animator() || !node->animator()->playing()) node->SetActive(false);
     }
 };
 
@@ -55,7 +56,7 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     // ---- game screen: the board's arrival ----------------------------------------------------
     // Drawn first, so over the board (the world is drawn before the canvas) and under the
     // bars: a new board eases in from the background instead of cutting in.
-    ui->BoardVeil = Child(root, "BoardVeil", {0.5f, 0.5f}, {0, 0}, root->rect.size);
+    ui->BoardVeil = Child(root, "BoardVeil", {0.5f, 0.5f}, {0, 0}, root->rect().size);
     ui->BoardVeil->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kBackground, 0);
     Styled(ui->BoardVeil, engine::Role::Overlay, engine::Token::Fill);
     ui->BoardVeil->AddBehaviour<Veil>();
@@ -148,17 +149,17 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     ui->HintOff = Picture::MakeIcon("hint_off");
     // Off until the first move: nothing to undo or restart yet.
     for (Node* icon : {ui->UndoBtnIcon, ui->RestartBtnIcon}) game::ui::SetWorking(icon, false);
-    ui->UndoBtn->button->interactable = false;
-    ui->RestartBtn->button->interactable = false;
+    ui->UndoBtn->EditButton()->interactable = false;
+    ui->RestartBtn->EditButton()->interactable = false;
 
     // The bar's buttons go at once at a finish, as nothing on the bar may take a touch after
     // the solving move; this likeness of them, which takes none, eases out in their place.
     ui->BottomBarLeave =
         Child(root, "BottomBarLeave", {0.5f, 1.0f}, {0, -kBottomBarY}, {kColumn, kBarHeight});
     for (Node* btn : {ui->UndoBtn, ui->RestartBtn, ui->HintBtn}) {
-        Node* disc = Child(ui->BottomBarLeave, btn->name + "Leave", {0.5f, 0.5f}, btn->rect.offset,
-                           btn->rect.size);
-        disc->AddSprite(Picture::MakeCircle(), btn->sprite->size, kPanel, 0);
+        Node* disc = Child(ui->BottomBarLeave, btn->name + "Leave", {0.5f, 0.5f},
+                           btn->rect().offset, btn->rect().size);
+        disc->AddSprite(Picture::MakeCircle(), btn->sprite()->size, kPanel, 0);
         Styled(disc, engine::Role::RoundButton, engine::Token::Fill);
         DiscEdge(disc, kBarButton);
         Node* icon =
@@ -202,12 +203,12 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     ui->SolvedCheckIcon->AddSprite(Picture::MakeIcon("check"), {1, 1}, kPanel, 1);
     Node* solvedTxt = Text(solved, "SolvedTxt", {0.0f, 0.5f}, {kSolvedTxtLeft + 40, 0}, {80, 26},
                            "Solved!", 18, engine::FontStyle::Bold, engine::Role::Title);
-    solvedTxt->label->align = engine::Align::Left;
+    solvedTxt->EditLabel()->align = engine::Align::Left;
     // What a first pass earns, beside the word; the badge widens for it (ShowSolvedBadge).
     ui->SolvedGainTxt = Member(Text(solved, "SolvedGainTxt", {0.0f, 0.5f}, {0, 0}, {0, 26}, "", 18,
                                     engine::FontStyle::Bold, engine::Role::Caption),
                                "SolvedGainTxt");
-    ui->SolvedGainTxt->label->align = engine::Align::Left;
+    ui->SolvedGainTxt->EditLabel()->align = engine::Align::Left;
     ui->SolvedGainTxt->SetActive(false);
     auto solvedShow = Clip(
         0.3f,
@@ -233,11 +234,11 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     }
     Node* title = Text(tryHard, "TryHardTitle", {0.0f, 0.5f}, {64 + 112, -9}, {224, 20},
                        "A step up", 16, engine::FontStyle::Bold, engine::Role::Title);
-    title->label->align = engine::Align::Left;
+    title->EditLabel()->align = engine::Align::Left;
     Node* note = Text(tryHard, "TryHardTxt", {0.0f, 0.5f}, {64 + 112, 10}, {224, 16},
                       "The next level asks a little more.", 13, engine::FontStyle::Regular,
                       engine::Role::Caption);
-    note->label->align = engine::Align::Left;
+    note->EditLabel()->align = engine::Align::Left;
     ui->TryHardView->AddAnimator().AddState("TryHardViewShow",
                                             Clip(0.25f, {Fade(0, 1, 0.25f, engine::Ease::OutCubic),
                                                          Rise(10, 0.25f, engine::Ease::OutCubic)}));
@@ -251,7 +252,7 @@ void BuildGameSettingPanel(UiManager* ui, Node* root) {
                     {0, kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSwitchPanel.y * 0.5f},
                     kSwitchPanel),
                "SettingView");
-    ui->SettingView->blocksTouches = true;
+    ui->SettingView->SetBlocksTouches(true);
     Node* settingCard = ui->SettingView->children().front().get();
     ButtonNode(settingCard, "SoundBtn", {0.5f, 0.5f}, SwitchAt(kSoundColumn),
                {kBarTouch, kBarTouch}, Picture::MakeCircle(), kPanel, "ClickSoundBtn",

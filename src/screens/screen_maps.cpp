@@ -76,11 +76,11 @@ class FitHeight : public engine::Behaviour {
         Node* parent = node ? node->parent() : nullptr;
         if (!parent) return;
         const float bottom = button && !button->active() ? kListMargin : bottom_;
-        const float h = std::max(0.0f, parent->rect.size.y - top_ - bottom);
-        if (node->rect.size.y == h) return;
-        node->rect.anchor = {0.5f, 0.0f};
-        node->rect.size.y = h;
-        node->rect.offset.y = top_ + h * 0.5f;
+        const float h = std::max(0.0f, parent->rect().size.y - top_ - bottom);
+        if (node->rect().size.y == h) return;
+        node->EditRect().anchor = {0.5f, 0.0f};
+        node->EditRect().size.y = h;
+        node->EditRect().offset.y = top_ + h * 0.5f;
         MarkChanged();
     }
     float top_, bottom_;
@@ -98,15 +98,15 @@ class CaptionChip : public engine::Behaviour {
 
   private:
     void Follow() {
-        if (!chip_->sprite || !fill_->sprite || !node->label) return;
-        const Color ground = fill_->sprite->color;
-        const bool on = fill_->style.role == engine::Role::None;
+        if (!chip_->sprite() || !fill_->sprite() || !node->label()) return;
+        const Color ground = fill_->sprite()->color;
+        const bool on = fill_->style().role == engine::Role::None;
         const Color chip{static_cast<uint8_t>(std::lround(ground.r * kLevelWhiteGroundShade)),
                          static_cast<uint8_t>(std::lround(ground.g * kLevelWhiteGroundShade)),
                          static_cast<uint8_t>(std::lround(ground.b * kLevelWhiteGroundShade)), 255};
-        if (chip_->active() == on && chip_->sprite->color == chip) return;
+        if (chip_->active() == on && chip_->sprite()->color == chip) return;
         chip_->SetActive(on);
-        chip_->sprite->color = chip;
+        chip_->EditSprite()->color = chip;
         MarkChanged();
     }
     Node* chip_;
@@ -117,12 +117,11 @@ Node* ScrollView(Node* parent, const std::string& member, float top, float conte
                  Node** contentOut) {
     Node* list = Member(Child(parent, member, {0.5f, 0.0f}, {0, top}, {kListWidth, 0}), member);
     list->AddBehaviour<FitHeight>(top, kListBottom);
-    list->scroll = std::make_unique<engine::ScrollList>();
-    list->scroll->node = list;
+    list->AddScroll();
     *contentOut = list->NewChild(
         member.substr(0, member.size() - std::string("ScrollView").size()) + "Content");
-    list->scroll->content = *contentOut;
-    list->scroll->contentHeight = contentHeight;
+    list->EditScroll()->content = *contentOut;
+    list->EditScroll()->contentHeight = contentHeight;
     // Arrives with a short rise as the title changes.
     list->AddAnimator().AddState("ListShow", Clip(0.2f, {Fade(0, 1, 0.2f, engine::Ease::OutCubic),
                                                          Rise(12, 0.2f, engine::Ease::OutCubic)}));
@@ -159,7 +158,7 @@ Node* MakeMapBtn(Node& content) {
         Node* t = Member(Text(n, member, {0.5f, 0.5f}, {x + width * 0.5f, y}, {width, size * 1.4f},
                               "", size, font, color),
                          member);
-        t->label->align = align;
+        t->EditLabel()->align = align;
         return t;
     };
     btn->mMapNameTxt = text("mMapNameTxt", kMapTextX, textWidth * 0.62f, -13, 19,
@@ -198,28 +197,30 @@ void LayLevelTile(Node& n, int index, float pitch) {
     const int col = index % kLevelColumns, row = index / kLevelColumns;
     const float height = kLevelBtn + pitch - kLevelPitch;
     const float k = height / kLevelBtn;
-    n.rect.offset = {(static_cast<float>(col) - (kLevelColumns - 1) * 0.5f) * kLevelPitch,
-                     kListPad + pitch * 0.5f + static_cast<float>(row) * pitch};
-    n.rect.size = {kLevelBtn, height};
+    engine::RectLayout& r = n.EditRect();
+    r.offset = {(static_cast<float>(col) - (kLevelColumns - 1) * 0.5f) * kLevelPitch,
+                kListPad + pitch * 0.5f + static_cast<float>(row) * pitch};
+    r.size = {kLevelBtn, height};
     if (Node* mark = n.Find("CurrentMark"))
-        mark->rect.size = {kLevelBtn + kCurrentMarkSpread, height + kCurrentMarkSpread};
+        mark->EditRect().size = {kLevelBtn + kCurrentMarkSpread, height + kCurrentMarkSpread};
     const float inset = 2 * (kLevelBorder - kRimOverlap);
-    if (Node* fill = n.Find("BtnColor")) fill->rect.size = {kLevelBtn - inset, height - inset};
+    if (Node* fill = n.Find("BtnColor"))
+        fill->EditRect().size = {kLevelBtn - inset, height - inset};
     const float numSize = std::min(kLevelNumSize * k, kLevelNumSizeMax);
     const float playSize = std::min(kLevelPlaySize * k, kLevelPlaySizeMax);
     if (Node* num = n.Find("NumTxt")) {
-        num->rect.offset.y = kLevelNumY * k;
-        num->rect.size = {kLevelBtn, numSize * 1.25f};
-        if (num->label) num->label->size = numSize;
+        num->EditRect().offset.y = kLevelNumY * k;
+        num->EditRect().size = {kLevelBtn, numSize * 1.25f};
+        if (engine::Label* l = num->EditLabel()) l->size = numSize;
     }
     if (Node* play = n.Find("DescTxt")) {
-        play->rect.offset.y = kLevelPlayY * k;
-        play->rect.size = {kLevelBtn, playSize * 1.34f};
-        if (play->label) play->label->size = playSize;
+        play->EditRect().offset.y = kLevelPlayY * k;
+        play->EditRect().size = {kLevelBtn, playSize * 1.34f};
+        if (engine::Label* l = play->EditLabel()) l->size = playSize;
     }
     if (Node* chip = n.Find("CaptionChip")) {
-        chip->rect.offset.y = kLevelPlayY * k;
-        chip->rect.size = kCaptionChip * (playSize / kLevelPlaySize);
+        chip->EditRect().offset.y = kLevelPlayY * k;
+        chip->EditRect().size = kCaptionChip * (playSize / kLevelPlaySize);
     }
 }
 
@@ -267,7 +268,7 @@ Node* MakeLevelBtn(Node& content) {
 void FitLevelGrid(UiManager* ui) {
     Node* list = ui ? ui->LevelBtnsScrollView : nullptr;
     Node* content = ui ? ui->LevelBtnsContent : nullptr;
-    if (!list || !list->scroll || !content) return;
+    if (!list || !list->scroll() || !content) return;
     const float bottom = ui->ContinueBtn && ui->ContinueBtn->active() ? kListBottom : kListMargin;
     const float height = CanvasSizeOf(list).y - kLevelsTop - bottom;
     const int rows = (UiManager::kLevelButtons + kLevelColumns - 1) / kLevelColumns;
@@ -275,7 +276,7 @@ void FitLevelGrid(UiManager* ui) {
         std::clamp((height - 2 * kListPad) / static_cast<float>(rows), kLevelPitch, kLevelPitchMax);
     const auto& tiles = content->children();
     for (size_t i = 0; i < tiles.size(); ++i) LayLevelTile(*tiles[i], static_cast<int>(i), pitch);
-    list->scroll->contentHeight = 2 * kListPad + pitch * static_cast<float>(rows);
+    list->EditScroll()->contentHeight = 2 * kListPad + pitch * static_cast<float>(rows);
     list->MarkChanged();
 }
 
@@ -315,12 +316,12 @@ void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
         Member(Text(info, "MapNameTxt", {0.5f, 0.5f}, {infoTextX + infoTextW * 0.5f, -11},
                     {infoTextW, 30}, "", 22, engine::FontStyle::Bold, engine::Role::Title),
                "MapNameTxt");
-    ui->MapNameTxt->label->align = engine::Align::Left;
+    ui->MapNameTxt->EditLabel()->align = engine::Align::Left;
     ui->MapDotsNumTxt =
         Member(Text(info, "MapDotsNumTxt", {0.5f, 0.5f}, {infoTextX + infoTextW * 0.5f, 15},
                     {infoTextW, 20}, "", 15, engine::FontStyle::Regular, engine::Role::Caption),
                "MapDotsNumTxt");
-    ui->MapDotsNumTxt->label->align = engine::Align::Left;
+    ui->MapDotsNumTxt->EditLabel()->align = engine::Align::Left;
     ui->MapInfoView->AddAnimator().AddState("ListShow",
                                             Clip(0.2f, {Fade(0, 1, 0.2f, engine::Ease::OutCubic),
                                                         Rise(8, 0.2f, engine::Ease::OutCubic)}));

@@ -74,12 +74,12 @@ void UiManager::Update(float) {
     if (!(size == canvasSize_)) {
         canvasSize_ = size;
         for (engine::Node* panel : FullScreenPanels)
-            if (panel) panel->rect.size = size;
+            if (panel) panel->EditRect().size = size;
     }
     // The finger keeps showing its move for as long as it is on screen.
-    if (FingerSprite && FingerSprite->ActiveInHierarchy() && FingerSprite->animator &&
-        !FingerSprite->animator->playing() && !FingerSprite->animator->current().empty())
-        FingerSprite->animator->Play(FingerSprite->animator->current());
+    if (FingerSprite && FingerSprite->ActiveInHierarchy() && FingerSprite->animator() &&
+        !FingerSprite->animator()->playing() && !FingerSprite->animator()->current().empty())
+        FingerSprite->EditAnimator()->Play(FingerSprite->animator()->current());
 }
 
 engine::Color UiManager::MapColor(int32_t map) const {

@@ -54,9 +54,9 @@ void UiManager::LoadTheGame() {
     ++boardLoads_;
     ShowRateDialogIfDue();  // never over a daily board
     const std::string oldLevelTxt =
-        GameLevelNumTxt && GameLevelNumTxt->label ? GameLevelNumTxt->label->text : "";
+        GameLevelNumTxt && GameLevelNumTxt->label() ? GameLevelNumTxt->label()->text : "";
     const std::string oldMapTxt =
-        GameMapNameTxt && GameMapNameTxt->label ? GameMapNameTxt->label->text : "";
+        GameMapNameTxt && GameMapNameTxt->label() ? GameMapNameTxt->label()->text : "";
     const bool barWasDown = UndoBtn && !UndoBtn->active();
     ShowSoundIcons(gm->IsSoundOn);
     ShowMusicIcons(gm->IsMusicOn);
@@ -94,9 +94,9 @@ void UiManager::LoadTheGame() {
         PlayAnim(FingerSprite, "FingerMove0");
     }
     const bool labelsChanged =
-        (GameLevelNumTxt && GameLevelNumTxt->label &&
-         GameLevelNumTxt->label->text != oldLevelTxt) ||
-        (GameMapNameTxt && GameMapNameTxt->label && GameMapNameTxt->label->text != oldMapTxt);
+        (GameLevelNumTxt && GameLevelNumTxt->label() &&
+         GameLevelNumTxt->label()->text != oldLevelTxt) ||
+        (GameMapNameTxt && GameMapNameTxt->label() && GameMapNameTxt->label()->text != oldMapTxt);
     PlayBoardArrival(labelsChanged, barWasDown && UndoBtn && UndoBtn->active());
 }
 
@@ -162,10 +162,10 @@ void UiManager::HideBarForFinish() {
         engine::Node* copyEdge = likeness->Find(likeness->name + "Edge");
         engine::Node* copyIcon = likeness->Find(likeness->name + "Icon");
         if (icon && copyIcon) {
-            SetPicture(copyIcon, icon->sprite->picture);
-            copyIcon->SetStyleState(icon->style.state);
+            if (icon->sprite()) SetPicture(copyIcon, icon->sprite()->picture);
+            copyIcon->SetStyleState(icon->style().state);
         }
-        if (edge && copyEdge) copyEdge->SetStyleState(edge->style.state);
+        if (edge && copyEdge) copyEdge->SetStyleState(edge->style().state);
     }
     Show(BottomBarLeave, any);
     if (any) PlayAnim(BottomBarLeave, "BottomBarLeave");
@@ -176,19 +176,20 @@ void UiManager::ShowSolvedBadge(engine::Color disc, int64_t gain) {
     Tint(SolvedCheck, disc);
     Tint(SolvedCheckIcon, ReadableOn(disc));
     engine::Node* card = SolvedView->children().front().get();
-    const float base = SolvedView->rect.size.x - card->rect.size.x;  // the shadow's spread
+    const float base = SolvedView->rect().size.x - card->rect().size.x;  // the shadow's spread
     float width = scene::kSolvedBadge.x;
-    if (gain > 0 && SolvedGainTxt && SolvedGainTxt->label) {
+    if (gain > 0 && SolvedGainTxt && SolvedGainTxt->label()) {
         const std::string text = "+" + std::to_string(gain);
         SetText(SolvedGainTxt, text);
-        const float w = CaptionWidth(text, SolvedGainTxt->label->size);
-        SolvedGainTxt->rect.offset.x = scene::kSolvedGainLeft + w * 0.5f;
-        SolvedGainTxt->rect.size.x = w + 4;
+        const float w = CaptionWidth(text, SolvedGainTxt->label()->size);
+        engine::RectLayout& r = SolvedGainTxt->EditRect();
+        r.offset.x = scene::kSolvedGainLeft + w * 0.5f;
+        r.size.x = w + 4;
         width = scene::kSolvedGainLeft + w + scene::kSolvedBadgeEnd;
     }
     Show(SolvedGainTxt, gain > 0);
-    card->rect.size.x = width;
-    SolvedView->rect.size.x = width + base;
+    card->EditRect().size.x = width;
+    SolvedView->EditRect().size.x = width + base;
     Show(SolvedView, true);
     PlayAnim(SolvedView, "SolvedViewShow");
 }
@@ -336,25 +337,25 @@ void UiManager::LayOutGameCaption(int32_t map, int32_t level) {
     Show(GameLevelPosDot, onLevel);
     if (!GameMapNameTxt || !GameLevelPosTxt || !GameLevelPosDot) return;
     if (!onLevel) {
-        GameMapNameTxt->rect.offset.x = 0;
-        GameMapNameTxt->rect.size.x = kMapNameWidth;
+        GameMapNameTxt->EditRect().offset.x = 0;
+        GameMapNameTxt->EditRect().size.x = kMapNameWidth;
         return;
     }
     // One row, centred as a whole: name, dot, place.
-    const float size = GameMapNameTxt->label ? GameMapNameTxt->label->size : 13;
+    const float size = GameMapNameTxt->label() ? GameMapNameTxt->label()->size : 13;
     constexpr float kGap = 5;
     const float name = CaptionWidth(MapName(map), size);
     const float dot = CaptionAdvance(0xB7) * size;
     const float place =
-        CaptionWidth(GameLevelPosTxt->label ? GameLevelPosTxt->label->text : "", size);
+        CaptionWidth(GameLevelPosTxt->label() ? GameLevelPosTxt->label()->text : "", size);
     const float left = -(name + kGap + dot + kGap + place) * 0.5f;
     // Each label's box hugs its text, so the row claims no more of the bar than it shows.
     constexpr float kSlack = 4;
-    GameMapNameTxt->rect.offset.x = left + name * 0.5f;
-    GameMapNameTxt->rect.size.x = name + kSlack;
-    GameLevelPosDot->rect.offset.x = left + name + kGap + dot * 0.5f;
-    GameLevelPosTxt->rect.offset.x = left + name + kGap + dot + kGap + place * 0.5f;
-    GameLevelPosTxt->rect.size.x = place + kSlack;
+    GameMapNameTxt->EditRect().offset.x = left + name * 0.5f;
+    GameMapNameTxt->EditRect().size.x = name + kSlack;
+    GameLevelPosDot->EditRect().offset.x = left + name + kGap + dot * 0.5f;
+    GameLevelPosTxt->EditRect().offset.x = left + name + kGap + dot + kGap + place * 0.5f;
+    GameLevelPosTxt->EditRect().size.x = place + kSlack;
     MarkChanged();
 }
 

@@ -257,7 +257,7 @@ TEST_F(Feel, TheLevelGridUsesTheHeightOfATallScreen) {
             for (const auto& tile : ui().LevelBtnsContent->children()) {
                 const auto* btn = tile->GetBehaviour<game::LevelBtn>();
                 ASSERT_NE(btn, nullptr);
-                EXPECT_GE(btn->DescTxt->label->size, 12.0f);
+                EXPECT_GE(btn->DescTxt->label()->size, 12.0f);
                 EXPECT_LE(CanvasBox(*btn->DescTxt).b, CanvasBox(*tile).b) << "inside its tile";
             }
         };
@@ -331,7 +331,7 @@ TEST_F(Feel, TheLevelListMarksTheStoredLevelOnlyInItsOwnMap) {
     };
     Lines({"tap BackBtn", "wait 0.3"});
     EXPECT_EQ(marked(), std::vector<int>{6});
-    const engine::Color halo = ui().LevelBtnList[6]->CurrentMark->sprite->color;
+    const engine::Color halo = ui().LevelBtnList[6]->CurrentMark->sprite()->color;
     const engine::Color map2 = ui().MapColor(2);
     EXPECT_EQ(halo.r, map2.r);
     EXPECT_EQ(halo.g, map2.g);
