@@ -28,6 +28,7 @@ HeadlessDisplay::HeadlessDisplay(int width, int height, const std::string& asset
         return;
     }
     render_ = std::make_unique<Render2D>(renderer_, assetDir, theme, log_);
+    if (Render2D::CanCompose(surface_)) render_->DrawInto([this] { return surface_; });
 }
 
 HeadlessDisplay::~HeadlessDisplay() {
