@@ -86,6 +86,9 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     // Hint marks.
     void ShowHint(int32_t _colorType);
     void HideHint();
+    // A hint's tints are the theme's (lighter marks in the dark): a theme switch repaints
+    // the hint shown.
+    void RepaintHint();
     // Points the direction mark along the trail's next step (a direction code); any
     // other code (the trail's last cell) shows no mark.
     void SetHintStep(int32_t code);
@@ -101,6 +104,11 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     // The colour-blind aid: the symbol of the cell's colour type (or of the hint over a
     // free cell), made on first need and kept in step by every setter.
     void RefreshColorAid();
+    // The dot's scale for the cell's state: a count shows on a big dot; with the aid on, a
+    // dot that carries a symbol is a little larger than a plain one, so that the symbol
+    // fits inside it at 12 design units or more on the largest boards.
+    float DotScale() const;
+    static constexpr float kBigDot = 0.7f, kSmallDot = 0.44f, kAidDot = 0.56f;
     engine::Node* BoardSymbol = nullptr;  // the symbol, over its halo (its only child)
     int32_t HintColorType = 0;            // the colour type of the hint shown, 0 for none
 
@@ -111,6 +119,7 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
   private:
     void RefreshLinkBars();
     void RefreshHintArrow();
+    void PaintHint();
 };
 
 }  // namespace game

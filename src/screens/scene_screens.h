@@ -15,6 +15,9 @@ void BuildGameScreen(UiManager* ui, engine::Node* root);        // screen_game.c
 void BuildTutorialPrompt(UiManager* ui, engine::Node* root);    // screen_tutorial.cpp
 void BuildGameSettingPanel(UiManager* ui, engine::Node* root);  // screen_game.cpp
 void BuildMapsScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node*>& panels);
+// Lays the level grid out for the list's height now: on a tall screen its rows grow, so the
+// twenty levels fill the list instead of leaving its lower part empty.
+void FitLevelGrid(UiManager* ui);  // screen_maps.cpp
 void BuildRulesScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node*>& panels);
 void BuildFirstScreen(UiManager* ui, engine::Node* root, std::vector<engine::Node*>& panels);
 void BuildDailyScreen(UiManager* ui, engine::Node* root,

@@ -41,6 +41,12 @@ inline constexpr float kMessageRowHeight = 48;
 // Centre of the message row, from the bottom edge.
 inline constexpr float kMessageRowY =
     kBottomBarY + kBarHeight * 0.5f + kRowGap + kMessageRowHeight * 0.5f;
+// The "Solved!" badge in the message row: a disc, the word, and "+N" after a first pass.
+inline constexpr Vec2 kSolvedBadge{136, 44};
+inline constexpr float kSolvedDisc = 28;
+inline constexpr float kSolvedTxtLeft = 8 + kSolvedDisc + 8;
+inline constexpr float kSolvedGainLeft = kSolvedTxtLeft + 63 + 8;  // "Solved!" at 18 is 63 wide
+inline constexpr float kSolvedBadgeEnd = 16;
 // The band the board may fill, in design units from the top and from the bottom edge.
 inline constexpr float kBoardBandTop = kScoreY + kScoreHeight * 0.5f + kRowGap;
 inline constexpr float kBoardBandBottom = kMessageRowY + kMessageRowHeight * 0.5f + kRowGap;

@@ -109,10 +109,10 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     ui->FSettingView->SetBlocksTouches(true);
     Node* card = ui->FSettingView->children().front().get();
     Node* sound =
-        ButtonNode(card, "FSoundBtn", {0.5f, 0.5f}, SwitchAt(0), {kBarTouch, kBarTouch},
+        ButtonNode(card, "FSoundBtn", {0.5f, 0.5f}, SwitchAt(kSoundColumn), {kBarTouch, kBarTouch},
                    Picture::MakeCircle(), kPanel, "ClickSoundBtn", [ui] { ui->ClickSoundBtn(); });
     Node* music =
-        ButtonNode(card, "FMusicBtn", {0.5f, 0.5f}, SwitchAt(1), {kBarTouch, kBarTouch},
+        ButtonNode(card, "FMusicBtn", {0.5f, 0.5f}, SwitchAt(kMusicColumn), {kBarTouch, kBarTouch},
                    Picture::MakeCircle(), kPanel, "ClickMusicBtn", [ui] { ui->ClickMusicBtn(); });
     ui->FSoundBtnIcon = Icon(sound, "FSoundBtnIcon", "sound_on", UiManager::kIconWorking);
     ui->FMusicBtnIcon = Icon(music, "FMusicBtnIcon", "music_off", UiManager::kIconWorking);

@@ -30,6 +30,10 @@ constexpr float kListMargin = 8;     // from the screen's bottom edge, with no b
 constexpr Vec2 kMapBtn{kListWidth - 8, 80};
 constexpr float kMapPitch = 92;
 constexpr float kMapBorder = 2;
+// A rim and the face inside it are drawn side by side, never one over the other, so that
+// a fading list shows each card as one piece rather than its rim through its face: the
+// face reaches under the rim by this much, so no seam shows at rest.
+constexpr float kRimOverlap = 0.5f;
 constexpr float kMapPic = 52;
 constexpr float kMapTextX = -kMapBtn.x * 0.5f + 16 + kMapPic + 16;  // left edge of the texts
 constexpr float kMapRight = kMapBtn.x * 0.5f - 16;                  // right edge of the texts
@@ -39,9 +43,17 @@ constexpr Vec2 kInfoCard{kListWidth - 8, 88};
 constexpr float kInfoPic = 60;
 constexpr float kLevelsTop = kHeaderBottom + kInfoCard.y + 16;
 
+// A row of the level grid is 80 units on a 9:16 phone; on a taller screen the rows grow
+// (tiles taller, their number and caption larger) so the twenty levels fill the list.
 constexpr float kLevelPitch = 80;
+constexpr float kLevelPitchMax = 104;
 constexpr float kCurrentMarkSpread = 10;  // the halo of the current level, in the 12-unit gap
 constexpr float kLevelBtn = 68;
+constexpr float kLevelBorder = 3;
+// The number and "PLAY" on a tile: their em sizes and heights from its centre on an
+// 80-unit row, and the most a taller row grows them to.
+constexpr float kLevelNumSize = 24, kLevelNumSizeMax = 30, kLevelNumY = -7;
+constexpr float kLevelPlaySize = 12, kLevelPlaySizeMax = 14, kLevelPlayY = 17;
 constexpr int kLevelColumns = 4;
 
 constexpr Color kTrack{232, 232, 230, 255};
@@ -125,11 +137,13 @@ Node* MakeMapBtn(Node& content) {
     n->memberScope = true;
     auto* btn = n->AddBehaviour<MapBtn>();
     // The border is the button's own face, so a press darkens it; the card sits inside.
-    n->AddSprite(Picture::MakeRoundRect(14 / kMapBtn.y), {1, 1}, UiManager::kInterfaceColors[0], 0);
+    n->AddSprite(Picture::MakeOutline(kMapBorder / kMapBtn.y, 14 / kMapBtn.y), {1, 1},
+                 UiManager::kInterfaceColors[0], 0);
     btn->mColorBorder = n;
-    const Vec2 inner{kMapBtn.x - 2 * kMapBorder, kMapBtn.y - 2 * kMapBorder};
+    const float inset = kMapBorder - kRimOverlap;
+    const Vec2 inner{kMapBtn.x - 2 * inset, kMapBtn.y - 2 * inset};
     Node* card = Child(n, "Card", {0.5f, 0.5f}, {0, 0}, inner);
-    card->AddSprite(Picture::MakeRoundRect((14 - kMapBorder) / inner.y), {1, 1}, kPanel, 0);
+    card->AddSprite(Picture::MakeRoundRect((14 - inset) / inner.y), {1, 1}, kPanel, 0);
     Styled(card, engine::Role::Card, engine::Token::Fill);
 
     btn->mMapDotsImg =
@@ -178,45 +192,93 @@ Node* MakeMapBtn(Node& content) {
     return n;
 }
 
+// Places and sizes tile `index` of the grid and its parts for rows `pitch` units apart.
+void LayLevelTile(Node& n, int index, float pitch) {
+    const int col = index % kLevelColumns, row = index / kLevelColumns;
+    const float height = kLevelBtn + pitch - kLevelPitch;
+    const float k = height / kLevelBtn;
+    engine::RectLayout& r = n.EditRect();
+    r.offset = {(static_cast<float>(col) - (kLevelColumns - 1) * 0.5f) * kLevelPitch,
+                kListPad + pitch * 0.5f + static_cast<float>(row) * pitch};
+    r.size = {kLevelBtn, height};
+    if (Node* mark = n.Find("CurrentMark"))
+        mark->EditRect().size = {kLevelBtn + kCurrentMarkSpread, height + kCurrentMarkSpread};
+    const float inset = 2 * (kLevelBorder - kRimOverlap);
+    if (Node* fill = n.Find("BtnColor"))
+        fill->EditRect().size = {kLevelBtn - inset, height - inset};
+    const float numSize = std::min(kLevelNumSize * k, kLevelNumSizeMax);
+    const float playSize = std::min(kLevelPlaySize * k, kLevelPlaySizeMax);
+    if (Node* num = n.Find("NumTxt")) {
+        num->EditRect().offset.y = kLevelNumY * k;
+        num->EditRect().size = {kLevelBtn, numSize * 1.25f};
+        if (engine::Label* l = num->EditLabel()) l->size = numSize;
+    }
+    if (Node* play = n.Find("DescTxt")) {
+        play->EditRect().offset.y = kLevelPlayY * k;
+        play->EditRect().size = {kLevelBtn, playSize * 1.34f};
+        if (engine::Label* l = play->EditLabel()) l->size = playSize;
+    }
+    if (Node* chip = n.Find("CaptionChip")) {
+        chip->EditRect().offset.y = kLevelPlayY * k;
+        chip->EditRect().size = kCaptionChip * (playSize / kLevelPlaySize);
+    }
+}
+
 Node* MakeLevelBtn(Node& content) {
     const int index = static_cast<int>(content.children().size());
-    const int col = index % kLevelColumns, row = index / kLevelColumns;
-    Node* n = Child(&content, "LevelBtn" + std::to_string(index), {0.5f, 0.0f},
-                    {(static_cast<float>(col) - (kLevelColumns - 1) * 0.5f) * kLevelPitch,
-                     kListPad + kLevelPitch * 0.5f + static_cast<float>(row) * kLevelPitch},
+    Node* n = Child(&content, "LevelBtn" + std::to_string(index), {0.5f, 0.0f}, {0, 0},
                     {kLevelBtn, kLevelBtn});
     n->member = "LevelBtnList:" + std::to_string(index);
     n->memberScope = true;
     auto* btn = n->AddBehaviour<LevelBtn>();
-    // The stored level's halo: a wider plate of the map's colour, faint, behind the button.
-    Node* mark = Member(Child(n, "CurrentMark", {0.5f, 0.5f}, {0, 0},
-                              {kLevelBtn + kCurrentMarkSpread, kLevelBtn + kCurrentMarkSpread}),
+    // The stored level's halo: a faint band of the map's colour round the button, reaching
+    // just under its border.
+    constexpr float kMarkSide = kLevelBtn + kCurrentMarkSpread;
+    Node* mark = Member(Child(n, "CurrentMark", {0.5f, 0.5f}, {0, 0}, {kMarkSide, kMarkSide}),
                         "CurrentMark");
-    mark->AddSprite(Picture::MakeRoundRect(0.3f), {1, 1}, UiManager::kInterfaceColors[0], -1);
+    mark->AddSprite(
+        Picture::MakeOutline((kCurrentMarkSpread * 0.5f + kRimOverlap * 2) / kMarkSide, 0.3f),
+        {1, 1}, UiManager::kInterfaceColors[0], -1);
     mark->SetActive(false);
     btn->CurrentMark = mark;
-    n->AddSprite(Picture::MakeRoundRect(0.28f), {1, 1}, UiManager::kInterfaceColors[0], 0);
+    n->AddSprite(Picture::MakeOutline(kLevelBorder / kLevelBtn, 0.28f), {1, 1},
+                 UiManager::kInterfaceColors[0], 0);
     btn->LevelBtnBorder = n;
-    Node* fill = Member(Child(n, "BtnColor", {0.5f, 0.5f}, {0, 0}, {kLevelBtn - 6, kLevelBtn - 6}),
-                        "BtnColor");
+    Node* fill = Member(Child(n, "BtnColor", {0.5f, 0.5f}, {0, 0}, {0, 0}), "BtnColor");
     fill->AddSprite(Picture::MakeRoundRect(0.26f), {1, 1}, LevelBtn::kWhite, 0);
     Styled(fill, engine::Role::Tile, engine::Token::Fill);
     btn->BtnColor = fill;
-    btn->NumTxt = Member(Text(n, "NumTxt", {0.5f, 0.5f}, {0, -7}, {kLevelBtn, 30}, "", 24,
+    btn->NumTxt = Member(Text(n, "NumTxt", {0.5f, 0.5f}, {0, 0}, {0, 0}, "", kLevelNumSize,
                               engine::FontStyle::Bold, LevelBtn::kDarkGrey),
                          "NumTxt");
-    Node* chip = Child(n, "CaptionChip", {0.5f, 0.5f}, {0, 17}, kCaptionChip);
+    Node* chip = Child(n, "CaptionChip", {0.5f, 0.5f}, {0, 0}, kCaptionChip);
     chip->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, LevelBtn::kWhite, 0);
-    btn->DescTxt = Member(Text(n, "DescTxt", {0.5f, 0.5f}, {0, 17}, {kLevelBtn, 16}, "", 12,
+    btn->DescTxt = Member(Text(n, "DescTxt", {0.5f, 0.5f}, {0, 0}, {0, 0}, "", kLevelPlaySize,
                                engine::FontStyle::Bold, LevelBtn::kDarkGrey),
                           "DescTxt");
     btn->DescTxt->AddBehaviour<CaptionChip>(chip, fill);
     btn->NumTxt->AddBehaviour<LabelEdge>(kLevelNumEdge, kLevelWhiteGroundShade, fill);
+    LayLevelTile(*n, index, kLevelPitch);
     n->AddButton("ClickLevelBtn", [btn] { btn->ClickLevelBtn(); });
     return n;
 }
 
 }  // namespace
+
+void FitLevelGrid(UiManager* ui) {
+    Node* list = ui ? ui->LevelBtnsScrollView : nullptr;
+    Node* content = ui ? ui->LevelBtnsContent : nullptr;
+    if (!list || !list->scroll() || !content) return;
+    const float bottom = ui->ContinueBtn && ui->ContinueBtn->active() ? kListBottom : kListMargin;
+    const float height = CanvasSizeOf(list).y - kLevelsTop - bottom;
+    const int rows = (UiManager::kLevelButtons + kLevelColumns - 1) / kLevelColumns;
+    const float pitch =
+        std::clamp((height - 2 * kListPad) / static_cast<float>(rows), kLevelPitch, kLevelPitchMax);
+    const auto& tiles = content->children();
+    for (size_t i = 0; i < tiles.size(); ++i) LayLevelTile(*tiles[i], static_cast<int>(i), pitch);
+    list->EditScroll()->contentHeight = 2 * kListPad + pitch * static_cast<float>(rows);
+    list->MarkChanged();
+}
 
 void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     ui->MapsBg = Member(FullScreen(root, "MapsBg", engine::Role::Surface, panels), "MapsBg");

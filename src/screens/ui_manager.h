@@ -121,6 +121,9 @@ class UiManager : public engine::Behaviour {
     engine::Node* SolvedView = nullptr;   // the "Solved!" badge of a finished level
     engine::Node* SolvedCheck = nullptr;  // its disc in the map's colour
     engine::Node* SolvedCheckIcon = nullptr;
+    engine::Node* SolvedGainTxt = nullptr;  // "+N": what a first pass added to the total
+    // A likeness of the bar's buttons that eases out when they go at a finish.
+    engine::Node* BottomBarLeave = nullptr;
     int32_t OldTotalScore = 0;
     int32_t TotalScore = 0;
     int32_t AddScoreStep = 0;
@@ -258,6 +261,11 @@ class UiManager : public engine::Behaviour {
     void ClickMusicBtn();
     // Lays the map name and the level's place in the map out as one centred caption row.
     void LayOutGameCaption(int32_t map, int32_t level);
+    // Hides undo, restart and hint at a finish, while their likeness eases out.
+    void HideBarForFinish();
+    // Shows the "Solved!" badge with its disc in `disc`, and "+gain" beside it when the
+    // finish added to the total (`gain` > 0).
+    void ShowSolvedBadge(engine::Color disc, int64_t gain);
 
     // ---- playable by everyone (ui_manager_access.cpp) ----------------------------------
     void ClickColorAidBtn();

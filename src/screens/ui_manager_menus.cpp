@@ -10,6 +10,7 @@
 #include "keys/keys.h"
 #include "screens/level_btn.h"
 #include "screens/map_btn.h"
+#include "screens/scene_screens.h"
 #include "screens/tutorial_mask.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
@@ -120,6 +121,7 @@ void UiManager::SelectMap(int32_t n) {
     IsSelectingMap = false;
     ShowWith(LevelBtnsScrollView, kListShow);
     ShowWith(MapInfoView, kListShow);
+    FitLevelGrid(this);
     // A fresh list opens at its top.
     if (LevelBtnsScrollView && LevelBtnsScrollView->scroll()) {
         LevelBtnsScrollView->EditScroll()->offset = 0;
@@ -182,6 +184,7 @@ void UiManager::ClickBackBtn() {
     SelectMap(TempMapNum);
     ShowWith(MapsBg, kMapsBgShow);
     Show(ContinueBtn, true);
+    FitLevelGrid(this);  // the list now ends above the button
     SetSettingView(false);
 }
 
