@@ -34,14 +34,10 @@ void LabelEdge::Awake() {
                               {std::cos(a) * width_, std::sin(a) * width_}));
     }
     core_ = Copy(node, node->name + "Core", {0, 0});
-    Mirror();
+    Refresh();
 }
 
-void LabelEdge::Update(float) {
-    Mirror();
-}
-
-void LabelEdge::Mirror() {
+void LabelEdge::Refresh() {
     if (!node || !node->label || !core_) return;
     const engine::Label& src = *node->label;
     const engine::Color ground =
