@@ -22,6 +22,7 @@
 #include "app/script_driver.h"
 #include "board/board_item.h"
 #include "board/game_manager.h"
+#include "content/solver.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/settings.h"
@@ -33,7 +34,6 @@
 #include "services/interstitial_ads_manager.h"
 #include "services/log_manager.h"
 #include "services/mediation_ads_manager.h"
-#include "content/solver.h"
 
 namespace {
 
@@ -685,6 +685,32 @@ TEST_P(Prompt, TheStarRowFollowsTheFingerFortyUnitsAheadOfEachStar) {
     EXPECT_TRUE(t.events.empty());
     EXPECT_EQ(Key("starNum", -1), -1);
     EXPECT_TRUE(Shown("RateDialogCover"));
+}
+
+// The star row answers where its stars are drawn after the window changes shape under it,
+// a landscape column offset included.
+TEST_P(Prompt, AResizedWindowMovesTheStarRowsPlacesWithItsStars) {
+    Start(0, 7, {}, "always", GetParam().first, GetParam().second);
+    ASSERT_TRUE(Shown("RateDialogCover"));
+    game::RateDialog& r = Dialog();
+    for (const char* size : {"size 1920x1080", "size 900x2100"}) {
+        SCOPED_TRACE(size);
+        Run(size);
+        Run("wait 0.1");
+        const float scale = app_->engine().CanvasScale();
+        const float pos[5] = {r.posX1, r.posX2, r.posX3, r.posX4, r.posX5};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(pos[i] * scale, app_->engine().NodeScreenCentre(*r.StarList[i]).x, 0.01f);
+        Run("down " + At(3));
+        EXPECT_EQ(r.StarNum, 3);
+        Run("drag " + At(4));
+        EXPECT_EQ(r.StarNum, 4);
+        Run("drag " + At(1));
+        EXPECT_EQ(r.StarNum, 1);
+        Run("drag 1 1");  // off to the left: none, so the release answers nothing
+        Run("up 1 1");
+        EXPECT_EQ(Key("starNum", -1), -1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, Prompt,
