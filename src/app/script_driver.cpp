@@ -328,16 +328,16 @@ int ScriptDriver::Tap(const std::string& name, std::string& why) {
     }
     // As a player would, bring an entry of a scrolling list fully into view first.
     for (engine::Node* p = n->parent(); p; p = p->parent()) {
-        if (p->scroll) {
-            p->scroll->ScrollIntoView(n);
-            p->scroll->velocity = 0;
+        if (p->scroll()) {
+            p->EditScroll()->ScrollIntoView(n);
+            p->EditScroll()->velocity = 0;
             break;
         }
     }
     // A label or picture inside a button counts as that button.
     const engine::Button* button = nullptr;
     for (const engine::Node* p = n; p && !button; p = p->parent())
-        if (p->button) button = p->button.get();
+        if (p->button()) button = p->button();
     if (button && !button->interactable) {
         why = Quoted(name) + " is shown but its click handling is off";
         return kCannotAct;
@@ -429,21 +429,21 @@ std::string ScriptDriver::Dump() {
     out += ",\"labels\":{";
     first = true;
     for (size_t i = 0; i < shown.size(); ++i) {
-        if (!shown[i]->label) continue;
+        if (!shown[i]->label()) continue;
         if (!first) out.push_back(',');
         first = false;
-        out += JsonString(names[i]) + ":" + JsonString(shown[i]->label->text);
+        out += JsonString(names[i]) + ":" + JsonString(shown[i]->label()->text);
     }
     out += "},\"enabled\":";
     // Named buttons by their member name; a button the screens left unnamed by the name
     // of its click handler, which is how `tap` finds it too.
     std::vector<std::string> enabled;
     eng.ForEachNode([&](engine::Node& n) {
-        if (!n.button || !n.button->interactable || !n.ActiveInHierarchy()) return;
+        if (!n.button() || !n.button()->interactable || !n.ActiveInHierarchy()) return;
         if (!n.member.empty())
             enabled.push_back(n.MemberPath());
-        else if (!n.button->handlerName.empty())
-            enabled.push_back(n.button->handlerName);
+        else if (!n.button()->handlerName.empty())
+            enabled.push_back(n.button()->handlerName);
     });
     AppendStrings(out, enabled);
     out += "}";

@@ -75,7 +75,7 @@ bool BoardCursor::BoardReachable(const engine::Engine& engine) {
             engine::Vec2 px;
             if (!CellScreenCentre(x, y, px)) return false;
             const engine::Node* hit = engine.TouchTargetAt(px);
-            return hit && hit->space == engine::Space::World;
+            return hit && hit->space() == engine::Space::World;
         }
     return false;
 }
@@ -130,13 +130,13 @@ void BoardCursor::Place() {
     const bool bold = holding();
     dark_ = theme::IsDark(engine());
     const float ring = bold ? kHeldRing : kRing;
-    ring_->sprite->picture = engine::Picture::MakeOutline(ring / kSide, kRadius);
+    ring_->EditSprite()->picture = engine::Picture::MakeOutline(ring / kSide, kRadius);
     // The ring in the theme's text colour over a halo of its surface, from the table.
     ring_->SetStyle({engine::Role::Title, engine::State::Normal, engine::Token::Text});
-    halo_->sprite->picture =
+    halo_->EditSprite()->picture =
         engine::Picture::MakeOutline((ring + 2 * kHalo) / (kSide + 2 * kHalo), kRadius);
     halo_->SetStyle({engine::Role::Surface, engine::State::Normal, engine::Token::Fill});
-    node->position = gm->GetAbsPos(cell_);
+    node->SetPosition(gm->GetAbsPos(cell_));
     node->SetActive(true);
     MarkChanged();
 }

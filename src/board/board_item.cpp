@@ -19,7 +19,7 @@ void Show(engine::Node* part, bool on) {
 }
 
 void Tint(engine::Node* part, engine::Color c) {
-    if (part && part->sprite) part->sprite->color = c;
+    if (part && part->sprite()) part->EditSprite()->color = c;
 }
 
 // A free dot is the theme's empty dot; a coloured or hinted one wears its own colour.
@@ -30,7 +30,7 @@ void PaintDot(engine::Node* dot, engine::Color c, bool empty) {
         if (!dot->engine() || !dot->engine()->styleTable()) Tint(dot, c);
         return;
     }
-    dot->style = {};
+    dot->ClearStyle();
     Tint(dot, c);
 }
 
@@ -65,7 +65,7 @@ BoardItem::BoardItem() {
 void BoardItem::Start() {
     // One finger draws one path: a second finger would fight over the head.
     if (engine::Engine* e = engine()) e->multiTouchEnabled = false;
-    mAnimator = node ? node->animator.get() : nullptr;
+    mAnimator = node ? node->EditAnimator() : nullptr;
 }
 
 // ---- touches --------------------------------------------------------------------------
@@ -108,22 +108,22 @@ void BoardItem::SetNum(int32_t n, bool WithAnim) {
     const int32_t oldNum = mNum;
     mNum = n;
     const GameManager* gm = GameManager::instance;
-    if (n > 1 && BoardNum && BoardNum->sprite && gm) {
+    if (n > 1 && BoardNum && BoardNum->sprite() && gm) {
         // A count past the number pictures shows no number rather than a stale one.
         engine::PictureRef picture;
         if (static_cast<size_t>(n - 1) < gm->NumSpriteList.size())
             picture = gm->NumSpriteList[static_cast<size_t>(n - 1)];
         else
             BoardLog(engine(), "no number picture for the count " + std::to_string(n));
-        BoardNum->sprite->picture = picture;
+        BoardNum->EditSprite()->picture = picture;
         // The number's shadow shows the same picture.
         for (auto& child : BoardNum->children())
-            if (child->sprite) child->sprite->picture = picture;
+            if (child->sprite()) child->EditSprite()->picture = picture;
     }
     Show(BoardNum, mNum > 1);
     if (n < 2) SetNumLayer(false);
     const float s = mNum > 1 ? 0.7f : 0.44f;
-    if (BoardColor) BoardColor->scale = engine::Vec3{s, s, 1};
+    if (BoardColor) BoardColor->SetScale(engine::Vec3{s, s, 1});
     Show(BoardRoot, n == 1 && IsRoot && mColorType != content::kOutsideColor);
     if (n == 0) {
         SetColorType(0);
@@ -140,11 +140,11 @@ void BoardItem::RefreshFreeEdge() {
 }
 
 void BoardItem::SetNumLayer(bool IsHigh) {
-    if (!BoardNum || !BoardNum->sprite) return;
+    if (!BoardNum || !BoardNum->sprite()) return;
     const int order = IsHigh ? kNumLayerHigh : kNumLayerLow;
-    BoardNum->sprite->order = order;
+    BoardNum->EditSprite()->order = order;
     for (auto& child : BoardNum->children())
-        if (child->sprite) child->sprite->order = order - 1;
+        if (child->sprite()) child->EditSprite()->order = order - 1;
 }
 
 void BoardItem::SetColorType(int32_t n) {
@@ -170,9 +170,10 @@ void BoardItem::SetColorType(int32_t n) {
     Tint(ConnectLeft, c);
     Tint(ConnectRight, c);
     // The shadow is the dot's own colour, faint.
-    Tint(BoardShadow,
-         engine::Color{c.r, c.g, c.b,
-                       BoardShadow && BoardShadow->sprite ? BoardShadow->sprite->color.a : c.a});
+    Tint(
+        BoardShadow,
+        engine::Color{c.r, c.g, c.b,
+                      BoardShadow && BoardShadow->sprite() ? BoardShadow->sprite()->color.a : c.a});
     RefreshColorAid();
 }
 
@@ -222,9 +223,9 @@ void BoardItem::PlayShineAnim() {
 void BoardItem::PlayFinishAnim() {
     if (mColorType == content::kOutsideColor || !mAnimator) return;
     SetPressed(false, false);
-    if (BoardGlow && BoardGlow->sprite) {
+    if (BoardGlow && BoardGlow->sprite()) {
         const engine::Color c = PaletteEntry(mColorType);
-        BoardGlow->sprite->color = engine::Color{c.r, c.g, c.b, look::kGlowAlpha};
+        BoardGlow->EditSprite()->color = engine::Color{c.r, c.g, c.b, look::kGlowAlpha};
         BoardGlow->SetActive(true);
     }
     // Each cell has its own place in the wave, so its state carries its own delay.
@@ -234,9 +235,9 @@ void BoardItem::PlayFinishAnim() {
 
 void BoardItem::SetPressed(bool _isPressed, bool pop) {
     if (!BoardPress || mColorType == content::kOutsideColor) return;
-    if (_isPressed && BoardPress->sprite) {
+    if (_isPressed && BoardPress->sprite()) {
         const engine::Color c = PaletteEntry(mColorType);
-        BoardPress->sprite->color = engine::Color{c.r, c.g, c.b, look::kPressRingAlpha};
+        BoardPress->EditSprite()->color = engine::Color{c.r, c.g, c.b, look::kPressRingAlpha};
     }
     BoardPress->SetActive(_isPressed);
     if (_isPressed && pop && mAnimator) mAnimator->Play("BoardItemPress");
@@ -281,8 +282,8 @@ void BoardItem::SetHintStep(int32_t code) {
     HintStep = code >= 1 && code <= 4 ? code : 0;
     if (HintStep != 0) {
         const Step& s = kSteps[HintStep];
-        BoardHintArrow->position = engine::Vec3{s.dx * 0.5f, s.dy * 0.5f, 0};
-        BoardHintArrow->rotation = s.degrees;
+        BoardHintArrow->SetPosition(engine::Vec3{s.dx * 0.5f, s.dy * 0.5f, 0});
+        BoardHintArrow->SetRotation(s.degrees);
     }
     RefreshHintArrow();
 }

@@ -43,18 +43,18 @@ void BoardItem::RefreshColorAid() {
     }
     engine::Node* halo = BoardSymbol->children().front().get();
     const std::string name = "sym" + std::to_string(type);
-    if (!BoardSymbol->sprite->picture || BoardSymbol->sprite->picture->text != name) {
-        BoardSymbol->sprite->picture = engine::Picture::MakeIcon(name);
-        halo->sprite->picture = engine::Picture::MakeIcon(name + "_halo");
+    if (!BoardSymbol->sprite()->picture || BoardSymbol->sprite()->picture->text != name) {
+        BoardSymbol->EditSprite()->picture = engine::Picture::MakeIcon(name);
+        halo->EditSprite()->picture = engine::Picture::MakeIcon(name + "_halo");
     }
     // A number or a root marker fills the dot: the symbol moves to the corner.
     const bool badge = onPath && (mNum > 1 || IsRoot);
     const float size = badge ? kBadgeSize : kOnDotSize;
-    BoardSymbol->position = badge ? kBadgeAt : engine::Vec3{0, 0, 0};
-    BoardSymbol->sprite->size = halo->sprite->size = {size, size};
+    BoardSymbol->SetPosition(badge ? kBadgeAt : engine::Vec3{0, 0, 0});
+    BoardSymbol->EditSprite()->size = halo->EditSprite()->size = {size, size};
     const uint8_t alpha = onPath ? 255 : kHintAlpha;
-    BoardSymbol->sprite->color = engine::Color{kInk.r, kInk.g, kInk.b, alpha};
-    halo->sprite->color =
+    BoardSymbol->EditSprite()->color = engine::Color{kInk.r, kInk.g, kInk.b, alpha};
+    halo->EditSprite()->color =
         engine::Color{kHalo.r, kHalo.g, kHalo.b, static_cast<uint8_t>(kHalo.a * alpha / 255)};
     BoardSymbol->SetActive(true);
     MarkChanged();

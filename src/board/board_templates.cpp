@@ -24,7 +24,7 @@ namespace {
 Node* Part(Node& parent, const std::string& name, engine::PictureRef picture, Vec2 size,
            Color color, int order, Vec3 position = {0, 0, 0}) {
     Node* n = parent.NewChild(name);
-    n->position = position;
+    n->SetPosition(position);
     n->AddSprite(std::move(picture), size, color, order);
     return n;
 }
@@ -131,9 +131,9 @@ Node* MakeBoardItem(Node& parent) {
     static const auto finish = FinishClipFor(0);
 
     Node* cell = parent.NewChild("BoardItem");
-    cell->hitSize = Vec2{1, 1};
+    cell->SetHitSize(Vec2{1, 1});
     auto* item = cell->AddBehaviour<BoardItem>();
-    cell->touch = item;
+    cell->SetTouch(item);
 
     const Color free = content::theme::kBoardColors[0];
     // The hint overlay: a faint halo round the dot, with a chevron on the edge towards
@@ -171,7 +171,7 @@ Node* MakeBoardItem(Node& parent) {
     // The dot carries its shadow and the root marker, so both follow its size and its pop.
     item->BoardColor =
         Part(*cell, "BoardColor", circle, {look::kDotSize, look::kDotSize}, free, look::kDotOrder);
-    item->BoardColor->scale = Vec3{0.44f, 0.44f, 1};
+    item->BoardColor->SetScale(Vec3{0.44f, 0.44f, 1});
     item->BoardShadow = Part(*item->BoardColor, "BoardShadow", shadow,
                              {look::kDotSize * 1.3f, look::kDotSize * 1.3f}, look::kFreeShadowColor,
                              look::kShadowOrder, {0, -0.09f, 0});

@@ -8,16 +8,16 @@ namespace game {
 
 void FingerLine::Show(engine::Vec3 _from, engine::Vec3 _to, int32_t _colorType) {
     const GameManager* gm = GameManager::instance;
-    if (LineColor && LineColor->sprite && gm && _colorType >= 0 &&
+    if (LineColor && LineColor->sprite() && gm && _colorType >= 0 &&
         static_cast<size_t>(_colorType) < gm->ColorList.size())
-        LineColor->sprite->color = gm->ColorList[static_cast<size_t>(_colorType)];
+        LineColor->EditSprite()->color = gm->ColorList[static_cast<size_t>(_colorType)];
     if (!node) return;
-    node->position = (_from + _to) / 2;
-    node->scale = engine::Vec3{(_to - _from).Length() * 0.5f, 0.12f, 0};
+    node->SetPosition((_from + _to) / 2);
+    node->SetScale(engine::Vec3{(_to - _from).Length() * 0.5f, 0.12f, 0});
     const float dx = _to.x - _from.x;
     const float dy = _to.y - _from.y;
     const float angle = std::abs(dx) < 0.01f ? 90.0f : std::atan(dy / dx) * 180.0f / 3.1415927f;
-    node->rotation = angle;
+    node->SetRotation(angle);
     node->SetActive(true);
 }
 

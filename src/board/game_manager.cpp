@@ -159,7 +159,7 @@ void GameManager::BuildCells() {
                 column.push_back(nullptr);
                 continue;
             }
-            n->rotation = 0;
+            n->SetRotation(0);
             const int32_t num = cx < BoardInitNums[r].size() ? BoardInitNums[r][cx] : 0;
             const int32_t colour =
                 r < BoardInitColorTypes.size() && cx < BoardInitColorTypes[r].size()

@@ -1,31 +1,15 @@
 #include "content/grader.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <limits>
+
+#include "content/path_candidates.h"
 
 namespace levels {
 namespace {
 
-constexpr int kMaxCount = 12;  // as in the solver: longer paths would make enumeration explode
 constexpr uint32_t kNoWitness = std::numeric_limits<uint32_t>::max();
-
-uint64_t Bit(int i) {
-    return uint64_t{1} << i;
-}
-
-struct Candidate {
-    uint64_t cells;  // the path, root included
-    uint64_t ring;   // side neighbours of the path that are not on it
-    uint32_t seq;    // offset of its cell sequence in Grader::seqs_
-};
-
-struct Root {
-    int cell;
-    int count;
-    int color;
-};
 
 enum class Status { kChanged, kStuck, kSolved, kContradiction };
 
@@ -77,7 +61,7 @@ class Grader {
             if (b_.nums[i] == 0) {
                 free_ |= Bit(i);
             } else {
-                if (b_.nums[i] > kMaxCount) {
+                if (b_.nums[i] > kMaxPathCount) {
                     *error = "root count " + std::to_string(b_.nums[i]) + " is too large";
                     return false;
                 }
@@ -89,34 +73,12 @@ class Grader {
             return false;
         }
         cands_.resize(roots_.size());
-        for (size_t r = 0; r < roots_.size(); ++r) {
-            std::array<int, kMaxCount> path{};
-            path[0] = roots_[r].cell;
-            Extend(static_cast<int>(r), path, 1, Bit(roots_[r].cell));
-        }
+        for (size_t r = 0; r < roots_.size(); ++r)
+            AppendCandidates(nbr_, free_, roots_[r], 0, cands_[r], seqs_);
         witness_.resize(roots_.size());
         for (size_t r = 0; r < roots_.size(); ++r)
             witness_[r].assign(cands_[r].size() * roots_.size(), kNoWitness);
         return true;
-    }
-
-    // Every simple path of the root's count through free cells that touches itself only
-    // between consecutive cells; nothing else is ruled out before the rules start.
-    void Extend(int r, std::array<int, kMaxCount>& path, int len, uint64_t mask) {
-        if (len == roots_[r].count) {
-            uint64_t ring = 0;
-            for (int i = 0; i < len; ++i) ring |= nbr_[path[i]];
-            cands_[r].push_back({mask, ring & ~mask, static_cast<uint32_t>(seqs_.size())});
-            seqs_.insert(seqs_.end(), path.begin(), path.begin() + len);
-            return;
-        }
-        const int last = path[len - 1];
-        for (uint64_t next = nbr_[last] & free_ & ~mask; next; next &= next - 1) {
-            const int v = std::countr_zero(next);
-            if ((nbr_[v] & mask) != Bit(last)) continue;
-            path[len] = v;
-            Extend(r, path, len + 1, mask | Bit(v));
-        }
     }
 
     State Initial() const {

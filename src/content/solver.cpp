@@ -6,16 +6,13 @@
 #include <cstdlib>
 #include <limits>
 
+#include "content/path_candidates.h"
+
 namespace levels {
 namespace {
 
 constexpr int kMaxCells = 64;
-constexpr int kMaxCount = 12;  // longer paths would make enumeration explode
 constexpr int kColorSlots = 10;
-
-uint64_t Bit(int i) {
-    return uint64_t{1} << i;
-}
 
 int StepCode(const Board& b, int from, int to) {
     if (to == from + b.width) return kUp;
@@ -23,19 +20,6 @@ int StepCode(const Board& b, int from, int to) {
     if (to == from - 1) return kLeft;
     return kRight;
 }
-
-// One way for a root to lay its whole path.
-struct Candidate {
-    uint64_t cells;  // the path, root included
-    uint64_t ring;   // side neighbours of the path that are not on it
-    uint32_t seq;    // offset of its cell sequence in Search::seqs
-};
-
-struct Root {
-    int cell;
-    int count;
-    int color;
-};
 
 class Search {
   public:
@@ -83,7 +67,7 @@ class Search {
             if (b_.nums[i] == 0) {
                 free_ |= Bit(i);
             } else {
-                if (b_.nums[i] > kMaxCount) {
+                if (b_.nums[i] > kMaxPathCount) {
                     *error = "root count " + std::to_string(b_.nums[i]) + " is too large";
                     return false;
                 }
@@ -124,33 +108,7 @@ class Search {
     void Enumerate(int r) {
         const Root& root = roots_[r];
         const uint64_t rivals = rootsOfColor_[root.color] & ~Bit(root.cell);
-        std::array<int, kMaxCount> path{};
-        path[0] = root.cell;
-        Extend(r, rivals, path, 1, Bit(root.cell));
-    }
-
-    void Extend(int r, uint64_t rivals, std::array<int, kMaxCount>& path, int len, uint64_t mask) {
-        const Root& root = roots_[r];
-        if (len == root.count) {
-            uint64_t ring = 0;
-            for (int i = 0; i < len; ++i) ring |= nbr_[path[i]];
-            ring &= ~mask;
-            if (ring & rivals) return;
-            cands_[r].push_back({mask, ring, static_cast<uint32_t>(seqs_.size())});
-            seqs_.insert(seqs_.end(), path.begin(), path.begin() + len);
-            return;
-        }
-        const int last = path[len - 1];
-        uint64_t next = nbr_[last] & free_ & ~mask;
-        while (next) {
-            const int v = std::countr_zero(next);
-            next &= next - 1;
-            // A path may touch itself only between consecutive cells.
-            if ((nbr_[v] & mask) != Bit(last)) continue;
-            if (nbr_[v] & rivals) continue;
-            path[len] = v;
-            Extend(r, rivals, path, len + 1, mask | Bit(v));
-        }
+        AppendCandidates(nbr_, free_, root, rivals, cands_[r], seqs_);
     }
 
     // Returns true once the solution limit is reached.

@@ -49,7 +49,7 @@ DrawList BuildDrawList(const Node& worldRoot, const Node& canvasRoot, const Layo
     int seq = 0;
     BuildDrawItems(v, canvasRoot, worldRoot, world, canvas, seq);
     for (const NodeLayout& l : laid.nodes()) {
-        if (l.node->space == Space::World)
+        if (l.node->space() == Space::World)
             AddWorldItems(v, *l.node, l.clip, world, seq);
         else
             AddCanvasItems(v, l, canvas, seq);
@@ -71,7 +71,7 @@ void BuildDrawItems(const Viewport& v, const Node& canvasRoot, const Node& n, It
         if (!node.active() || node.destroyed()) return;
         const ClipRect column = Layout::ColumnClip(v);
         const float alpha = parentAlpha * node.anim().alpha;
-        if (node.space == Space::World) {
+        if (node.space() == Space::World) {
             AddWorldItems(v, node, column, world, seq);
         } else {
             NodeLayout l;
@@ -91,34 +91,34 @@ void BuildDrawItems(const Viewport& v, const Node& canvasRoot, const Node& n, It
 
 void AddWorldItems(const Viewport& v, const Node& node, const ClipRect& clip, Items& world,
                    int& seq) {
-    const bool darken = node.button && node.button->pressed;
-    if (node.sprite && node.sprite->picture) {
+    const bool darken = node.button() && node.button()->pressed;
+    if (node.sprite() && node.sprite()->picture) {
         DrawItem d;
-        const Vec2 h = node.sprite->size * 0.5f;
+        const Vec2 h = node.sprite()->size * 0.5f;
         Vec3 corners[4] = {node.LocalToWorld({-h.x, h.y, 0}), node.LocalToWorld({h.x, h.y, 0}),
                            node.LocalToWorld({h.x, -h.y, 0}), node.LocalToWorld({-h.x, -h.y, 0})};
         for (int i = 0; i < 4; ++i) d.corners[i] = v.WorldToScreen(corners[i]);
-        d.color = Tint(node.sprite->color, node.WorldAlpha(), darken);
-        d.restAlpha = node.sprite->color.a;
-        d.picture = node.sprite->picture;
+        d.color = Tint(node.sprite()->color, node.WorldAlpha(), darken);
+        d.restAlpha = node.sprite()->color.a;
+        d.picture = node.sprite()->picture;
         d.pixelWidth = (d.corners[1] - d.corners[0]).Length();
         d.pixelHeight = (d.corners[3] - d.corners[0]).Length();
-        d.order = node.sprite->order;
+        d.order = node.sprite()->order;
         SetClip(d, clip);
         world.emplace_back(seq++, std::move(d));
     }
-    if (node.label && !node.label->text.empty()) {
+    if (node.label() && !node.label()->text.empty()) {
         DrawItem d;
         Vec3 o = node.LocalToWorld({0, 0, 0});
         Vec2 c = v.WorldToScreen(o);
-        float px = node.label->size * v.PixelsPerWorldUnit() * node.WorldScale().y;
+        float px = node.label()->size * v.PixelsPerWorldUnit() * node.WorldScale().y;
         d.corners[0] = d.corners[3] = c;
         d.corners[1] = d.corners[2] = c;
-        d.label = node.label.get();
+        d.label = node.label();
         d.labelPixelSize = px;
-        d.color = Tint(node.label->color, node.WorldAlpha(), false);
-        d.restAlpha = node.label->color.a;
-        d.order = node.label->order;
+        d.color = Tint(node.label()->color, node.WorldAlpha(), false);
+        d.restAlpha = node.label()->color.a;
+        d.order = node.label()->order;
         SetClip(d, clip);
         world.emplace_back(seq++, std::move(d));
     }
@@ -127,30 +127,30 @@ void AddWorldItems(const Viewport& v, const Node& node, const ClipRect& clip, It
 void AddCanvasItems(const Viewport& v, const NodeLayout& l, Items& canvas, int& seq) {
     const Node& node = *l.node;
     const Vec2 c = l.centre, s = l.size;
-    const bool darken = node.button && node.button->pressed;
+    const bool darken = node.button() && node.button()->pressed;
     Vec2 tl{c.x - s.x * 0.5f, c.y - s.y * 0.5f};
     Vec2 br{c.x + s.x * 0.5f, c.y + s.y * 0.5f};
-    float r = (node.rotation + node.anim().rotation) * kDegToRad;
+    float r = (node.rotation() + node.anim().rotation) * kDegToRad;
     auto rot = [&](Vec2 p) {
         if (r == 0) return p;
         Vec2 q = p - c;
         return Vec2{c.x + q.x * std::cos(r) + q.y * std::sin(r),
                     c.y - q.x * std::sin(r) + q.y * std::cos(r)};
     };
-    if (node.sprite && node.sprite->picture) {
+    if (node.sprite() && node.sprite()->picture) {
         DrawItem d;
         d.corners[0] = rot(tl);
         d.corners[1] = rot({br.x, tl.y});
         d.corners[2] = rot(br);
         d.corners[3] = rot({tl.x, br.y});
-        d.color = Tint(node.sprite->color, l.alpha, darken);
-        d.restAlpha = node.sprite->color.a;
-        d.picture = node.sprite->picture;
+        d.color = Tint(node.sprite()->color, l.alpha, darken);
+        d.restAlpha = node.sprite()->color.a;
+        d.picture = node.sprite()->picture;
         d.pixelWidth = s.x;
         d.pixelHeight = s.y;
         SetClip(d, l.clip);
         const ClipRect column = Layout::ColumnClip(v);
-        if (node.backdrop && column.on && l.clip.min.x == column.min.x &&
+        if (node.backdrop() && column.on && l.clip.min.x == column.min.x &&
             l.clip.max.x == column.max.x) {
             // Widened by the bands beside the column, so at rest it fills the window, and
             // moving it moves all of it.
@@ -166,17 +166,17 @@ void AddCanvasItems(const Viewport& v, const NodeLayout& l, Items& canvas, int& 
         }
         canvas.emplace_back(seq++, std::move(d));
     }
-    if (node.label && !node.label->text.empty()) {
+    if (node.label() && !node.label()->text.empty()) {
         DrawItem d;
         d.corners[0] = tl;
         d.corners[1] = {br.x, tl.y};
         d.corners[2] = br;
         d.corners[3] = {tl.x, br.y};
-        d.label = node.label.get();
-        d.labelPixelSize = node.label->size * v.CanvasScale() * l.innerScale.y * node.scale.y *
+        d.label = node.label();
+        d.labelPixelSize = node.label()->size * v.CanvasScale() * l.innerScale.y * node.scale().y *
                            node.anim().scale.y * Layout::PressFactor(node);
-        d.color = Tint(node.label->color, l.alpha, false);
-        d.restAlpha = node.label->color.a;
+        d.color = Tint(node.label()->color, l.alpha, false);
+        d.restAlpha = node.label()->color.a;
         SetClip(d, l.clip);
         canvas.emplace_back(seq++, std::move(d));
     }

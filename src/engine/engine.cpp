@@ -42,7 +42,7 @@ void Engine::Destroy(Node* node) {
 
 Node* Engine::CreateWorld(const std::string& name, Vec3 position) {
     Node* n = worldRoot().NewChild(name);
-    n->position = position;
+    n->SetPosition(position);
     return n;
 }
 
@@ -89,7 +89,7 @@ void Engine::AwakePending() {
 Node* Engine::Instantiate(const Template& make, Vec3 position, Node* parent) {
     Node* n = make(parent ? *parent : worldRoot());
     if (!n) return nullptr;
-    n->position = position;
+    n->SetPosition(position);
     AwakePending();
     MarkChanged();
     return n;
@@ -105,8 +105,10 @@ void Engine::Step(double dt) {
     if (resized_) {
         resized_ = false;
         ForEachNode([](Node& n) {
-            if (n.scroll)
-                n.scroll->offset = std::clamp(n.scroll->offset, 0.0f, n.scroll->MaxOffset());
+            const ScrollList* list = n.scroll();
+            if (!list) return;
+            const float offset = std::clamp(list->offset, 0.0f, list->MaxOffset());
+            if (offset != list->offset) n.EditScroll()->offset = offset;
         });
         Tell(&Behaviour::OnCanvasResized);
     }
@@ -222,7 +224,7 @@ bool Engine::IsBeneath(const Node& node, const Node& cover) const {
 }
 
 Vec2 Engine::NodeScreenCentre(const Node& node) const {
-    if (node.space == Space::Canvas) {
+    if (node.space() == Space::Canvas) {
         Vec2 c, s;
         CanvasRect(node, c, s);
         return c;
@@ -231,16 +233,16 @@ Vec2 Engine::NodeScreenCentre(const Node& node) const {
 }
 
 ScreenRect Engine::NodeScreenRect(const Node& node) const {
-    if (node.space == Space::Canvas) {
+    if (node.space() == Space::Canvas) {
         Vec2 c, s;
         CanvasRect(node, c, s);
         return {c.x - s.x * 0.5f, c.y - s.y * 0.5f, s.x, s.y};
     }
     Vec2 half{0, 0};
-    if (node.sprite && node.sprite->picture)
-        half = node.sprite->size * 0.5f;
-    else if (node.touch)
-        half = node.hitSize * 0.5f;
+    if (node.sprite() && node.sprite()->picture)
+        half = node.sprite()->size * 0.5f;
+    else if (node.touch())
+        half = node.hitSize() * 0.5f;
     const Vec3 corners[4] = {
         node.LocalToWorld({-half.x, half.y, 0}), node.LocalToWorld({half.x, half.y, 0}),
         node.LocalToWorld({half.x, -half.y, 0}), node.LocalToWorld({-half.x, -half.y, 0})};
@@ -274,7 +276,7 @@ Node* Engine::FindShownMember(const std::string& path) const {
         if (found || !n.ActiveInHierarchy()) return;
         if (!n.member.empty() && n.MemberPath() == path)
             found = &n;
-        else if (!byHandler && n.button && n.button->handlerName == path)
+        else if (!byHandler && n.button() && n.button()->handlerName == path)
             byHandler = &n;
     });
     return found ? found : byHandler;

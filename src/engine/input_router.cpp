@@ -49,9 +49,9 @@ void InputRouter::Dispatch(const InputEvent& e) {
         source_.Routed(TouchRoute{TouchRoute::Kind::Press, hit, e.screen});
         if (!hit) return;
         gesture_.owner = hit->Weak();
-        gesture_.receiver = hit->button   ? static_cast<TouchReceiver*>(hit->button.get())
-                            : hit->scroll ? static_cast<TouchReceiver*>(hit->scroll.get())
-                                          : hit->touch;
+        gesture_.receiver = hit->button()   ? static_cast<TouchReceiver*>(hit->EditButton())
+                            : hit->scroll() ? static_cast<TouchReceiver*>(hit->EditScroll())
+                                            : hit->touch();
         if (scrollOwner && scrollOwner != hit) gesture_.scrollNode = scrollOwner->Weak();
         if (gesture_.receiver) gesture_.receiver->OnPointerDown(te);
         return;
@@ -61,14 +61,14 @@ void InputRouter::Dispatch(const InputEvent& e) {
     TouchReceiver* receiver = owner ? gesture_.receiver : nullptr;
     if (e.phase == TouchPhase::Move) {
         auto list = gesture_.scrollNode.lock();
-        if (list && list->scroll && !gesture_.handedToScroll &&
+        if (list && list->scroll() && !gesture_.handedToScroll &&
             std::abs(e.screen.y - gesture_.downAt.y) >
                 kScrollSlop * source_.CurrentViewport().CanvasScale()) {
             if (receiver) receiver->OnCancel();
             gesture_.handedToScroll = true;
             gesture_.owner = list->Weak();
-            gesture_.receiver = list->scroll.get();
-            list->scroll->OnPointerDown(TouchEvent{gesture_.downAt, e.fingerId});
+            gesture_.receiver = list->EditScroll();
+            list->EditScroll()->OnPointerDown(TouchEvent{gesture_.downAt, e.fingerId});
             receiver = gesture_.receiver;
         }
         if (receiver) receiver->OnDrag(te);
@@ -91,7 +91,7 @@ Node* InputRouter::HitTest(Vec2 p, Node** scrollOwner) const {
     for (size_t i = 1; i < laid.size(); ++i) {
         const NodeLayout& l = laid[i];
         const Node& n = *l.node;
-        if (!(n.button || n.scroll || n.touch || n.blocksTouches)) continue;
+        if (!(n.button() || n.scroll() || n.touch() || n.blocksTouches())) continue;
         const bool inside = std::abs(p.x - l.centre.x) <= l.size.x * 0.5f &&
                             std::abs(p.y - l.centre.y) <= l.size.y * 0.5f && l.clip.Contains(p);
         if (inside) {
@@ -102,7 +102,8 @@ Node* InputRouter::HitTest(Vec2 p, Node** scrollOwner) const {
     if (best) {
         if (scrollOwner) *scrollOwner = const_cast<Node*>(bestScroll);
         // A blocker takes the touch but has nobody to give it to.
-        return (best->button || best->scroll || best->touch) ? const_cast<Node*>(best) : nullptr;
+        return (best->button() || best->scroll() || best->touch()) ? const_cast<Node*>(best)
+                                                                   : nullptr;
     }
     if (scrollOwner) *scrollOwner = nullptr;
     Vec3 w = source_.CurrentViewport().ScreenToWorld(p);
@@ -111,7 +112,7 @@ Node* InputRouter::HitTest(Vec2 p, Node** scrollOwner) const {
     int bestOrder = 0;
     std::function<void(const Node&)> visitWorld = [&](const Node& n) {
         if (!n.active() || n.destroyed()) return;
-        if (n.touch && n.hitSize.x > 0 && n.hitSize.y > 0) {
+        if (n.touch() && n.hitSize().x > 0 && n.hitSize().y > 0) {
             // Into the node's local frame.
             Vec3 origin = n.LocalToWorld({0, 0, 0});
             Vec3 sc = n.WorldScale();
@@ -119,8 +120,8 @@ Node* InputRouter::HitTest(Vec2 p, Node** scrollOwner) const {
             float dx = w.x - origin.x, dy = w.y - origin.y;
             float lx = (dx * std::cos(r) - dy * std::sin(r)) / (sc.x == 0 ? 1 : sc.x);
             float ly = (dx * std::sin(r) + dy * std::cos(r)) / (sc.y == 0 ? 1 : sc.y);
-            int order = n.sprite ? n.sprite->order : 0;
-            if (std::abs(lx) <= n.hitSize.x * 0.5f && std::abs(ly) <= n.hitSize.y * 0.5f &&
+            int order = n.sprite() ? n.sprite()->order : 0;
+            if (std::abs(lx) <= n.hitSize().x * 0.5f && std::abs(ly) <= n.hitSize().y * 0.5f &&
                 (!hit || order >= bestOrder)) {
                 hit = &n;
                 bestOrder = order;

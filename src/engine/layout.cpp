@@ -23,7 +23,7 @@ ClipRect Layout::ColumnClip(const Viewport& e) {
 }
 
 float Layout::PressFactor(const Node& n) {
-    return (n.button && n.button->pressed) ? 0.95f : 1.0f;
+    return (n.button() && n.button()->pressed) ? 0.95f : 1.0f;
 }
 
 namespace {
@@ -48,18 +48,18 @@ void ChildFrame(const Viewport& e, const Node& node, const Node& parent, bool pa
     Vec2 inner = pscale;
     if (!parentIsRoot) {
         const float f = Layout::PressFactor(parent);
-        inner = {pscale.x * parent.scale.x * parent.anim().scale.x * f,
-                 pscale.y * parent.scale.y * parent.anim().scale.y * f};
+        inner = {pscale.x * parent.scale().x * parent.anim().scale.x * f,
+                 pscale.y * parent.scale().y * parent.anim().scale.y * f};
     }
     Vec2 own;
     Vec2 rel;  // centre relative to the parent's centre, before the parent's scale
-    if (parent.scroll && parent.scroll->content == &node) {
+    if (parent.scroll() && parent.scroll()->content == &node) {
         // The content hangs from the list's top edge, moved up by the scroll offset.
-        own = {ps.x, parent.scroll->contentHeight * s};
-        units = {punits.x, parent.scroll->contentHeight};
-        rel = {0, -ps.y * 0.5f + own.y * 0.5f - parent.scroll->offset * s};
+        own = {ps.x, parent.scroll()->contentHeight * s};
+        units = {punits.x, parent.scroll()->contentHeight};
+        rel = {0, -ps.y * 0.5f + own.y * 0.5f - parent.scroll()->offset * s};
     } else {
-        const RectLayout& r = node.rect;
+        const RectLayout& r = node.rect();
         units = r.SizeWithin(punits);
         own = units * s;
         // The pivot's distance from the centre; none for a centred node.
@@ -77,8 +77,8 @@ void ChildFrame(const Viewport& e, const Node& node, const Node& parent, bool pa
 // The drawn size: the laid-out size at every scale on the way down and the node's own.
 Vec2 DrawnSize(const Node& node, Vec2 frameSize, Vec2 inner) {
     const float f = Layout::PressFactor(node);
-    return {frameSize.x * inner.x * node.scale.x * node.anim().scale.x * f,
-            frameSize.y * inner.y * node.scale.y * node.anim().scale.y * f};
+    return {frameSize.x * inner.x * node.scale().x * node.anim().scale.x * f,
+            frameSize.y * inner.y * node.scale().y * node.anim().scale.y * f};
 }
 
 }  // namespace
@@ -143,9 +143,9 @@ void Layout::Run(const Node& root, const Viewport& e) {
                            p.units, l.centre, l.frameSize, l.innerScale, l.units);
                 l.size = DrawnSize(n, l.frameSize, l.innerScale);
                 // A list clips what is inside it; the root's children start from the column.
-                l.clip =
-                    (parent.scroll && &parent != &root) ? p.clip.Within(p.centre, p.size) : p.clip;
-                l.list = (parent.scroll && &parent != &root) ? &parent : p.list;
+                l.clip = (parent.scroll() && &parent != &root) ? p.clip.Within(p.centre, p.size)
+                                                               : p.clip;
+                l.list = (parent.scroll() && &parent != &root) ? &parent : p.list;
                 l.alpha = p.alpha * n.anim().alpha;
                 out.push_back(l);
                 const size_t mine = out.size() - 1;

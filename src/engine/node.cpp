@@ -12,7 +12,7 @@ namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 }
 
-Node::Node(std::string name_, Space space_) : name(std::move(name_)), space(space_) {}
+Node::Node(std::string name_, Space space) : name(std::move(name_)), space_(space) {}
 Node::~Node() = default;
 
 std::string Node::MemberPath() const {
@@ -29,12 +29,12 @@ std::string Node::MemberPath() const {
 Vec2 Node::FrameSize() const {
     if (!parent_) {
         const Engine* e = engine();
-        return e && space == Space::Canvas ? e->CanvasSize() : rect.size;
+        return e && space_ == Space::Canvas ? e->CanvasSize() : rect_.size;
     }
     const Vec2 outer = parent_->FrameSize();
-    if (parent_->scroll && parent_->scroll->content == this)
-        return {outer.x, parent_->scroll->contentHeight};
-    return rect.SizeWithin(outer);
+    if (parent_->scroll_ && parent_->scroll_->content == this)
+        return {outer.x, parent_->scroll_->contentHeight};
+    return rect_.SizeWithin(outer);
 }
 
 Engine* Node::engine() const {
@@ -81,7 +81,7 @@ Node* Node::AddChild(std::shared_ptr<Node> child) {
 }
 
 Node* Node::NewChild(const std::string& childName) {
-    return AddChild(std::make_shared<Node>(childName, space));
+    return AddChild(std::make_shared<Node>(childName, space_));
 }
 
 Node* Node::Find(const std::string& path) {
@@ -125,7 +125,7 @@ void Node::OnBehaviourAdded(Behaviour* b) {
 }
 
 void Node::SetStyle(Style s) {
-    style = s;
+    style_ = s;
     Engine* e = engine();
     if (!e || !e->styleTable()) return;
     Paint(*this, *e->styleTable());
@@ -133,59 +133,81 @@ void Node::SetStyle(Style s) {
 }
 
 void Node::SetStyleState(State state) {
-    if (style.state == state) return;
-    Style s = style;
+    if (style_.state == state) return;
+    Style s = style_;
     s.state = state;
     SetStyle(s);
 }
 
+void Node::ClearStyle() {
+    style_ = {};
+    MarkChanged();
+}
+
 Sprite& Node::AddSprite(PictureRef picture, Vec2 size, Color color, int order) {
-    sprite = std::make_unique<Sprite>(Sprite{std::move(picture), size, color, order});
-    return *sprite;
+    sprite_ = std::make_unique<Sprite>(Sprite{std::move(picture), size, color, order});
+    MarkChanged();
+    return *sprite_;
+}
+
+void Node::RemoveSprite() {
+    if (!sprite_) return;
+    sprite_.reset();
+    MarkChanged();
 }
 
 Label& Node::AddLabel(std::string text, float size, FontStyle font, Color color) {
-    label = std::make_unique<Label>();
-    label->text = std::move(text);
-    label->size = size;
-    label->font = font;
-    label->color = color;
-    return *label;
+    label_ = std::make_unique<Label>();
+    label_->text = std::move(text);
+    label_->size = size;
+    label_->font = font;
+    label_->color = color;
+    MarkChanged();
+    return *label_;
 }
 
 Button& Node::AddButton(std::string handlerName, std::function<void()> onClick) {
-    button = std::make_unique<Button>();
-    button->handlerName = std::move(handlerName);
-    button->onClick = std::move(onClick);
-    button->node = this;
-    return *button;
+    button_ = std::make_unique<Button>();
+    button_->handlerName = std::move(handlerName);
+    button_->onClick = std::move(onClick);
+    button_->node = this;
+    MarkChanged();
+    return *button_;
+}
+
+ScrollList& Node::AddScroll() {
+    scroll_ = std::make_unique<ScrollList>();
+    scroll_->node = this;
+    MarkChanged();
+    return *scroll_;
 }
 
 Animator& Node::AddAnimator() {
-    animator = std::make_unique<Animator>(this);
-    return *animator;
+    animator_ = std::make_unique<Animator>(this);
+    MarkChanged();
+    return *animator_;
 }
 
 Vec3 Node::LocalToWorld(Vec3 p) const {
     // scale, then rotate, then translate; then the parent's transform.
-    Vec3 s{scale.x * anim_.scale.x, scale.y * anim_.scale.y, scale.z * anim_.scale.z};
-    float r = (rotation + anim_.rotation) * kDegToRad;
+    Vec3 s{scale_.x * anim_.scale.x, scale_.y * anim_.scale.y, scale_.z * anim_.scale.z};
+    float r = (rotation_ + anim_.rotation) * kDegToRad;
     float c = std::cos(r), si = std::sin(r);
     Vec3 q{p.x * s.x, p.y * s.y, p.z * s.z};
     Vec3 rotated{q.x * c - q.y * si, q.x * si + q.y * c, q.z};
-    Vec3 out = rotated + position + anim_.offset;
+    Vec3 out = rotated + position_ + anim_.offset;
     return parent_ ? parent_->LocalToWorld(out) : out;
 }
 
 Vec3 Node::WorldScale() const {
-    Vec3 s{scale.x * anim_.scale.x, scale.y * anim_.scale.y, scale.z * anim_.scale.z};
+    Vec3 s{scale_.x * anim_.scale.x, scale_.y * anim_.scale.y, scale_.z * anim_.scale.z};
     if (!parent_) return s;
     Vec3 ps = parent_->WorldScale();
     return {s.x * ps.x, s.y * ps.y, s.z * ps.z};
 }
 
 float Node::WorldRotation() const {
-    return rotation + anim_.rotation + (parent_ ? parent_->WorldRotation() : 0.0f);
+    return rotation_ + anim_.rotation + (parent_ ? parent_->WorldRotation() : 0.0f);
 }
 
 float Node::WorldAlpha() const {
@@ -295,7 +317,7 @@ void ScrollList::ScrollIntoView(Node* entry) {
     Node* child = entry;
     while (child && child->parent() != content) child = child->parent();
     if (!child) return;
-    float centreFromTop = child->rect.anchor.y * contentHeight + child->rect.offset.y;
+    float centreFromTop = child->rect().anchor.y * contentHeight + child->rect().offset.y;
     float half = child->FrameSize().y * 0.5f;
     float viewH = node->FrameSize().y;
     float minOffset = centreFromTop + half - viewH;

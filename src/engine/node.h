@@ -208,35 +208,55 @@ class Node : public std::enable_shared_from_this<Node> {
     Node& operator=(const Node&) = delete;
 
     std::string name;
-    Space space;
-    Vec3 position{0, 0, 0};
-    Vec3 scale{1, 1, 1};
-    float rotation = 0;  // degrees about z
-    RectLayout rect;     // canvas nodes only
+    Space space() const { return space_; }
+
+    // What is drawn and hit is read through const getters and changed through setters
+    // (or `Edit...()`, a reference for changing in place) that mark the change on the
+    // node's engine, so the canvas is laid out afresh before it is read again. A setter
+    // given the value already there marks nothing.
+    const Vec3& position() const { return position_; }
+    void SetPosition(Vec3 p) { Set(position_, p); }
+    Vec3& EditPosition() { return Edit(position_); }
+    const Vec3& scale() const { return scale_; }
+    void SetScale(Vec3 s) { Set(scale_, s); }
+    Vec3& EditScale() { return Edit(scale_); }
+    float rotation() const { return rotation_; }  // degrees about z
+    void SetRotation(float degrees) { Set(rotation_, degrees); }
+    const RectLayout& rect() const { return rect_; }  // canvas nodes only
+    RectLayout& EditRect() { return Edit(rect_); }
     // Its laid-out size in design units (a stretching node's, from its parents'; a list's
     // content, the list's width by its content height); before any scale.
     Vec2 FrameSize() const;
-    // What the animator lays over the transform. Changing it marks the change on the
-    // node's engine, so the canvas is laid out afresh before it is read again.
+    // What the animator lays over the transform.
     const AnimPose& anim() const { return anim_; }
-    AnimPose& EditAnim() {
-        MarkChanged();
-        return anim_;
-    }
+    AnimPose& EditAnim() { return Edit(anim_); }
 
-    // Parts. Any may be empty.
-    std::unique_ptr<Sprite> sprite;
-    std::unique_ptr<Label> label;
-    std::unique_ptr<Button> button;
-    std::unique_ptr<ScrollList> scroll;
-    std::unique_ptr<Animator> animator;
-    TouchReceiver* touch = nullptr;  // a behaviour that takes touches (not owned)
-    Vec2 hitSize{0, 0};              // touch area in local units, centred; 0 = none
-    bool blocksTouches = false;      // canvas: swallows touches over its rect (covers)
+    // Parts. Any may be empty; `Edit...()` gives null for a part the node lacks.
+    const Sprite* sprite() const { return sprite_.get(); }
+    Sprite* EditSprite() { return EditPart(sprite_); }
+    void RemoveSprite();
+    const Label* label() const { return label_.get(); }
+    Label* EditLabel() { return EditPart(label_); }
+    const Button* button() const { return button_.get(); }
+    Button* EditButton() { return EditPart(button_); }
+    const ScrollList* scroll() const { return scroll_.get(); }
+    ScrollList* EditScroll() { return EditPart(scroll_); }
+    const Animator* animator() const { return animator_.get(); }
+    Animator* EditAnimator() { return EditPart(animator_); }
+    // A behaviour that takes touches (not owned).
+    TouchReceiver* touch() const { return touch_; }
+    void SetTouch(TouchReceiver* receiver) { Set(touch_, receiver); }
+    // Touch area in local units, centred; 0 = none.
+    Vec2 hitSize() const { return hitSize_; }
+    void SetHitSize(Vec2 size) { Set(hitSize_, size); }
+    // Canvas: swallows touches over its rect (covers).
+    bool blocksTouches() const { return blocksTouches_; }
+    void SetBlocksTouches(bool on) { Set(blocksTouches_, on); }
     // Canvas: a full-screen panel's fill (a dimming cover, a screen's background). In a
     // window wider than the portrait column its picture covers the whole window, so a
     // cover dims the bands beside the column too; its children stay in the column.
-    bool backdrop = false;
+    bool backdrop() const { return backdrop_; }
+    void SetBackdrop(bool on) { Set(backdrop_, on); }
 
     // Script driver and dump name: set for the members the game names. A scope (a list
     // entry) prefixes its members: "LevelBtnList:7/mLevelTxt".
@@ -246,8 +266,10 @@ class Node : public std::enable_shared_from_this<Node> {
 
     // What this part is: its role, state and token in the theme's table. Setting it paints
     // the part from its engine's table at once (or when it joins an engine's tree).
-    Style style;
+    const Style& style() const { return style_; }
     void SetStyle(Style s);
+    // Drops the part's tag without painting it: it keeps the colours it has now.
+    void ClearStyle();
     void SetStyleState(State state);
 
     bool active() const { return active_; }
@@ -287,6 +309,7 @@ class Node : public std::enable_shared_from_this<Node> {
     Sprite& AddSprite(PictureRef picture, Vec2 size, Color color, int order);
     Label& AddLabel(std::string text, float size, FontStyle font, Color color);
     Button& AddButton(std::string handlerName, std::function<void()> onClick);
+    ScrollList& AddScroll();
     Animator& AddAnimator();
 
     // World-space transform of a world node's point (local -> world), with animation.
@@ -304,10 +327,42 @@ class Node : public std::enable_shared_from_this<Node> {
     void BindAsRootOf(Engine* owner) { owner_ = owner; }
 
   private:
-    friend class Animator;  // writes the pose each frame and marks its engine once
+    friend class Animator;   // writes the pose each frame and marks its engine once
+    friend class SceneTree;  // steps the parts each frame; they mark what they change
     void OnBehaviourAdded(Behaviour* b);
+    template <class T>
+    void Set(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        MarkChanged();
+    }
+    template <class T>
+    T& Edit(T& field) {
+        MarkChanged();
+        return field;
+    }
+    template <class T>
+    T* EditPart(const std::unique_ptr<T>& part) {
+        if (part) MarkChanged();
+        return part.get();
+    }
 
+    Space space_;
+    Vec3 position_{0, 0, 0};
+    Vec3 scale_{1, 1, 1};
+    float rotation_ = 0;
+    RectLayout rect_;
     AnimPose anim_;
+    std::unique_ptr<Sprite> sprite_;
+    std::unique_ptr<Label> label_;
+    std::unique_ptr<Button> button_;
+    std::unique_ptr<ScrollList> scroll_;
+    std::unique_ptr<Animator> animator_;
+    TouchReceiver* touch_ = nullptr;
+    Vec2 hitSize_{0, 0};
+    bool blocksTouches_ = false;
+    bool backdrop_ = false;
+    Style style_;
     bool active_ = true;
     bool destroyed_ = false;
     Node* parent_ = nullptr;

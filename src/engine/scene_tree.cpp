@@ -38,7 +38,7 @@ void SceneTree::Keep(Node* node) {
     Node* root = node;
     while (root->parent() && root->parent() != world_.get() && root->parent() != canvas_.get())
         root = root->parent();
-    auto& kept = root->space == Space::World ? keptWorld_ : keptCanvas_;
+    auto& kept = root->space() == Space::World ? keptWorld_ : keptCanvas_;
     for (auto& k : kept)
         if (k.get() == root) return;
     kept.push_back(root->shared_from_this());
@@ -162,7 +162,7 @@ void SceneTree::UpdateNode(Node& n, float dt) {
         auto& b = n.behaviours()[i];
         if (b->started) b->Update(dt);
     }
-    if (n.scroll) n.scroll->Update(dt);
+    if (n.scroll_) n.scroll_->Update(dt);
     // Children may be added during updates; iterate over a snapshot of the count.
     size_t count = n.children().size();
     for (size_t i = 0; i < count && i < n.children().size(); ++i) {
@@ -180,7 +180,7 @@ void SceneTree::Animate(float dt) {
     // Animations run on active nodes only, like everything else that moves.
     std::function<void(Node&)> animate = [&](Node& n) {
         if (!n.active() || n.destroyed()) return;
-        if (n.animator) n.animator->Update(dt);
+        if (n.animator_) n.animator_->Update(dt);
         for (auto& c : n.children()) animate(*c);
     };
     animate(*world_);

@@ -27,14 +27,14 @@ const Swatch& StyleTable::At(Role role, State state) const {
 }
 
 void Paint(Node& n, const StyleTable& table) {
-    if (n.style.role == Role::None) return;
-    Color c = table.Get(n.style);
+    if (n.style().role == Role::None) return;
+    Color c = table.Get(n.style());
     // A veil wears the surface's colour at its own strength.
-    if (n.style.role == Role::Overlay && n.sprite) c.a = n.sprite->color.a;
-    if (n.sprite)
-        n.sprite->color = c;
-    else if (n.label)
-        n.label->color = c;
+    if (n.style().role == Role::Overlay && n.sprite()) c.a = n.sprite()->color.a;
+    if (n.sprite())
+        n.EditSprite()->color = c;
+    else if (n.label())
+        n.EditLabel()->color = c;
 }
 
 }  // namespace engine

@@ -20,7 +20,7 @@ const Node* TopCover(const Layout& canvas, const Viewport& viewport) {
     for (size_t i = 1; i < laid.size();) {
         const NodeLayout& l = laid[i];
         const Node& n = *l.node;
-        if (n.button || n.scroll || n.touch || n.blocksTouches) {
+        if (n.button() || n.scroll() || n.touch() || n.blocksTouches()) {
             const Vec2 c = l.centre, s = l.size;
             // Half a pixel of slack for rounding in the layout.
             if (c.x - s.x * 0.5f <= x0 + 0.5f && c.y - s.y * 0.5f <= y0 + 0.5f &&
@@ -29,13 +29,13 @@ const Node* TopCover(const Layout& canvas, const Viewport& viewport) {
         }
         // Entries of a scrolling list are clipped to it: none of them covers the screen
         // unless the list does.
-        i = n.scroll ? l.end : i + 1;
+        i = n.scroll() ? l.end : i + 1;
     }
     return top;
 }
 
 bool IsBeneath(const Node& canvasRoot, const Node& node, const Node& cover) {
-    if (node.space == Space::World) return true;
+    if (node.space() == Space::World) return true;
     for (const Node* p = &node; p; p = p->parent())
         if (p == &cover) return false;  // the cover itself or a part of it
     // Tree order is drawing order: the first of the two met is beneath the other.

@@ -14,8 +14,8 @@ Node* SwitchCaption(Node* card, const std::string& name, int column, const std::
 }
 
 void StyleSwitch(Node* face, Node* icon) {
-    if (face && face->sprite)
-        face->sprite->size = {kSwitchFace / kBarTouch, kSwitchFace / kBarTouch};
+    if (face && face->sprite())
+        face->EditSprite()->size = {kSwitchFace / kBarTouch, kSwitchFace / kBarTouch};
     Styled(face, engine::Role::Switch, engine::Token::Fill);
     Styled(icon, engine::Role::Switch, engine::Token::Text);
 }

@@ -64,7 +64,7 @@ Node* BuildHouseAdPoster(Node& parent, int32_t map, std::function<void()> onClos
     const Color tint = MapTint(map);
     Node* poster = Member(Filling(&parent, "HouseAdView"), "HouseAdView");
     poster->AddSprite(Picture::MakeRoundRect(0), {1, 1}, tint, 0);
-    poster->blocksTouches = true;
+    poster->SetBlocksTouches(true);
 
     // The card with the map: its first board, its name and its size.
     constexpr Vec2 kCard{312, 420};
@@ -104,7 +104,7 @@ Node* BuildHouseAdPoster(Node& parent, int32_t map, std::function<void()> onClos
     // Fades in over 0.2 s rather than cutting in; it takes every touch from the start.
     poster->AddAnimator().AddState("HouseAdShow",
                                    Clip(0.2f, {Fade(0, 1, 0.2f, engine::Ease::OutCubic)}));
-    poster->animator->Play("HouseAdShow");
+    poster->EditAnimator()->Play("HouseAdShow");
     return poster;
 }
 
@@ -114,23 +114,25 @@ Node* BuildHouseBanner(Node& parent, int32_t map, float height) {
     Node* banner =
         Member(Child(&parent, "HouseBanner", {0.5f, 0.0f}, {0, height * 0.5f}, {0, height}),
                "HouseBanner");
-    banner->rect.stretch.x = 1;
+    banner->EditRect().stretch.x = true;
     banner->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kPanel, 0);
     Styled(banner, engine::Role::Card, engine::Token::Fill);
-    banner->blocksTouches = true;
+    banner->SetBlocksTouches(true);
     Node* edge = Child(banner, "HouseBannerEdge", {0.5f, 1.0f}, {0, 0}, {0, 1});
-    edge->rect.stretch.x = 1;
+    edge->EditRect().stretch.x = true;
     edge->AddSprite(Picture::MakeRoundRect(0), {1, 1}, Color{0, 0, 0, 30}, 0);
     Node* chip = Child(banner, "HouseBannerMap", {0.0f, 0.5f}, {16 + 20, 0}, {40, 40});
     chip->AddSprite(Picture::MakeRoundRect(0.25f), {1, 1}, MapTint(map), 0);
     MiniBoard(chip, map, 32);
     Text(banner, "HouseBannerTitle", {0.0f, 0.5f}, {16 + 48 + 100, -9}, {200, 20},
          "Try " + std::string(Entry(map).name), 16, engine::FontStyle::Bold, engine::Role::Title)
-        ->label->align = engine::Align::Left;
+        ->EditLabel()
+        ->align = engine::Align::Left;
     Text(banner, "HouseBannerCaption", {0.0f, 0.5f}, {16 + 48 + 100, 10}, {200, 16},
          std::to_string(Entry(map).dots) + " dots, twenty levels", 13, engine::FontStyle::Regular,
          engine::Role::Caption)
-        ->label->align = engine::Align::Left;
+        ->EditLabel()
+        ->align = engine::Align::Left;
     Node* badge = Child(banner, "HouseBannerBadge", {1.0f, 0.5f}, {-16 - 18, 0}, {36, 20});
     badge->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, kBackground, 0);
     Styled(badge, engine::Role::Surface, engine::Token::Fill);

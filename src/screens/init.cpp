@@ -52,7 +52,7 @@ void Init::StartAnalytics() {
 }
 
 void Init::Start() {
-    if (GameName && GameName->animator) GameName->animator->Play("GameNameShow");
+    if (GameName && GameName->animator()) GameName->EditAnimator()->Play("GameNameShow");
     if (keys::GetInt(engine(), keys::kHasSeenTutorial, 0) != 0) {
         Invoke("StartApp", kReturningStartDelay);
     } else {
@@ -62,7 +62,7 @@ void Init::Start() {
 }
 
 void Init::HideGameName() {
-    if (GameName && GameName->animator) GameName->animator->Play("GameNameHide");
+    if (GameName && GameName->animator()) GameName->EditAnimator()->Play("GameNameHide");
 }
 
 void Init::StartApp() {

@@ -40,19 +40,19 @@ std::shared_ptr<engine::Clip> Fade(float from, float to, float rise, float secon
 void BuildInitScene(engine::Engine& engine) {
     theme::Apply(&engine, false);
     engine::Node* root = engine.canvasRoot().NewChild("Init");
-    root->rect = engine::RectLayout::Fill();
+    root->EditRect() = engine::RectLayout::Fill();
 
     engine::Node* title = root->NewChild("GameName");
     title->member = "GameName";
-    title->rect.offset = {0, kTitleRise};
-    title->rect.size = {320, kTitleSize * 1.4f};
+    title->EditRect().offset = {0, kTitleRise};
+    title->EditRect().size = {320, kTitleSize * 1.4f};
     title->AddLabel("Tessadot", kTitleSize, engine::FontStyle::Bold, kTitleColour);
 
     // The five path colours of the board, as the game's small signature.
     for (int i = 0; i < 5; ++i) {
         engine::Node* dot = title->NewChild("LogoDot" + std::to_string(i));
-        dot->rect.offset = {(static_cast<float>(i) - 2.0f) * kLogoPitch, kLogoGap};
-        dot->rect.size = {kLogoDot, kLogoDot};
+        dot->EditRect().offset = {(static_cast<float>(i) - 2.0f) * kLogoPitch, kLogoGap};
+        dot->EditRect().size = {kLogoDot, kLogoDot};
         dot->AddSprite(engine::Picture::MakeCircle(), {1, 1}, content::theme::kBoardColors[i + 1],
                        0);
     }

@@ -48,7 +48,7 @@ Vec2 Centre(const ScreenRect& r) {
 
 Node* ListOf(Node* n) {
     for (Node* p = n->parent(); p; p = p->parent())
-        if (p->scroll) return p;
+        if (p->scroll()) return p;
     return nullptr;
 }
 
@@ -62,9 +62,9 @@ bool IsInside(const Node* n, const Node* ancestor) {
 // reaches (so nothing beneath a cover or a panel); a list's entry counts while the list
 // itself is reachable, as it scrolls into view when focused.
 bool Reachable(const engine::Engine& e, Node* n) {
-    if (!n || n->space != engine::Space::Canvas || !n->ActiveInHierarchy()) return false;
-    const bool control = (n->button && n->button->interactable && n->button->onClick) ||
-                         (n->touch && !n->button && !n->scroll);
+    if (!n || n->space() != engine::Space::Canvas || !n->ActiveInHierarchy()) return false;
+    const bool control = (n->button() && n->button()->interactable && n->button()->onClick) ||
+                         (n->touch() && !n->button() && !n->scroll());
     if (!control) return false;
     if (Node* list = ListOf(n)) {
         const Node* hit = e.TouchTargetAt(e.NodeScreenCentre(*list));
@@ -138,7 +138,7 @@ std::vector<Stop> FocusOrder(engine::Engine& e) {
 
 std::string ControlName(const Node& n) {
     if (!n.member.empty()) return n.MemberPath();
-    if (n.button && !n.button->handlerName.empty()) return n.button->handlerName;
+    if (n.button() && !n.button()->handlerName.empty()) return n.button()->handlerName;
     return n.name;
 }
 
@@ -147,22 +147,22 @@ void FaceOf(const engine::Engine& e, const Node& n, ScreenRect& rect, float& cor
     rect = e.NodeScreenRect(n);
     const float scale = e.CanvasScale();
     corner = kDefaultCorner * scale;
-    const Node* face = n.sprite ? &n : nullptr;
+    const Node* face = n.sprite() ? &n : nullptr;
     if (!face)
         for (const auto& c : n.children())
-            if (c->sprite && c->sprite->picture && c->active()) {
+            if (c->sprite() && c->sprite()->picture && c->active()) {
                 face = c.get();
                 break;
             }
-    if (!face || !face->sprite->picture) return;
+    if (!face || !face->sprite()->picture) return;
     const ScreenRect fr = e.NodeScreenRect(*face);
     const Vec2 c = Centre(fr);
-    const float w = fr.w * face->sprite->size.x, h = fr.h * face->sprite->size.y;
+    const float w = fr.w * face->sprite()->size.x, h = fr.h * face->sprite()->size.y;
     // A face much larger than the control (a poster behind a close button) or much
     // smaller (one star of the row) is not the control's face.
     if (w > rect.w * 1.5f || h > rect.h * 1.5f || w < rect.w * 0.6f || h < rect.h * 0.6f) return;
     rect = {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
-    const engine::Picture& pic = *face->sprite->picture;
+    const engine::Picture& pic = *face->sprite()->picture;
     if (pic.kind == engine::Picture::Kind::Circle || pic.kind == engine::Picture::Kind::Ring)
         corner = std::min(w, h) * 0.5f;
     else if (pic.kind == engine::Picture::Kind::RoundRect)
@@ -179,7 +179,7 @@ class KeyFocus : public engine::Behaviour {
         if (Node* n = e.canvasRoot().Find("KeyFocusRing"))
             if (auto* f = n->GetBehaviour<KeyFocus>(); f && !n->destroyed()) return f;
         Node* n = e.canvasRoot().NewChild("KeyFocusRing");
-        n->rect.anchor = {0, 0};
+        n->EditRect().anchor = {0, 0};
         auto* f = n->AddBehaviour<KeyFocus>();
         f->halo_ = n->NewChild("KeyFocusHalo");
         f->ring_ = n->NewChild("KeyFocusLine");
@@ -204,8 +204,8 @@ class KeyFocus : public engine::Behaviour {
         }
         if (BoardCursor* c = BoardCursor::Of(*e, false)) c->Hide();
         if (Node* list = ListOf(n)) {
-            list->scroll->ScrollIntoView(n);
-            list->scroll->velocity = 0;
+            list->EditScroll()->ScrollIntoView(n);
+            list->EditScroll()->velocity = 0;
         }
         presses_ = e->fingerPresses();
         // Drawn last: whatever came onto the canvas since goes beneath the ring.
@@ -250,13 +250,13 @@ class KeyFocus : public engine::Behaviour {
         size_ = size;
         corner_ = r;
         dark_ = dark;
-        node->rect.offset = at;
-        node->rect.size = size;
+        node->EditRect().offset = at;
+        node->EditRect().size = size;
         auto shape = [&](Node* part, float inset, float width, engine::Style style) {
             const Vec2 outer{size.x + 2 * inset, size.y + 2 * inset};
             const float shorter = std::max(1.0f, std::min(outer.x, outer.y));
-            part->rect.size = outer;
-            part->sprite->picture = engine::Picture::MakeOutline(
+            part->EditRect().size = outer;
+            part->EditSprite()->picture = engine::Picture::MakeOutline(
                 std::min(0.5f, width / shorter), std::min(0.5f, (r + inset) / shorter));
             part->SetStyle(style);
         };
@@ -294,9 +294,9 @@ void Tap(engine::Engine& e, Vec2 px) {
 void PressFirstShownButton(engine::Engine& e, const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         Node* n = e.FindShownMember(name);
-        if (n && n->button && n->button->interactable && n->button->onClick &&
+        if (n && n->button() && n->button()->interactable && n->button()->onClick &&
             e.TouchTargetAt(e.NodeScreenCentre(*n)) == n) {
-            n->button->onClick();
+            n->button()->onClick();
             e.MarkChanged();
             return;
         }
@@ -490,7 +490,8 @@ std::string LabelOf(const Node& n) {
     std::string text;
     std::function<void(const Node&)> collect = [&](const Node& c) {
         if (!c.active()) return;
-        if (c.label && !c.label->text.empty()) text += (text.empty() ? "" : " ") + c.label->text;
+        if (c.label() && !c.label()->text.empty())
+            text += (text.empty() ? "" : " ") + c.label()->text;
         for (const auto& k : c.children()) collect(*k);
     };
     collect(n);
@@ -514,7 +515,7 @@ bool ShownNode(const Node* n) {
 }
 
 std::string Text(const Node* n) {
-    return ShownNode(n) && n->label ? OneLine(n->label->text) : "";
+    return ShownNode(n) && n->label() ? OneLine(n->label()->text) : "";
 }
 
 // The cell as words: "row 3, column 4, blue dot, 2 cells left".

@@ -17,17 +17,17 @@ float Luma(engine::Color c) {
 
 engine::Node* Copy(engine::Node* owner, const std::string& name, engine::Vec2 offset) {
     engine::Node* n = owner->NewChild(name);
-    n->rect.anchor = {0.5f, 0.5f};
-    n->rect.offset = offset;
-    n->rect.size = owner->rect.size;
-    n->AddLabel("", owner->label->size, owner->label->font, owner->label->color);
+    n->EditRect().anchor = {0.5f, 0.5f};
+    n->EditRect().offset = offset;
+    n->EditRect().size = owner->rect().size;
+    n->AddLabel("", owner->label()->size, owner->label()->font, owner->label()->color);
     return n;
 }
 
 }  // namespace
 
 void LabelEdge::Awake() {
-    if (!node || !node->label) return;
+    if (!node || !node->label()) return;
     for (int i = 0; i < kEdgeCopies; ++i) {
         const float a = static_cast<float>(i) * 6.2831853f / kEdgeCopies;
         edges_.push_back(Copy(node, node->name + "Edge" + std::to_string(i),
@@ -38,11 +38,12 @@ void LabelEdge::Awake() {
 }
 
 void LabelEdge::Refresh() {
-    if (!node || !node->label || !core_) return;
-    const engine::Label& src = *node->label;
+    if (!node || !node->label() || !core_) return;
+    const engine::Label& src = *node->label();
     const engine::Color ground =
-        ground_ && ground_->sprite ? ground_->sprite->color : engine::Color{};
-    if (core_->label->text == src.text && core_->label->color == src.color && ground == lastGround_)
+        ground_ && ground_->sprite() ? ground_->sprite()->color : engine::Color{};
+    if (core_->label()->text == src.text && core_->label()->color == src.color &&
+        ground == lastGround_)
         return;
     lastGround_ = ground;
     engine::Color base = src.color;
@@ -55,10 +56,10 @@ void LabelEdge::Refresh() {
                              static_cast<uint8_t>(std::lround(base.g * shade_)),
                              static_cast<uint8_t>(std::lround(base.b * shade_)), alpha};
     for (engine::Node* n : edges_) {
-        *n->label = src;
-        n->label->color = edge;
+        *n->EditLabel() = src;
+        n->EditLabel()->color = edge;
     }
-    *core_->label = src;
+    *core_->EditLabel() = src;
     MarkChanged();
 }
 

@@ -13,7 +13,7 @@ namespace game {
 namespace {
 
 void Tint(engine::Node* n, engine::Color c) {
-    if (n && n->sprite) n->sprite->color = c;
+    if (n && n->sprite()) n->EditSprite()->color = c;
 }
 
 }  // namespace
@@ -24,8 +24,8 @@ LevelBtn::LevelBtn() {
 
 void LevelBtn::SetBtnLevelNum(int32_t n) {
     BtnLevelNum = n;
-    if (NumTxt && NumTxt->label) NumTxt->label->text = std::to_string(n + 1);
-    if (DescTxt && DescTxt->label) DescTxt->label->text = "PLAY";
+    if (NumTxt && NumTxt->label()) NumTxt->EditLabel()->text = std::to_string(n + 1);
+    if (DescTxt && DescTxt->label()) DescTxt->EditLabel()->text = "PLAY";
     if (NumEdge) NumEdge->Refresh();
 }
 
@@ -43,16 +43,17 @@ void LevelBtn::SetColor(int32_t n) {
             part->SetStyle({engine::Role::Tile, engine::State::Normal, token});
             continue;
         }
-        part->style = {};
-        if (part->sprite) part->sprite->color = mapColor;
-        if (part->label) part->label->color = kWhite;
+        part->ClearStyle();
+        if (part->sprite()) part->EditSprite()->color = mapColor;
+        if (part->label()) part->EditLabel()->color = kWhite;
     }
-    if (CaptionChip && CaptionChip->sprite) {
+    if (CaptionChip && CaptionChip->sprite()) {
         CaptionChip->SetActive(passed);
         const auto shade = [](uint8_t c) {
             return static_cast<uint8_t>(std::lround(c * scene::kLevelWhiteGroundShade));
         };
-        CaptionChip->sprite->color = {shade(mapColor.r), shade(mapColor.g), shade(mapColor.b), 255};
+        CaptionChip->EditSprite()->color = {shade(mapColor.r), shade(mapColor.g), shade(mapColor.b),
+                                            255};
     }
     if (NumEdge) NumEdge->Refresh();
     MarkChanged();

@@ -56,11 +56,11 @@ void MapBtn::ReloadPassedNum() {
                                               static_cast<float>(TotalLevelNum)
                                         : 0.0f;
         share = std::clamp(share, 0.0f, 1.0f);
-        const float height = mProgressFill->rect.size.y;
+        const float height = mProgressFill->rect().size.y;
         // A sliver narrower than the bar's height would not read as round: none instead.
         const float width = share > 0 ? std::max(height, share * mProgressWidth) : 0.0f;
-        mProgressFill->rect.size.x = width;
-        mProgressFill->rect.offset.x = (width - mProgressWidth) * 0.5f;
+        mProgressFill->EditRect().size.x = width;
+        mProgressFill->EditRect().offset.x = (width - mProgressWidth) * 0.5f;
         Show(mProgressFill, share > 0);
         MarkChanged();
     }

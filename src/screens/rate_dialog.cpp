@@ -85,7 +85,7 @@ void RateDialog::SetStar(int32_t n) {
         if (!star) continue;
         const bool on = static_cast<int32_t>(i) < n;
         if (on) {
-            star->style = {};
+            star->ClearStyle();
             Tint(star, kStarOn);
         } else {
             star->SetStyle({engine::Role::Track, engine::State::Normal, engine::Token::Fill});
@@ -93,11 +93,11 @@ void RateDialog::SetStar(int32_t n) {
         }
         // The outline, made on first need, drawn over the fill's rim.
         engine::Node* edge = star->Find("StarEdge");
-        if (!edge && star->sprite) {
+        if (!edge && star->sprite()) {
             edge = star->NewChild("StarEdge");
-            edge->rect.size = star->rect.size;
+            edge->EditRect().size = star->rect().size;
             edge->AddSprite(engine::Picture::MakeIcon("star_empty"), {1, 1}, kStarOffEdge,
-                            star->sprite->order + 1);
+                            star->sprite()->order + 1);
         }
         Tint(edge, on ? kStarOnEdge : kStarOffEdge);
     }

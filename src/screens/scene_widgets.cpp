@@ -8,15 +8,15 @@ namespace game::scene {
 
 Node* Child(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size) {
     Node* n = parent->NewChild(name);
-    n->rect.anchor = anchor;
-    n->rect.offset = offset;
-    n->rect.size = size;
+    n->EditRect().anchor = anchor;
+    n->EditRect().offset = offset;
+    n->EditRect().size = size;
     return n;
 }
 
 Node* Filling(Node* parent, const std::string& name) {
     Node* n = parent->NewChild(name);
-    n->rect = engine::RectLayout::Fill();
+    n->EditRect() = engine::RectLayout::Fill();
     return n;
 }
 
@@ -52,8 +52,8 @@ Node* FullScreen(Node* parent, const std::string& name, engine::Role fill) {
     Node* n = Filling(parent, name);
     n->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kBackground, 0);
     Styled(n, fill, engine::Token::Fill);
-    n->blocksTouches = true;
-    n->backdrop = true;  // in a wide window the fill reaches past the column
+    n->SetBlocksTouches(true);
+    n->SetBackdrop(true);  // in a wide window the fill reaches past the column
     return n;
 }
 
@@ -95,8 +95,10 @@ Node* Icon(Node* button, const std::string& member, const std::string& icon, Col
 Node* DiscEdge(Node* disc, float diameter) {
     Node* n = Child(disc, disc->name + "Edge", {0.5f, 0.5f}, {0, 0}, {diameter, diameter});
     n->AddSprite(Picture::MakeRing(kSurfaceEdgeWidth * 2 / diameter), {1, 1}, kSurfaceEdge, 0);
-    Styled(n, disc->style.role == engine::Role::None ? engine::Role::RoundButton : disc->style.role,
-           engine::Token::Rim);
+    Styled(
+        n,
+        disc->style().role == engine::Role::None ? engine::Role::RoundButton : disc->style().role,
+        engine::Token::Rim);
     return n;
 }
 
@@ -106,7 +108,7 @@ Node* BarButton(Node* parent, const std::string& member, Vec2 anchor, Vec2 offse
     Node* n = ButtonNode(parent, member, anchor, offset, {kBarTouch, kBarTouch},
                          Picture::MakeCircle(), kPanel, handler, std::move(fn));
     // The disc is the drawn face; the node's rect is the touch target.
-    n->sprite->size = {kBarButton / kBarTouch, kBarButton / kBarTouch};
+    n->EditSprite()->size = {kBarButton / kBarTouch, kBarButton / kBarTouch};
     Styled(n, engine::Role::RoundButton, engine::Token::Fill);
     DiscEdge(n, kBarButton);
     Node* i = Icon(n, member + "Icon", icon, UiManager::kIconWorking);

@@ -72,11 +72,11 @@ void BuildDailyScreen(UiManager* ui, Node* root) {
             ButtonNode(block, name, {0.5f, 0.0f}, {x, y}, {kDayDisc + 6, kDayDisc + 6},
                        Picture::MakeCircle(), kPanel, "ClickDailyDay" + std::to_string(daysAgo),
                        [ui, daysAgo] { ui->ClickDailyDay(daysAgo); });
-        disc->sprite->size = {kDayDisc / (kDayDisc + 6), kDayDisc / (kDayDisc + 6)};
+        disc->EditSprite()->size = {kDayDisc / (kDayDisc + 6), kDayDisc / (kDayDisc + 6)};
         Node* edge = DiscEdge(disc, kDayDisc);
         if (daysAgo == 0) {
             // Today wears a full ring in the text colour.
-            edge->sprite->picture = Picture::MakeRing(2.5f * 2 / kDayDisc);
+            edge->EditSprite()->picture = Picture::MakeRing(2.5f * 2 / kDayDisc);
             Styled(edge, engine::Role::Title, engine::Token::Text);
         }
         // An unsolved day is a tile of the theme (the rim is the round button's hairline).

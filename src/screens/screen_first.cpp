@@ -77,8 +77,8 @@ void BuildFirstScreen(UiManager* ui, Node* root) {
                            "FScoreTxt");
     // Everything the player can press, in a layer of its own that fades in after the title.
     Node* choices = FullScreen(ui->FirstBg, "FChoices", engine::Role::Surface);
-    choices->sprite.reset();
-    choices->blocksTouches = false;
+    choices->RemoveSprite();
+    choices->SetBlocksTouches(false);
     WidePill(choices, "FContinueBtn", 0, "Continue", true, "FClickContinueBtn",
              [ui] { ui->FClickContinueBtn(); });
     WidePill(choices, "FNewGameBtn", kPillPitch, "New game", false, "FClickNewGameBtn",
@@ -95,7 +95,7 @@ void BuildFirstScreen(UiManager* ui, Node* root) {
                                  {kBarEdge + kBarTouch * 0.5f + 4 + 30, kTopBarY}, {60, 18},
                                  "Daily", 15, engine::FontStyle::Bold, engine::Role::Title),
                             "FDailyBtnTxt");
-    dailyTxt->label->align = engine::Align::Left;
+    dailyTxt->EditLabel()->align = engine::Align::Left;
     BarButton(choices, "FSettingBtn", {1.0f, 0.0f}, {-kBarEdge, kTopBarY}, "settings",
               "FClickSettingBtn", [ui] { ui->FClickSettingBtn(); });
 
@@ -106,7 +106,7 @@ void BuildFirstScreen(UiManager* ui, Node* root) {
                     {0, kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSwitchPanel.y * 0.5f},
                     kSwitchPanel),
                "FSettingView");
-    ui->FSettingView->blocksTouches = true;
+    ui->FSettingView->SetBlocksTouches(true);
     Node* card = ui->FSettingView->children().front().get();
     Node* sound =
         ButtonNode(card, "FSoundBtn", {0.5f, 0.5f}, SwitchAt(0), {kBarTouch, kBarTouch},

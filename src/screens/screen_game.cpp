@@ -138,8 +138,8 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     ui->HintOff = Picture::MakeIcon("hint_off");
     // Off until the first move: nothing to undo or restart yet.
     for (Node* icon : {ui->UndoBtnIcon, ui->RestartBtnIcon}) game::ui::SetWorking(icon, false);
-    ui->UndoBtn->button->interactable = false;
-    ui->RestartBtn->button->interactable = false;
+    ui->UndoBtn->EditButton()->interactable = false;
+    ui->RestartBtn->EditButton()->interactable = false;
 
     // The way on after a solved board, where the bottom bar was.
     // One leading-button style on every screen: the theme's primary.
@@ -168,7 +168,7 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     ui->SolvedCheckIcon->AddSprite(Picture::MakeIcon("check"), {1, 1}, kPanel, 1);
     Node* solvedTxt = Text(solved, "SolvedTxt", {0.0f, 0.5f}, {8 + kSolvedDisc + 8 + 40, 0},
                            {80, 26}, "Solved!", 18, engine::FontStyle::Bold, engine::Role::Title);
-    solvedTxt->label->align = engine::Align::Left;
+    solvedTxt->EditLabel()->align = engine::Align::Left;
     auto solvedShow = Clip(
         0.3f,
         {Fade(0, 1, 0.16f, engine::Ease::OutCubic),
@@ -193,11 +193,11 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     }
     Node* title = Text(tryHard, "TryHardTitle", {0.0f, 0.5f}, {64 + 112, -9}, {224, 20},
                        "A step up", 16, engine::FontStyle::Bold, engine::Role::Title);
-    title->label->align = engine::Align::Left;
+    title->EditLabel()->align = engine::Align::Left;
     Node* note = Text(tryHard, "TryHardTxt", {0.0f, 0.5f}, {64 + 112, 10}, {224, 16},
                       "The next level asks a little more.", 13, engine::FontStyle::Regular,
                       engine::Role::Caption);
-    note->label->align = engine::Align::Left;
+    note->EditLabel()->align = engine::Align::Left;
     ui->TryHardView->AddAnimator().AddState("TryHardViewShow",
                                             Clip(0.25f, {Fade(0, 1, 0.25f, engine::Ease::OutCubic),
                                                          Rise(10, 0.25f, engine::Ease::OutCubic)}));
@@ -211,7 +211,7 @@ void BuildGameSettingPanel(UiManager* ui, Node* root) {
                     {0, kTopBarY + kBarTouch * 0.5f + kSettingPanelGap + kSwitchPanel.y * 0.5f},
                     kSwitchPanel),
                "SettingView");
-    ui->SettingView->blocksTouches = true;
+    ui->SettingView->SetBlocksTouches(true);
     Node* settingCard = ui->SettingView->children().front().get();
     ButtonNode(settingCard, "SoundBtn", {0.5f, 0.5f}, SwitchAt(0), {kBarTouch, kBarTouch},
                Picture::MakeCircle(), kPanel, "ClickSoundBtn", [ui] { ui->ClickSoundBtn(); });

@@ -53,13 +53,12 @@ Node* ScrollView(Node* parent, const std::string& member, float top, float conte
     // The list stretches between its top and the continue button (see `KeepListsAbove`)
     // at any window shape, and scrolls inside whatever height it gets.
     Node* list = Member(Child(parent, member, {0.5f, 0.5f}, {0, 0}, {0, 0}), member);
-    list->rect = engine::RectLayout::Between(top, kListBottom, kListWidth);
-    list->scroll = std::make_unique<engine::ScrollList>();
-    list->scroll->node = list;
+    list->EditRect() = engine::RectLayout::Between(top, kListBottom, kListWidth);
+    list->AddScroll();
     *contentOut = list->NewChild(
         member.substr(0, member.size() - std::string("ScrollView").size()) + "Content");
-    list->scroll->content = *contentOut;
-    list->scroll->contentHeight = contentHeight;
+    list->EditScroll()->content = *contentOut;
+    list->EditScroll()->contentHeight = contentHeight;
     // Arrives with a short rise as the title changes.
     list->AddAnimator().AddState("ListShow", Clip(0.2f, {Fade(0, 1, 0.2f, engine::Ease::OutCubic),
                                                          Rise(12, 0.2f, engine::Ease::OutCubic)}));
@@ -94,7 +93,7 @@ Node* MakeMapBtn(Node& content) {
         Node* t = Member(Text(n, member, {0.5f, 0.5f}, {x + width * 0.5f, y}, {width, size * 1.4f},
                               "", size, font, color),
                          member);
-        t->label->align = align;
+        t->EditLabel()->align = align;
         return t;
     };
     btn->mMapNameTxt = text("mMapNameTxt", kMapTextX, textWidth * 0.62f, -13, 19,
@@ -172,11 +171,7 @@ Node* MakeLevelBtn(Node& content) {
 void KeepListsAbove(UiManager* ui, bool button) {
     for (Node* list : {ui->MapBtnsScrollView, ui->LevelBtnsScrollView}) {
         if (!list) continue;
-        // Between's offset and size give back its top.
-        const float top = list->rect.offset.y - list->rect.size.y * 0.5f;
-        list->rect =
-            engine::RectLayout::Between(top, button ? kListBottom : kListMargin, kListWidth);
-        list->MarkChanged();
+        list->EditRect().stretch.trail.y = button ? kListBottom : kListMargin;
     }
 }
 
@@ -216,12 +211,12 @@ void BuildMapsScreen(UiManager* ui, Node* root) {
         Member(Text(info, "MapNameTxt", {0.5f, 0.5f}, {infoTextX + infoTextW * 0.5f, -11},
                     {infoTextW, 30}, "", 22, engine::FontStyle::Bold, engine::Role::Title),
                "MapNameTxt");
-    ui->MapNameTxt->label->align = engine::Align::Left;
+    ui->MapNameTxt->EditLabel()->align = engine::Align::Left;
     ui->MapDotsNumTxt =
         Member(Text(info, "MapDotsNumTxt", {0.5f, 0.5f}, {infoTextX + infoTextW * 0.5f, 15},
                     {infoTextW, 20}, "", 15, engine::FontStyle::Regular, engine::Role::Caption),
                "MapDotsNumTxt");
-    ui->MapDotsNumTxt->label->align = engine::Align::Left;
+    ui->MapDotsNumTxt->EditLabel()->align = engine::Align::Left;
     ui->MapInfoView->AddAnimator().AddState("ListShow",
                                             Clip(0.2f, {Fade(0, 1, 0.2f, engine::Ease::OutCubic),
                                                         Rise(8, 0.2f, engine::Ease::OutCubic)}));

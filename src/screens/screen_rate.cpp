@@ -47,7 +47,7 @@ void BuildRateDialog(UiManager* ui, Node* root) {
     dialog->StarRow = row;
     auto* starImg = row->AddBehaviour<StarImg>();
     starImg->mRateDialog = dialog;
-    row->touch = starImg;
+    row->SetTouch(starImg);
     Node** stars[5] = {&dialog->Star1, &dialog->Star2, &dialog->Star3, &dialog->Star4,
                        &dialog->Star5};
     for (int i = 0; i < 5; ++i) {
@@ -69,8 +69,8 @@ void BuildRateDialog(UiManager* ui, Node* root) {
         Pill(card, "YesBtn", {0.5f, 1.0f}, {(kHalfPill.x + 8) * 0.5f, kButtonsY}, "Rate",
              engine::Role::Primary, "ClickYesBtn", [dialog] { dialog->ClickYesBtn(); });
     for (Node* b : {dialog->NoBtn, dialog->YesBtn}) {
-        b->rect.size = kHalfPill;
-        b->children().front()->rect.size = kHalfPill;
+        b->EditRect().size = kHalfPill;
+        b->children().front()->EditRect().size = kHalfPill;
     }
     for (Node* b : {dialog->CloseBtn, dialog->NoBtn, dialog->YesBtn}) b->SetActive(false);
     cover->SetActive(false);

@@ -76,10 +76,10 @@ void BuildTutorialFinger(UiManager* ui, engine::Engine& engine) {
     constexpr float kHand = 1.0f;  // the hand icon's square, in cells
     const Vec3 handAt{kHand / 24.0f, -kHand * 10.5f / 24.0f, 0};  // tip at the node
     Node* hand = finger->NewChild("FingerHand");
-    hand->position = handAt;
+    hand->SetPosition(handAt);
     hand->AddSprite(Picture::MakeIcon("hand_fill"), {kHand, kHand}, {255, 255, 255, 235}, 41);
     Node* line = finger->NewChild("FingerHandLine");
-    line->position = handAt;
+    line->SetPosition(handAt);
     line->AddSprite(Picture::MakeIcon("hand_line"), {kHand, kHand}, {84, 86, 90, 255}, 42);
     engine::Animator& fingerAnim = finger->AddAnimator();
     fingerAnim.AddState("FingerMove0", FingerPath({{-1, 0}, {-1, -1}}));
@@ -100,11 +100,11 @@ void BuildTutorialMask(UiManager* ui, engine::Engine& engine) {
     auto cover = [&](const std::string& name, Vec3 at, Vec2 size) {
         Node* c = maskNode->NewChild(name);
         c->member = name;
-        c->position = at;
+        c->SetPosition(at);
         c->AddSprite(square, size, kMaskVeil, kMaskOrder);
         Styled(c, engine::Role::Overlay, engine::Token::Fill);
-        c->hitSize = size;
-        c->touch = mask;
+        c->SetHitSize(size);
+        c->SetTouch(mask);
         c->SetActive(false);
         return c;
     };

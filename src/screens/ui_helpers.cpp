@@ -28,8 +28,8 @@ void Show(engine::Node* n, bool on) {
 }
 
 void SetText(engine::Node* n, const std::string& text) {
-    if (n && n->label && n->label->text != text) {
-        n->label->text = text;
+    if (n && n->label() && n->label()->text != text) {
+        n->EditLabel()->text = text;
         n->MarkChanged();
     }
 }
@@ -40,7 +40,7 @@ void SetWorking(engine::Node* icon, bool working) {
     icon->SetStyleState(state);
     if (engine::Node* button = icon->parent())
         for (auto& part : button->children())
-            if (part.get() != icon && part->style.token == engine::Token::Rim)
+            if (part.get() != icon && part->style().token == engine::Token::Rim)
                 part->SetStyleState(state);
 }
 
@@ -53,19 +53,19 @@ void ShowSwitch(engine::Node* icon, const engine::PictureRef& picture, bool on) 
 }
 
 void Tint(engine::Node* n, engine::Color c) {
-    if (n && n->sprite) n->sprite->color = c;
+    if (n && n->sprite()) n->EditSprite()->color = c;
 }
 
 void SetPicture(engine::Node* n, const engine::PictureRef& picture) {
-    if (n && n->sprite && picture) n->sprite->picture = picture;
+    if (n && n->sprite() && picture) n->EditSprite()->picture = picture;
 }
 
 void SetClickable(engine::Node* n, bool on) {
-    if (n && n->button) n->button->interactable = on;
+    if (n && n->button()) n->EditButton()->interactable = on;
 }
 
 void PlayAnim(engine::Node* n, const std::string& state) {
-    if (n && n->animator) n->animator->Play(state);
+    if (n && n->animator()) n->EditAnimator()->Play(state);
 }
 
 std::string ScoreText(int32_t score) {

@@ -69,9 +69,9 @@ void UiManager::Start() {
 
 void UiManager::Update(float) {
     // The finger keeps showing its move for as long as it is on screen.
-    if (FingerSprite && FingerSprite->ActiveInHierarchy() && FingerSprite->animator &&
-        !FingerSprite->animator->playing() && !FingerSprite->animator->current().empty())
-        FingerSprite->animator->Play(FingerSprite->animator->current());
+    if (FingerSprite && FingerSprite->ActiveInHierarchy() && FingerSprite->animator() &&
+        !FingerSprite->animator()->playing() && !FingerSprite->animator()->current().empty())
+        FingerSprite->EditAnimator()->Play(FingerSprite->animator()->current());
 }
 
 engine::Color UiManager::MapColor(int32_t map) const {

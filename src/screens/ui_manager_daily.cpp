@@ -91,9 +91,9 @@ void UiManager::RefreshDailyScreen() {
                 part->SetStyle({engine::Role::Tile, engine::State::Normal, token});
                 continue;
             }
-            part->style = {};
-            if (part->sprite) part->sprite->color = kSolvedFill;
-            if (part->label) part->label->color = kOnSolved;
+            part->ClearStyle();
+            if (part->sprite()) part->EditSprite()->color = kSolvedFill;
+            if (part->label()) part->EditLabel()->color = kOnSolved;
         }
     }
     MarkChanged();

@@ -46,9 +46,9 @@ void UiManager::LoadTheGame() {
     ++boardLoads_;
     ShowRateDialogIfDue();  // never over a daily board
     const std::string oldLevelTxt =
-        GameLevelNumTxt && GameLevelNumTxt->label ? GameLevelNumTxt->label->text : "";
+        GameLevelNumTxt && GameLevelNumTxt->label() ? GameLevelNumTxt->label()->text : "";
     const std::string oldMapTxt =
-        GameMapNameTxt && GameMapNameTxt->label ? GameMapNameTxt->label->text : "";
+        GameMapNameTxt && GameMapNameTxt->label() ? GameMapNameTxt->label()->text : "";
     const bool barWasDown = UndoBtn && !UndoBtn->active();
     ShowSoundIcons(gm->IsSoundOn);
     ShowMusicIcons(gm->IsMusicOn);
@@ -86,9 +86,9 @@ void UiManager::LoadTheGame() {
         PlayAnim(FingerSprite, "FingerMove0");
     }
     const bool labelsChanged =
-        (GameLevelNumTxt && GameLevelNumTxt->label &&
-         GameLevelNumTxt->label->text != oldLevelTxt) ||
-        (GameMapNameTxt && GameMapNameTxt->label && GameMapNameTxt->label->text != oldMapTxt);
+        (GameLevelNumTxt && GameLevelNumTxt->label() &&
+         GameLevelNumTxt->label()->text != oldLevelTxt) ||
+        (GameMapNameTxt && GameMapNameTxt->label() && GameMapNameTxt->label()->text != oldMapTxt);
     PlayBoardArrival(labelsChanged, barWasDown && UndoBtn && UndoBtn->active());
 }
 
@@ -280,25 +280,25 @@ void UiManager::LayOutGameCaption(int32_t map, int32_t level) {
     Show(GameLevelPosDot, onLevel);
     if (!GameMapNameTxt || !GameLevelPosTxt || !GameLevelPosDot) return;
     if (!onLevel) {
-        GameMapNameTxt->rect.offset.x = 0;
-        GameMapNameTxt->rect.size.x = kMapNameWidth;
+        GameMapNameTxt->EditRect().offset.x = 0;
+        GameMapNameTxt->EditRect().size.x = kMapNameWidth;
         return;
     }
     // One row, centred as a whole: name, dot, place.
-    const float size = GameMapNameTxt->label ? GameMapNameTxt->label->size : 13;
+    const float size = GameMapNameTxt->label() ? GameMapNameTxt->label()->size : 13;
     constexpr float kGap = 5;
     const float name = CaptionWidth(MapName(map), size);
     const float dot = CaptionAdvance(0xB7) * size;
     const float place =
-        CaptionWidth(GameLevelPosTxt->label ? GameLevelPosTxt->label->text : "", size);
+        CaptionWidth(GameLevelPosTxt->label() ? GameLevelPosTxt->label()->text : "", size);
     const float left = -(name + kGap + dot + kGap + place) * 0.5f;
     // Each label's box hugs its text, so the row claims no more of the bar than it shows.
     constexpr float kSlack = 4;
-    GameMapNameTxt->rect.offset.x = left + name * 0.5f;
-    GameMapNameTxt->rect.size.x = name + kSlack;
-    GameLevelPosDot->rect.offset.x = left + name + kGap + dot * 0.5f;
-    GameLevelPosTxt->rect.offset.x = left + name + kGap + dot + kGap + place * 0.5f;
-    GameLevelPosTxt->rect.size.x = place + kSlack;
+    GameMapNameTxt->EditRect().offset.x = left + name * 0.5f;
+    GameMapNameTxt->EditRect().size.x = name + kSlack;
+    GameLevelPosDot->EditRect().offset.x = left + name + kGap + dot * 0.5f;
+    GameLevelPosTxt->EditRect().offset.x = left + name + kGap + dot + kGap + place * 0.5f;
+    GameLevelPosTxt->EditRect().size.x = place + kSlack;
     MarkChanged();
 }
 

@@ -37,7 +37,8 @@ void ShowWith(engine::Node* n, const char* state) {
     const bool wasShown = n->active();
     n->SetActive(true);
     // Only an arrival eases in: a screen already in view keeps still.
-    if (!wasShown && n->animator && n->animator->HasState(state)) n->animator->Play(state);
+    if (!wasShown && n->animator() && n->animator()->HasState(state))
+        n->EditAnimator()->Play(state);
 }
 
 }  // namespace
@@ -72,7 +73,7 @@ void UiManager::InitMapBtnsScrollView() {
     for (int32_t i = 0; i < keys::kMapCount; ++i) {
         engine::Node* n = engine()->Instantiate(pMapBtn, {0, 0, 0}, MapBtnsContent);
         if (!n) continue;
-        n->scale = {1, 1, 1};
+        n->SetScale({1, 1, 1});
         game::MapBtn* btn = n->GetBehaviour<game::MapBtn>();
         if (!btn) continue;
         btn->SetMapBtnNum(i);
@@ -88,7 +89,7 @@ void UiManager::InitLevelBtnsScrollView() {
     for (int32_t i = 0; i < kLevelButtons; ++i) {
         engine::Node* n = engine()->Instantiate(pLevelBtn, {0, 0, 0}, LevelBtnsContent);
         if (!n) continue;
-        n->scale = {1, 1, 1};
+        n->SetScale({1, 1, 1});
         LevelBtn* btn = n->GetBehaviour<LevelBtn>();
         if (!btn) continue;
         btn->SetBtnLevelNum(i);
@@ -121,9 +122,9 @@ void UiManager::SelectMap(int32_t n) {
     ShowWith(LevelBtnsScrollView, kListShow);
     ShowWith(MapInfoView, kListShow);
     // A fresh list opens at its top.
-    if (LevelBtnsScrollView && LevelBtnsScrollView->scroll) {
-        LevelBtnsScrollView->scroll->offset = 0;
-        LevelBtnsScrollView->scroll->velocity = 0;
+    if (LevelBtnsScrollView && LevelBtnsScrollView->scroll()) {
+        LevelBtnsScrollView->EditScroll()->offset = 0;
+        LevelBtnsScrollView->EditScroll()->velocity = 0;
     }
     const bool known = n >= 0 && n < static_cast<int32_t>(MapDotNumsList.size());
     SetText(MapDotsNumTxt, known ? std::to_string(MapDotNumsList[n]) + " dots" : "");

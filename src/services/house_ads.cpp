@@ -243,7 +243,7 @@ void HouseAdService::Tick() {
     if (!poster_.expired() && closeBtn_ && !closeBtn_->active() &&
         now - shownAt_ >= kCloseButtonDelay - 1e-9) {
         closeBtn_->SetActive(true);
-        if (closeBtn_->animator) closeBtn_->animator->Play("AdCloseBtnShow");
+        if (closeBtn_->animator()) closeBtn_->EditAnimator()->Play("AdCloseBtnShow");
     }
 }
 

@@ -49,7 +49,7 @@ constexpr int kProbeScene = 7;
 
 void BuildProbeScene(engine::Engine& eng) {
     engine::Node* root = eng.canvasRoot().NewChild("Root");
-    root->rect.size = eng.CanvasSize();
+    root->EditRect().size = eng.CanvasSize();
     gProbe = root->AddBehaviour<Probe>();
     gProbe->eng = &eng;
     Probe* probe = gProbe;
@@ -63,40 +63,39 @@ void BuildProbeScene(engine::Engine& eng) {
 
     engine::Node* pad = root->NewChild("Pad");
     pad->member = "Pad";
-    pad->rect.anchor = {0.5f, 0.15f};
-    pad->rect.size = {200, 100};
-    pad->touch = probe;
+    pad->EditRect().anchor = {0.5f, 0.15f};
+    pad->EditRect().size = {200, 100};
+    pad->SetTouch(probe);
 
     engine::Node* list = root->NewChild("List");
     list->member = "List";
-    list->rect.size = {300, 200};
-    list->scroll = std::make_unique<engine::ScrollList>();
-    list->scroll->node = list;
+    list->EditRect().size = {300, 200};
+    list->AddScroll();
     engine::Node* content = list->NewChild("Content");
-    list->scroll->content = content;
-    list->scroll->contentHeight = 20 * 50;
+    list->EditScroll()->content = content;
+    list->EditScroll()->contentHeight = 20 * 50;
     for (int i = 0; i < 20; ++i) {
         engine::Node* row = button(content, "Row:" + std::to_string(i), "ClickRow");
         row->memberScope = true;
-        row->rect.anchor = {0.5f, 0};
-        row->rect.offset = {0, 25.0f + 50.0f * static_cast<float>(i)};
-        row->rect.size = {280, 48};
+        row->EditRect().anchor = {0.5f, 0};
+        row->EditRect().offset = {0, 25.0f + 50.0f * static_cast<float>(i)};
+        row->EditRect().size = {280, 48};
         engine::Node* txt = row->NewChild("Txt");
         txt->member = "mTxt";
-        txt->rect.size = {200, 20};
+        txt->EditRect().size = {200, 20};
         txt->AddLabel("row " + std::to_string(i), 16, engine::FontStyle::Regular, {0, 0, 0, 255});
     }
 
     engine::Node* off = button(root, "OffBtn", "ClickOffBtn");
-    off->rect.anchor = {0.5f, 0.85f};
-    off->rect.size = {120, 48};
-    off->button->interactable = false;
+    off->EditRect().anchor = {0.5f, 0.85f};
+    off->EditRect().size = {120, 48};
+    off->EditButton()->interactable = false;
     engine::Node* hidden = button(root, "HiddenBtn", "ClickHiddenBtn");
-    hidden->rect.size = {120, 48};
+    hidden->EditRect().size = {120, 48};
     hidden->SetActive(false);
     engine::Node* plain = button(root, "", "ClickPlainBtn");
-    plain->rect.anchor = {0.5f, 0.95f};
-    plain->rect.size = {120, 48};
+    plain->EditRect().anchor = {0.5f, 0.95f};
+    plain->EditRect().size = {120, 48};
     eng.AwakePending();
 }
 
@@ -234,20 +233,20 @@ TEST_F(ScriptDriverTest, TapScrollsAListEntryIntoViewAndClicksOnlyIt) {
     OpenProbeScene();
     engine::Engine& eng = app_->engine();
     engine::Node* list = eng.FindShownMember("List");
-    ASSERT_EQ(list->scroll->offset, 0);
+    ASSERT_EQ(list->scroll()->offset, 0);
     uint64_t frame = eng.frame();
     ASSERT_EQ(driver_->RunLine("tap Row:15"), ScriptDriver::kOk) << driver_->lastError();
     EXPECT_EQ(eng.frame(), frame + 2) << "press and release, a frame each";
     EXPECT_EQ(gProbe->clicks["Row:15"], 1);
     EXPECT_EQ(gProbe->clicks.size(), 1u);
     // Row 15 spans 751..799 units from the content's top; the view is 200 tall.
-    EXPECT_GE(list->scroll->offset, 599);
-    EXPECT_LE(list->scroll->offset, 751);
+    EXPECT_GE(list->scroll()->offset, 599);
+    EXPECT_LE(list->scroll()->offset, 751);
 
     // A member inside an entry stands for the entry's button.
     ASSERT_EQ(driver_->RunLine("tap Row:2/mTxt"), ScriptDriver::kOk) << driver_->lastError();
     EXPECT_EQ(gProbe->clicks["Row:2"], 1);
-    EXPECT_LE(list->scroll->offset, 101);
+    EXPECT_LE(list->scroll()->offset, 101);
 
     // An unnamed button is found by its click handler.
     ASSERT_EQ(driver_->RunLine("tap ClickPlainBtn"), ScriptDriver::kOk) << driver_->lastError();
@@ -341,7 +340,7 @@ TEST_F(ScriptDriverTest, DumpIsOneJsonLineWithItsFieldsInOrder) {
 TEST_F(ScriptDriverTest, DumpReportsLabelsEnabledButtonsAndWhatTheServicesDid) {
     OpenProbeScene();
     engine::Engine& eng = app_->engine();
-    eng.FindShownMember("Row:3/mTxt")->label->text = "say \"hi\"\n\tto \xC3\xA9t\xC3\xA9";
+    eng.FindShownMember("Row:3/mTxt")->EditLabel()->text = "say \"hi\"\n\tto \xC3\xA9t\xC3\xA9";
     eng.platform.vibration->Vibrate(40);
     eng.platform.url->Open("https://example.org/a?b=1");
     eng.platform.analytics->SendEvent("StarRate", {{"StarNum", "4_"}});

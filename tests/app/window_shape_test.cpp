@@ -110,7 +110,7 @@ TEST_P(WindowShape, NoControlCoversTheBoardAndEverythingStaysInTheWindow) {
 
         int controls = 0;
         for (engine::Node* n : eng.ShownMembers()) {
-            if (n->space != engine::Space::Canvas || (!n->button && !n->label)) continue;
+            if (n->space() != engine::Space::Canvas || (!n->button() && !n->label())) continue;
             const ScreenRect r = eng.NodeScreenRect(*n);
             if (r.w <= 0 || r.h <= 0) continue;  // folded away (a closed panel)
             ++controls;
@@ -207,7 +207,7 @@ TEST_P(WindowShape, MessagesKeepToTheirRowOffTheBoardAndOffEveryControl) {
         // The bar's buttons as they are mid-level; the messages come one at a time.
         std::vector<std::pair<std::string, ScreenRect>> controls;
         for (engine::Node* n : eng.ShownMembers())
-            if (n->space == engine::Space::Canvas && n->button)
+            if (n->space() == engine::Space::Canvas && n->button())
                 controls.push_back({n->MemberPath(), eng.NodeScreenRect(*n)});
         ASSERT_GE(controls.size(), 5u);
         const ScreenRect board = BoardRect(eng);

@@ -35,7 +35,7 @@ TEST(BoardBuild, ThreeByFourLevelCoordinates) {
         for (int y = 0; y < 4; ++y) {
             auto* c = gm.BoardItemList[x][y];
             EXPECT_EQ(c->Pos, Vec2(x, y));
-            EXPECT_EQ(c->node->position, gm.GetAbsPos(Vec2(x, y)));
+            EXPECT_EQ(c->node->position(), gm.GetAbsPos(Vec2(x, y)));
         }
     }
 }

@@ -82,7 +82,7 @@ bool Shown(engine::Node* n) {
     return n && n->active();
 }
 float DotScale(BoardItem& c) {
-    return c.BoardColor->scale.x;
+    return c.BoardColor->scale().x;
 }
 
 class BoardCellSetters : public ::testing::Test {
@@ -104,13 +104,13 @@ TEST_F(BoardCellSetters, SetNumShowsCountDotAndShine) {
     c.SetColorType(4);
     c.SetNum(4, true);
     EXPECT_TRUE(Shown(c.BoardNum));
-    EXPECT_EQ(c.BoardNum->sprite->picture, w.gm().NumSpriteList[3]);
-    EXPECT_EQ(c.BoardNum->sprite->picture->text, "4");
+    EXPECT_EQ(c.BoardNum->sprite()->picture, w.gm().NumSpriteList[3]);
+    EXPECT_EQ(c.BoardNum->sprite()->picture->text, "4");
     EXPECT_FLOAT_EQ(DotScale(c), 0.7f);
     EXPECT_EQ(Shines(), 1);
 
     c.SetNum(3, true);  // was 4: no shine
-    EXPECT_EQ(c.BoardNum->sprite->picture->text, "3");
+    EXPECT_EQ(c.BoardNum->sprite()->picture->text, "3");
     EXPECT_EQ(Shines(), 0);
 
     BoardItem& d = w.Cell(2, 0);
@@ -123,7 +123,7 @@ TEST_F(BoardCellSetters, SetNumShowsCountDotAndShine) {
     // Past the ten number pictures: no stale number, and a diagnostic.
     w.Log();
     d.SetNum(11, false);
-    EXPECT_EQ(d.BoardNum->sprite->picture, nullptr);
+    EXPECT_EQ(d.BoardNum->sprite()->picture, nullptr);
     const auto log = w.Log();
     EXPECT_NE(std::find(log.begin(), log.end(), "no number picture for the count 11"), log.end());
 }
@@ -137,7 +137,7 @@ TEST_F(BoardCellSetters, SetNumZeroFreesTheLooks) {
     c.SetNum(0, true);
     EXPECT_FALSE(Shown(c.BoardNum));
     EXPECT_FLOAT_EQ(DotScale(c), 0.44f);
-    EXPECT_EQ(c.BoardColor->sprite->color, c.DefaultColor);
+    EXPECT_EQ(c.BoardColor->sprite()->color, c.DefaultColor);
     EXPECT_EQ(c.mColorType, 0);
     EXPECT_FALSE(Shown(c.BoardRoot));
     EXPECT_EQ(c.ConnectFirst, 0);
@@ -238,10 +238,10 @@ TEST_F(BoardCellSetters, ColorTypeTintsDotBarsAndShadow) {
     BoardItem& c = w.Cell(1, 0);
     const auto& palette = w.gm().ColorList;
     c.SetColorType(2);
-    EXPECT_EQ(c.BoardColor->sprite->color, palette[2]);
+    EXPECT_EQ(c.BoardColor->sprite()->color, palette[2]);
     for (auto* bar : {c.ConnectUp, c.ConnectDown, c.ConnectLeft, c.ConnectRight})
-        EXPECT_EQ(bar->sprite->color, palette[2]);
-    const engine::Color shadow = c.BoardShadow->sprite->color;
+        EXPECT_EQ(bar->sprite()->color, palette[2]);
+    const engine::Color shadow = c.BoardShadow->sprite()->color;
     EXPECT_EQ(shadow.r, palette[2].r);
     EXPECT_EQ(shadow.g, palette[2].g);
     EXPECT_EQ(shadow.b, palette[2].b);
@@ -249,13 +249,13 @@ TEST_F(BoardCellSetters, ColorTypeTintsDotBarsAndShadow) {
     // Free again: the dot takes the default colour and the shadow a free dot's; the bars
     // (hidden on a free cell) keep theirs.
     c.SetColorType(0);
-    EXPECT_EQ(c.BoardColor->sprite->color, c.DefaultColor);
-    EXPECT_EQ(c.BoardShadow->sprite->color, game::look::kFreeShadowColor);
-    EXPECT_EQ(c.ConnectUp->sprite->color, palette[2]);
+    EXPECT_EQ(c.BoardColor->sprite()->color, c.DefaultColor);
+    EXPECT_EQ(c.BoardShadow->sprite()->color, game::look::kFreeShadowColor);
+    EXPECT_EQ(c.ConnectUp->sprite()->color, palette[2]);
     // A colour the palette does not have: drawn like a free dot, with a diagnostic.
     w.Log();
     c.SetColorType(7);
-    EXPECT_EQ(c.BoardColor->sprite->color, palette[0]);
+    EXPECT_EQ(c.BoardColor->sprite()->color, palette[0]);
     const auto log = w.Log();
     EXPECT_NE(std::find(log.begin(), log.end(), "no palette colour for the colour type 7"),
               log.end());
@@ -282,22 +282,22 @@ TEST(BoardCellTemplate, PartsOrdersAndTouchArea) {
     BoardItem& c = w.Cell(0, 3);
     engine::Node* cell = c.node;
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->touch, &c);
-    EXPECT_EQ(cell->hitSize, Vec2(1, 1));
+    EXPECT_EQ(cell->touch(), &c);
+    EXPECT_EQ(cell->hitSize(), Vec2(1, 1));
     for (const char* name : {"BoardNum", "BoardColor", "BoardHint", "ConnectUp", "ConnectDown",
                              "ConnectLeft", "ConnectRight", "ErrorUp", "ErrorRight"})
         EXPECT_NE(cell->Find(name), nullptr) << name;
     EXPECT_NE(cell->Find("BoardColor/BoardShadow"), nullptr);
     EXPECT_NE(cell->Find("BoardColor/BoardRoot"), nullptr);
     // Shadow under the links under the dot under the number under the error marks.
-    EXPECT_LT(c.BoardShadow->sprite->order, c.ConnectUp->sprite->order);
-    EXPECT_LT(c.ConnectUp->sprite->order, c.BoardColor->sprite->order);
-    EXPECT_LT(c.BoardColor->sprite->order, c.BoardNum->sprite->order);
-    EXPECT_LT(c.BoardNum->sprite->order, c.ErrorUp->sprite->order);
+    EXPECT_LT(c.BoardShadow->sprite()->order, c.ConnectUp->sprite()->order);
+    EXPECT_LT(c.ConnectUp->sprite()->order, c.BoardColor->sprite()->order);
+    EXPECT_LT(c.BoardColor->sprite()->order, c.BoardNum->sprite()->order);
+    EXPECT_LT(c.BoardNum->sprite()->order, c.ErrorUp->sprite()->order);
     c.SetNumLayer(true);
-    EXPECT_EQ(c.BoardNum->sprite->order, 7);
+    EXPECT_EQ(c.BoardNum->sprite()->order, 7);
     c.SetNumLayer(false);
-    EXPECT_EQ(c.BoardNum->sprite->order, 5);
+    EXPECT_EQ(c.BoardNum->sprite()->order, 5);
     // Link bars are thinner than the small dot, so a path reads as dots on a string.
     EXPECT_LT(game::look::kLinkWidth, game::look::kDotSize * 0.44f);
     ASSERT_NE(c.mAnimator, nullptr);
@@ -335,7 +335,7 @@ TEST(BoardHints, SwitchTwiceLeavesTheBoardAsItWas) {
         std::string s;
         for (auto& col : w.gm().BoardItemList)
             for (auto* c : col) {
-                const engine::Color k = c->BoardColor->sprite->color;
+                const engine::Color k = c->BoardColor->sprite()->color;
                 s += std::to_string(c->BoardHint->active()) + std::to_string(k.a) + ",";
             }
         return s;
@@ -348,9 +348,9 @@ TEST(BoardHints, SwitchTwiceLeavesTheBoardAsItWas) {
         for (auto* c : col) {
             if (!c->BoardHint->active()) continue;
             ++marked;
-            EXPECT_EQ(c->BoardHint->sprite->color.a, 31);  // 0.12 of full
+            EXPECT_EQ(c->BoardHint->sprite()->color.a, 31);  // 0.12 of full
             if (c->mNum == 0) {
-                EXPECT_EQ(c->BoardColor->sprite->color, c->DefaultColor);
+                EXPECT_EQ(c->BoardColor->sprite()->color, c->DefaultColor);
             }
         }
     EXPECT_GT(marked, 2);
@@ -363,7 +363,7 @@ TEST(BoardHints, SwitchTwiceLeavesTheBoardAsItWas) {
     trail->SetColorType(1);
     trail->SetNum(1, false);
     trail->SetNum(0, false);
-    EXPECT_EQ(trail->BoardColor->sprite->color, trail->DefaultColor);
+    EXPECT_EQ(trail->BoardColor->sprite()->color, trail->DefaultColor);
     EXPECT_EQ(trail->DefaultColor.a, 61);  // 0.24 of full
     w.gm().SwitchHint();
     const std::string after = hintLooks();
@@ -405,14 +405,14 @@ TEST(BoardHints, MarksStandOutOnEveryPathColour) {
     for (int32_t type = 1; type <= 5; ++type) {
         SCOPED_TRACE("colour type " + std::to_string(type));
         cell->ShowHint(type);
-        const engine::Color halo = Over(cell->BoardHint->sprite->color, background);
-        const engine::Color chevron = cell->BoardHintArrow->sprite->color;
-        const engine::Color ring = cell->BoardHintRing->sprite->color;
+        const engine::Color halo = Over(cell->BoardHint->sprite()->color, background);
+        const engine::Color chevron = cell->BoardHintArrow->sprite()->color;
+        const engine::Color ring = cell->BoardHintRing->sprite()->color;
         EXPECT_EQ(chevron.a, 255);
         EXPECT_GE(Contrast(chevron, halo), 3.0);
         EXPECT_GE(Contrast(chevron, background), 3.0);
         // The ring is seen through the free dot's pale tint, against the halo round it.
-        const engine::Color seenRing = Over(cell->BoardColor->sprite->color, Over(ring, halo));
+        const engine::Color seenRing = Over(cell->BoardColor->sprite()->color, Over(ring, halo));
         EXPECT_GE(Contrast(seenRing, halo), 3.0);
         cell->HideHint();
     }

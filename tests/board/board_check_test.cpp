@@ -85,7 +85,7 @@ TEST(BoardCheck, SideBySidePathsAreMarkedAndNeverComplete) {
     EXPECT_TRUE(w.Cell(1, 0).ErrorUp->active());  // the lower cell shows it
     EXPECT_FALSE(w.Cell(1, 1).ErrorUp->active());
     EXPECT_TRUE(ErrorTextShown());
-    EXPECT_EQ(game::UiManager::instance->ErrorTxt->label->text,
+    EXPECT_EQ(game::UiManager::instance->ErrorTxt->label()->text,
               "Invalid move!\nDots colored the same should not touch!");
     w.Gesture({1, 0}, {{0, 0}});
     for (auto& col : w.gm().BoardItemList)
@@ -458,7 +458,7 @@ TEST_F(BoardFinish, FirstPassWithEveryCounterAtTheLimitSaturates) {
     auto* ui = game::UiManager::instance;
     for (int i = 0; i < 240 && !ui->NextBtn->active(); ++i) w.Frame();
     EXPECT_TRUE(ui->NextBtn->active());
-    EXPECT_EQ(ui->GameScoreTxt->label->text, "Score: 2147483647");
+    EXPECT_EQ(ui->GameScoreTxt->label()->text, "Score: 2147483647");
 
     // Just below the limit the map's score still stops at it.
     w.store().SetInt("totalScore", kMax - 10);
@@ -490,7 +490,7 @@ TEST_F(BoardFinish, CountUpHoldsAnyTotalsAndSteps) {
         ui->TotalScore = c.total;
         ui->AddScoreStep = c.step;
         ui->AddScore();
-        EXPECT_EQ(ui->GameScoreTxt->label->text, c.shows);
+        EXPECT_EQ(ui->GameScoreTxt->label()->text, c.shows);
     }
 }
 

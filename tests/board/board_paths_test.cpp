@@ -43,7 +43,7 @@ TEST(BoardPaths, StraightStepsLinkAndCount) {
     EXPECT_EQ(r.NextPos, Vec2(1, 1));
     EXPECT_EQ(r.ConnectSecond, 4);
     EXPECT_EQ(a.ConnectFirst, 3);
-    EXPECT_EQ(a.BoardNum->sprite->order, 7);  // the head being drawn, above the rest
+    EXPECT_EQ(a.BoardNum->sprite()->order, 7);  // the head being drawn, above the rest
     EXPECT_EQ(w.gm().NowPos, Vec2(1, 1));
     EXPECT_TRUE(r.BoardRoot->active());  // a started root shows its marker
     w.Drag(1, 0);
@@ -94,12 +94,12 @@ TEST(BoardPaths, PressingAHeadWithCountLeftOnlySelectsIt) {
     w.Press(0, 1);
     EXPECT_EQ(w.gm().NowPos, Vec2(0, 1));
     EXPECT_EQ(w.gm().NowColorType, 1);
-    EXPECT_EQ(w.Cell(0, 1).BoardNum->sprite->order, 7);
+    EXPECT_EQ(w.Cell(0, 1).BoardNum->sprite()->order, 7);
     w.Release(0, 1);
     EXPECT_TRUE(w.gm().OldDataLists.empty());
     w.Press(2, 1);  // another root: the old head's number goes back down
-    EXPECT_EQ(w.Cell(0, 1).BoardNum->sprite->order, 5);
-    EXPECT_EQ(w.Cell(2, 1).BoardNum->sprite->order, 7);
+    EXPECT_EQ(w.Cell(0, 1).BoardNum->sprite()->order, 5);
+    EXPECT_EQ(w.Cell(2, 1).BoardNum->sprite()->order, 7);
     EXPECT_EQ(w.gm().MasterPos, Vec2(2, 1));
     EXPECT_EQ(w.gm().NowColorType, 2);
     w.Release(2, 1);
@@ -181,12 +181,12 @@ TEST(BoardPaths, FingerLineFromTheHeadToTheFinger) {
         ASSERT_TRUE(w.LineShown());
         engine::Node* line = w.gm().mFingerLine->node;
         const Vec3 finger = w.eng().ScreenToWorld(w.CellPx(c.finger.x, c.finger.y));
-        EXPECT_NEAR(line->position.x, (head.x + finger.x) / 2, 1e-4);
-        EXPECT_NEAR(line->position.y, (head.y + finger.y) / 2, 1e-4);
-        EXPECT_NEAR(line->scale.x, (finger - head).Length() * 0.5f, 1e-4);
-        EXPECT_FLOAT_EQ(line->scale.y, 0.12f);
-        EXPECT_NEAR(line->rotation, c.angle, 0.05) << c.finger.x << "," << c.finger.y;
-        EXPECT_EQ(line->sprite->color, w.gm().ColorList[2]);
+        EXPECT_NEAR(line->position().x, (head.x + finger.x) / 2, 1e-4);
+        EXPECT_NEAR(line->position().y, (head.y + finger.y) / 2, 1e-4);
+        EXPECT_NEAR(line->scale().x, (finger - head).Length() * 0.5f, 1e-4);
+        EXPECT_FLOAT_EQ(line->scale().y, 0.12f);
+        EXPECT_NEAR(line->rotation(), c.angle, 0.05) << c.finger.x << "," << c.finger.y;
+        EXPECT_EQ(line->sprite()->color, w.gm().ColorList[2]);
         // The line's two ends: the head and the finger.
         const Vec3 end = line->LocalToWorld({1, 0, 0});
         const Vec3 start = line->LocalToWorld({-1, 0, 0});
@@ -248,7 +248,7 @@ TEST(BoardPaths, DiagonalStepPrefersTheCornerInTheHeadsRow) {
         EXPECT_EQ(t.PrePos, k.Pos);
         EXPECT_EQ(k.Seniority, 1);
         EXPECT_EQ(t.Seniority, 2);
-        EXPECT_EQ(t.BoardNum->sprite->order, 7);
+        EXPECT_EQ(t.BoardNum->sprite()->order, 7);
         EXPECT_EQ(w.gm().NowPos, Vec2(2, 2));
         EXPECT_FALSE(w.LineShown());
         // Recorded head, corner, target.

@@ -14,7 +14,7 @@ const Grid kColors = {{1, 0, 0, 2}, {0, 0, 0, 0}};
 
 bool UndoClickable() {
     auto* ui = game::UiManager::instance;
-    return ui && ui->UndoBtn && ui->UndoBtn->button && ui->UndoBtn->button->interactable;
+    return ui && ui->UndoBtn && ui->UndoBtn->button() && ui->UndoBtn->button()->interactable;
 }
 
 TEST(BoardUndo, KeysOfRecordedCells) {
@@ -140,10 +140,10 @@ TEST(BoardUndo, UndoKeepsTheGestureHead) {
     w.Gesture({0, 1}, {{1, 1}, {0, 1}});
     game::BoardItem& root = w.Cell(0, 1);
     ASSERT_EQ(root.mNum, 4);
-    ASSERT_EQ(root.BoardNum->sprite->order, game::BoardItem::kNumLayerHigh);
+    ASSERT_EQ(root.BoardNum->sprite()->order, game::BoardItem::kNumLayerHigh);
     w.gm().Undo();
     EXPECT_EQ(root.mNum, 4);
-    EXPECT_EQ(root.BoardNum->sprite->order, game::BoardItem::kNumLayerLow);
+    EXPECT_EQ(root.BoardNum->sprite()->order, game::BoardItem::kNumLayerLow);
     EXPECT_EQ(w.gm().NowPos, Vec2(0, 1));
 }
 

@@ -234,7 +234,7 @@ TEST(Lifecycle, ATemplateIsAwakeBeforeInstantiateReturns) {
         {2, 3, 0});
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"awake cell"}));
-    EXPECT_EQ(made->position, (Vec3{2, 3, 0}));
+    EXPECT_EQ(made->position(), (Vec3{2, 3, 0}));
 }
 
 // ---- touch routing -------------------------------------------------------------------
@@ -271,15 +271,15 @@ class TouchRouting : public ::testing::Test {
     }
     Node* WorldTarget(const std::string& name, Vec3 at, int order = 0) {
         Node* n = engine.CreateWorld(name, at);
-        n->hitSize = {1, 1};
+        n->SetHitSize({1, 1});
         receivers.push_back(std::make_unique<Receiver>(log, name));
-        n->touch = receivers.back().get();
+        n->SetTouch(receivers.back().get());
         if (order) n->AddSprite(Picture::MakeCircle(), {1, 1}, {}, order);
         return n;
     }
     Node* CanvasButton(Node& parent, const std::string& name, Vec2 offset, Vec2 size) {
         Node* n = parent.NewChild(name);
-        n->rect = {{0.5f, 0.5f}, offset, size};
+        n->EditRect() = {{0.5f, 0.5f}, offset, size};
         n->AddButton("Click" + name, [this, name] { clicks.push_back(name); });
         return n;
     }
@@ -350,14 +350,14 @@ TEST_F(TouchRouting, ReleasingOffAButtonDoesNotClick) {
     Node* b = CanvasButton(engine.canvasRoot(), "Btn", {0, 0}, {60, 60});
     Send(TouchPhase::Down, {270, 480});
     engine.Step(kFrame);
-    EXPECT_TRUE(b->button->pressed);
+    EXPECT_TRUE(b->button()->pressed);
     Send(TouchPhase::Move, {270, 700});
     engine.Step(kFrame);
-    EXPECT_FALSE(b->button->pressed) << "sliding off drops the pressed look";
+    EXPECT_FALSE(b->button()->pressed) << "sliding off drops the pressed look";
     Send(TouchPhase::Up, {270, 700});
     engine.Step(kFrame);
     EXPECT_TRUE(clicks.empty());
-    b->button->interactable = false;
+    b->EditButton()->interactable = false;
     Send(TouchPhase::Down, {270, 480});
     Send(TouchPhase::Up, {270, 480});
     engine.Step(kFrame);
@@ -366,26 +366,25 @@ TEST_F(TouchRouting, ReleasingOffAButtonDoesNotClick) {
 
 TEST_F(TouchRouting, AButtonInAScrollListHandsTheGestureToTheListAfterTheSlop) {
     Node* list = engine.canvasRoot().NewChild("List");
-    list->rect = {{0.5f, 0.5f}, {0, 0}, {300, 400}};
-    list->scroll = std::make_unique<ScrollList>();
-    list->scroll->node = list;
+    list->EditRect() = {{0.5f, 0.5f}, {0, 0}, {300, 400}};
+    list->AddScroll();
     Node* content = list->NewChild("Content");
-    list->scroll->content = content;
-    list->scroll->contentHeight = 1200;
+    list->EditScroll()->content = content;
+    list->EditScroll()->contentHeight = 1200;
     Node* entry = content->NewChild("Entry");
-    entry->rect = {{0.5f, 0}, {0, 50}, {300, 100}};
+    entry->EditRect() = {{0.5f, 0}, {0, 50}, {300, 100}};
     entry->AddButton("ClickEntry", [this] { clicks.push_back("Entry"); });
     // The entry's centre: 50 units below the list's top edge (scale 1.5).
     Vec2 at{270, 480 - 200 * 1.5f + 50 * 1.5f};
     Send(TouchPhase::Down, at);
     Send(TouchPhase::Move, {at.x, at.y - 5 * 1.5f});  // within the slop
     engine.Step(kFrame);
-    EXPECT_TRUE(entry->button->pressed);
-    EXPECT_FLOAT_EQ(list->scroll->offset, 0.0f);
+    EXPECT_TRUE(entry->button()->pressed);
+    EXPECT_FLOAT_EQ(list->scroll()->offset, 0.0f);
     Send(TouchPhase::Move, {at.x, at.y - 40 * 1.5f});  // past it: now a scroll
     engine.Step(kFrame);
-    EXPECT_FALSE(entry->button->pressed);
-    EXPECT_NEAR(list->scroll->offset, 40.0f, 1e-3f);
+    EXPECT_FALSE(entry->button()->pressed);
+    EXPECT_NEAR(list->scroll()->offset, 40.0f, 1e-3f);
     Send(TouchPhase::Up, {at.x, at.y - 40 * 1.5f});
     engine.Step(kFrame);
     EXPECT_TRUE(clicks.empty());
@@ -434,8 +433,8 @@ TEST_P(OneFingerRule, ASecondFingerNeitherPressesAButtonNorOutlivesTheFirst) {
     Send(TouchPhase::Down, atA, 0);
     Send(TouchPhase::Down, atB, 1);
     engine.Step(kFrame);
-    EXPECT_TRUE(a->button->pressed);
-    EXPECT_FALSE(b->button->pressed) << "the second finger pressed a button";
+    EXPECT_TRUE(a->button()->pressed);
+    EXPECT_FALSE(b->button()->pressed) << "the second finger pressed a button";
     // The first finger lifts while the second stays down: the second was never tracked,
     // so its release clicks nothing.
     Send(TouchPhase::Up, atA, 0);
@@ -492,7 +491,7 @@ class AnimatorFixture : public ::testing::Test {
         a.AddState("Hold", hold);
     }
     void Run(float seconds) {
-        for (float t = 0; t < seconds - 1e-4f; t += 0.05f) node->animator->Update(0.05f);
+        for (float t = 0; t < seconds - 1e-4f; t += 0.05f) node->EditAnimator()->Update(0.05f);
     }
     Engine engine;
     Node* node = nullptr;
@@ -500,32 +499,32 @@ class AnimatorFixture : public ::testing::Test {
 };
 
 TEST_F(AnimatorFixture, PlayRestartsAtTimeZero) {
-    node->animator->Play("Pop");
+    node->EditAnimator()->Play("Pop");
     EXPECT_FLOAT_EQ(child->anim().scale.x, 0.5f) << "the first key applies at once";
     Run(0.15f);
     EXPECT_NEAR(child->anim().scale.x, 0.85f, 1e-4f);
-    node->animator->Play("Pop");  // the same state again
-    EXPECT_FLOAT_EQ(node->animator->time(), 0.0f);
+    node->EditAnimator()->Play("Pop");  // the same state again
+    EXPECT_FLOAT_EQ(node->animator()->time(), 0.0f);
     EXPECT_FLOAT_EQ(child->anim().scale.x, 0.5f);
-    EXPECT_EQ(node->animator->current(), "Pop");
-    EXPECT_TRUE(node->animator->playing());
+    EXPECT_EQ(node->animator()->current(), "Pop");
+    EXPECT_TRUE(node->animator()->playing());
 }
 
 TEST_F(AnimatorFixture, AtTheEndTheClipRestsOrHoldsItsLastKey) {
-    node->animator->Play("Pop");
+    node->EditAnimator()->Play("Pop");
     Run(0.4f);
-    EXPECT_FALSE(node->animator->playing());
+    EXPECT_FALSE(node->animator()->playing());
     EXPECT_FLOAT_EQ(child->anim().scale.x, 1.0f) << "reset to rest";
-    node->animator->Play("Hold");
+    node->EditAnimator()->Play("Hold");
     Run(0.4f);
-    EXPECT_FALSE(node->animator->playing());
+    EXPECT_FALSE(node->animator()->playing());
     EXPECT_FLOAT_EQ(child->anim().scale.x, 1.2f) << "held";
 }
 
 TEST_F(AnimatorFixture, AnUnknownStateChangesNothing) {
-    node->animator->Play("Missing");
-    EXPECT_FALSE(node->animator->playing());
-    EXPECT_EQ(node->animator->current(), "");
+    node->EditAnimator()->Play("Missing");
+    EXPECT_FALSE(node->animator()->playing());
+    EXPECT_EQ(node->animator()->current(), "");
 }
 
 // ---- camera and canvas ---------------------------------------------------------------
@@ -572,7 +571,7 @@ TEST(CanvasTest, DesignUnitsFitThe360WidePortraitOnEveryShape) {
         EXPECT_NEAR(engine.CanvasSize().y, c.size.y, 1e-3f);
         // A node anchored to the bottom edge sits on it, whatever the shape.
         Node* bar = engine.canvasRoot().NewChild("bar");
-        bar->rect = {{0.5f, 1.0f}, {0, -24}, {360, 48}};
+        bar->EditRect() = {{0.5f, 1.0f}, {0, -24}, {360, 48}};
         Vec2 centre, size;
         engine.CanvasRect(*bar, centre, size);
         EXPECT_NEAR(centre.y + size.y * 0.5f, static_cast<float>(c.h), 1e-3f);
@@ -593,21 +592,19 @@ TEST(CanvasTest, StretchingNodesKeepToTheirParentAtEveryShapeAndTheResizeIsToldO
     Engine engine;
     engine.SetScreenSize(540, 960);
     Node* panel = engine.canvasRoot().NewChild("panel");
-    panel->rect = RectLayout::Fill();
+    panel->EditRect() = RectLayout::Fill();
     Node* list = panel->NewChild("list");
-    list->rect = RectLayout::Between(80, 96, 328);
-    list->scroll = std::make_unique<ScrollList>();
-    list->scroll->node = list;
-    list->scroll->content = list->NewChild("content");
-    list->scroll->contentHeight = 1000;
+    list->EditRect() = RectLayout::Between(80, 96, 328);
+    list->AddScroll().content = list->NewChild("content");
+    list->EditScroll()->contentHeight = 1000;
     Node* strip = panel->NewChild("strip");  // full width, fixed height, at the top
-    strip->rect = {{0.5f, 0.0f}, {0, 25}, {0, 50}};
-    strip->rect.stretch.x = true;
+    strip->EditRect() = {{0.5f, 0.0f}, {0, 25}, {0, 50}};
+    strip->EditRect().stretch.x = true;
     auto* told = panel->AddBehaviour<Notices>();
     engine.AwakePending();
     engine.Step(1.0 / 60);
     EXPECT_EQ(told->resized, 0) << "no change of size yet";
-    list->scroll->offset = list->scroll->MaxOffset();
+    list->EditScroll()->offset = list->scroll()->MaxOffset();
 
     struct Shape {
         int w, h;
@@ -635,7 +632,7 @@ TEST(CanvasTest, StretchingNodesKeepToTheirParentAtEveryShapeAndTheResizeIsToldO
         EXPECT_NEAR(l.w, 328 * k, 1e-3f);
         EXPECT_NEAR(list->FrameSize().y * k, l.h, 1e-3f)
             << "the list scrolls in its laid-out height";
-        EXPECT_LE(list->scroll->offset, list->scroll->MaxOffset())
+        EXPECT_LE(list->scroll()->offset, list->scroll()->MaxOffset())
             << "a shorter list keeps its scroll in range";
         const ScreenRect t = engine.NodeScreenRect(*strip);
         EXPECT_NEAR(t.x, col.x, 1e-3f);
@@ -645,7 +642,7 @@ TEST(CanvasTest, StretchingNodesKeepToTheirParentAtEveryShapeAndTheResizeIsToldO
     }
     // Margins larger than the parent leave the node empty, never negative.
     Node* squeezed = panel->NewChild("squeezed");
-    squeezed->rect = RectLayout::Between(400, 400, 100);
+    squeezed->EditRect() = RectLayout::Between(400, 400, 100);
     EXPECT_EQ(squeezed->FrameSize().y, 0);
     EXPECT_EQ(engine.NodeScreenRect(*squeezed).h, 0);
     EXPECT_EQ(told->looks, 0);
@@ -674,7 +671,7 @@ TEST(CanvasTest, WideWindowsPlayInACentredPortraitColumn) {
         // column's, and the camera looks at the column's centre.
         EXPECT_NEAR(engine.CanvasSize().x * engine.CanvasScale(), col.w, 1e-3f);
         Node* left = engine.canvasRoot().NewChild("left");
-        left->rect = {{0, 0.5f}, {24, 0}, {48, 48}};
+        left->EditRect() = {{0, 0.5f}, {24, 0}, {48, 48}};
         EXPECT_NEAR(engine.NodeScreenRect(*left).x, col.x, 1e-3f);
         engine.camera.orthographicSize = 5;
         EXPECT_NEAR(engine.ScreenToWorld({col.x + col.w * 0.5f, c.h * 0.5f}).x, 0, 1e-4f);
@@ -688,10 +685,10 @@ TEST(CanvasTest, OutsideTheColumnNothingDrawsAndNothingTakesATouch) {
     int clicks = 0;
     // A full-canvas cover that takes touches, and a picture sliding past the column's edge.
     Node* cover = engine.canvasRoot().NewChild("cover");
-    cover->rect.size = engine.CanvasSize();
+    cover->EditRect().size = engine.CanvasSize();
     cover->AddButton("ClickCover", [&] { ++clicks; });
     Node* sliding = engine.canvasRoot().NewChild("sliding");
-    sliding->rect = {{0, 0.5f}, {0, 0}, {200, 50}};
+    sliding->EditRect() = {{0, 0.5f}, {0, 0}, {200, 50}};
     sliding->AddSprite(Picture::MakeCircle(), {1, 1}, Color{0, 0, 0, 255}, 0);
     engine.CreateWorld("dot", {0, 0, 0})
         ->AddSprite(Picture::MakeCircle(), {40, 1}, Color{0, 0, 0, 255}, 0);
@@ -717,11 +714,11 @@ TEST(CanvasTest, ABackdropReachesPastTheColumnAndItsContentsStayInIt) {
     Engine engine;
     engine.SetScreenSize(1280, 800);  // the column is x 340 to 940
     Node* cover = engine.canvasRoot().NewChild("cover");
-    cover->rect.size = engine.CanvasSize();
-    cover->backdrop = true;
+    cover->EditRect().size = engine.CanvasSize();
+    cover->SetBackdrop(true);
     cover->AddSprite(Picture::MakeRoundRect(0), {1, 1}, Color{0, 0, 0, 128}, 0);
     Node* card = cover->NewChild("card");
-    card->rect = {{0, 0.5f}, {100, 0}, {200, 200}};
+    card->EditRect() = {{0, 0.5f}, {100, 0}, {200, 200}};
     card->AddSprite(Picture::MakeRoundRect(0), {1, 1}, Color{255, 255, 255, 255}, 0);
     engine.AwakePending();
     DrawList list = engine.BuildDrawList();
@@ -743,7 +740,7 @@ TEST(CanvasTest, ABackdropReachesPastTheColumnAndItsContentsStayInIt) {
     // In a portrait window there is nothing beside the column to reach.
     engine.SetScreenSize(540, 960);
     cover->EditAnim().offset = {0, 0};
-    cover->rect.size = engine.CanvasSize();
+    cover->EditRect().size = engine.CanvasSize();
     list = engine.BuildDrawList();
     EXPECT_EQ(list.items[0].corners[1].x, 540.0f);
     EXPECT_FALSE(list.items[0].clip);

@@ -84,7 +84,7 @@ TEST(TwoEngines, EachNodeAndPartReachesTheEngineOfItsOwnTree) {
     clip->tracks.push_back(Track{"", Property::Scale, {{0, {0, 0, 0}}, {1, {1, 1, 1}}}});
     b->AddAnimator().AddState("Grow", clip);
     second.reducedMotion = true;
-    b->animator->Play("Grow");
+    b->EditAnimator()->Play("Grow");
     EXPECT_EQ(played, (std::vector<std::string>{"second b Grow"}));
     EXPECT_EQ(b->anim().scale, (Vec3{1, 1, 1})) << "a reduced arrival is at rest at once";
     first.ClearChanged();
@@ -119,14 +119,14 @@ TEST(TwoEngines, AButtonClicksThroughItsOwnEngine) {
     int clicks = 0;
     std::vector<std::string> routes;
     Node* ok = first.canvasRoot().NewChild("Ok");
-    ok->rect.size = {100, 100};
+    ok->EditRect().size = {100, 100};
     ok->AddButton("ClickOk", [&] { ++clicks; });
     first.touchObserver = [&](const Engine::TouchRoute& r) {
         routes.push_back(r.node ? r.node->name : "-");
     };
     second.touchObserver = [&](const Engine::TouchRoute&) { routes.push_back("second"); };
     first.DispatchInput({TouchPhase::Down, {270, 480}});
-    EXPECT_TRUE(ok->button->pressed);
+    EXPECT_TRUE(ok->button()->pressed);
     first.DispatchInput({TouchPhase::Up, {270, 480}});
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(routes, (std::vector<std::string>{"Ok", "Ok"}));  // press, click
@@ -187,7 +187,7 @@ ClipRect ClipUpTheChain(const Engine& e, const Node& node) {
     ClipRect clip = Layout::ColumnClip(e.viewport());
     std::vector<const Node*> lists;
     for (const Node* p = node.parent(); p && p != &e.canvasRoot(); p = p->parent())
-        if (p->scroll) lists.insert(lists.begin(), p);
+        if (p->scroll()) lists.insert(lists.begin(), p);
     for (const Node* l : lists) {
         Vec2 c, s;
         e.CanvasRect(*l, c, s);
@@ -210,30 +210,29 @@ TEST_P(LayoutPass, MatchesTheNodeByNodeLayoutForANestedScrolledScaledTree) {
     engine.SetScreenSize(c.width, c.height);
     const PictureRef pic = Picture::MakeRoundRect(0);
     Node* panel = engine.canvasRoot().NewChild("panel");
-    panel->rect = {{0.5f, 0.4f}, {6, -12}, {300, 500}};
-    panel->scale = {0.9f, 1.1f, 1};
+    panel->EditRect() = {{0.5f, 0.4f}, {6, -12}, {300, 500}};
+    panel->SetScale({0.9f, 1.1f, 1});
     panel->EditAnim().scale = c.panelScale;
     panel->EditAnim().offset = {3, 7, 0};
     panel->EditAnim().alpha = c.panelAlpha;
     panel->AddSprite(pic, {1, 1}, Color{255, 255, 255, 255}, 0);
     Node* list = panel->NewChild("list");
-    list->rect = {{0.5f, 0.6f}, {0, 10}, {260, 200}};
-    list->scroll = std::make_unique<ScrollList>();
-    list->scroll->node = list;
+    list->EditRect() = {{0.5f, 0.6f}, {0, 10}, {260, 200}};
+    list->AddScroll();
     Node* content = list->NewChild("content");
-    list->scroll->content = content;
-    list->scroll->contentHeight = 600;
-    list->scroll->offset = c.scrolled;
+    list->EditScroll()->content = content;
+    list->EditScroll()->contentHeight = 600;
+    list->EditScroll()->offset = c.scrolled;
     for (int i = 0; i < 6; ++i) {
         Node* row = content->NewChild("row" + std::to_string(i));
-        row->rect = {{0.5f, 0}, {0, 50.0f + 100.0f * static_cast<float>(i)}, {240, 90}};
+        row->EditRect() = {{0.5f, 0}, {0, 50.0f + 100.0f * static_cast<float>(i)}, {240, 90}};
         row->EditAnim().alpha = 0.5f + 0.1f * static_cast<float>(i);
         row->AddSprite(pic, {1, 1}, Color{10, 20, 30, 255}, 0);
         Node* btn = row->NewChild("btn");
-        btn->rect = {{1, 0.5f}, {-30, 0}, {40, 40}};
-        btn->rotation = 15;
+        btn->EditRect() = {{1, 0.5f}, {-30, 0}, {40, 40}};
+        btn->SetRotation(15);
         btn->AddButton("ClickRow", [] {});
-        btn->button->pressed = c.pressed && i == 2;
+        btn->EditButton()->pressed = c.pressed && i == 2;
         btn->AddLabel("go", 14, FontStyle::Bold, Color{0, 0, 0, 255});
     }
     panel->NewChild("hidden")->SetActive(false);
@@ -243,7 +242,7 @@ TEST_P(LayoutPass, MatchesTheNodeByNodeLayoutForANestedScrolledScaledTree) {
     pass.Run(engine.canvasRoot(), engine.viewport());
     size_t count = 0;
     engine.ForEachNode([&](Node& n) {
-        if (n.space == Space::Canvas && n.ActiveInHierarchy()) ++count;
+        if (n.space() == Space::Canvas && n.ActiveInHierarchy()) ++count;
     });
     ASSERT_EQ(pass.nodes().size(), count) << "every shown canvas node, no hidden one";
     for (const NodeLayout& l : pass.nodes()) {
@@ -270,14 +269,14 @@ TEST_P(LayoutPass, MatchesTheNodeByNodeLayoutForANestedScrolledScaledTree) {
     size_t p = 0, t = 0;
     for (const NodeLayout& l : pass.nodes()) {
         const Vec2 topLeft{l.centre.x - l.size.x * 0.5f, l.centre.y - l.size.y * 0.5f};
-        if (l.node->sprite) {
+        if (l.node->sprite()) {
             ASSERT_LT(p, pictures.size());
             const DrawItem& d = *pictures[p++];
             EXPECT_EQ(d.corners[0], topLeft);
             EXPECT_EQ(d.color.a, std::lround(255 * std::clamp(l.alpha, 0.f, 1.f)));
             EXPECT_EQ(d.clip, l.clip.on);
         }
-        if (l.node->label) {
+        if (l.node->label()) {
             ASSERT_LT(t, labels.size());
             const DrawItem& d = *labels[t++];
             EXPECT_EQ(d.corners[0], topLeft);
@@ -308,16 +307,16 @@ TEST(TopCoverShapes, APanelFillingTheColumnCoversInEveryWindowShape) {
         Engine engine;
         engine.SetScreenSize(w, h);
         Node* game = engine.canvasRoot().NewChild("game");
-        game->rect.size = {100, 100};
+        game->EditRect().size = {100, 100};
         game->AddButton("ClickGame", [] {});
         Node* narrow = engine.canvasRoot().NewChild("narrow");
-        narrow->rect.size = {engine.CanvasSize().x - 20, engine.CanvasSize().y};
-        narrow->blocksTouches = true;
+        narrow->EditRect().size = {engine.CanvasSize().x - 20, engine.CanvasSize().y};
+        narrow->SetBlocksTouches(true);
         EXPECT_EQ(engine.TopCover(), nullptr) << "a panel short of the column covers nothing";
         Node* menu = engine.canvasRoot().NewChild("menu");
-        menu->rect.size = engine.CanvasSize();
-        menu->backdrop = true;
-        menu->blocksTouches = true;
+        menu->EditRect().size = engine.CanvasSize();
+        menu->SetBackdrop(true);
+        menu->SetBlocksTouches(true);
         EXPECT_EQ(engine.TopCover(), menu);
         EXPECT_TRUE(engine.IsBeneath(*game, *menu));
         menu->EditAnim().offset = {0, 40};  // sliding in: not there yet
@@ -337,23 +336,22 @@ TEST(TouchTarget, TellsWhoAPressWouldReachWithoutPressing) {
         void OnPointerUp(const TouchEvent&) override {}
     } sink;
     Node* cell = engine.CreateWorld("cell", {0, 3, 0});
-    cell->touch = &sink;
-    cell->hitSize = {1, 1};
+    cell->SetTouch(&sink);
+    cell->SetHitSize({1, 1});
     Node* btn = engine.canvasRoot().NewChild("btn");
-    btn->rect = {{0.5f, 0.5f}, {0, -100}, {80, 40}};
+    btn->EditRect() = {{0.5f, 0.5f}, {0, -100}, {80, 40}};
     btn->AddButton("ClickBtn", [] {});
     Node* list = engine.canvasRoot().NewChild("list");
-    list->rect = {{0.5f, 0.5f}, {0, 100}, {200, 100}};
-    list->scroll = std::make_unique<ScrollList>();
-    list->scroll->node = list;
+    list->EditRect() = {{0.5f, 0.5f}, {0, 100}, {200, 100}};
+    list->AddScroll();
     Node* content = list->NewChild("content");
-    list->scroll->content = content;
-    list->scroll->contentHeight = 400;
+    list->EditScroll()->content = content;
+    list->EditScroll()->contentHeight = 400;
     Node* entry = content->NewChild("entry");
-    entry->rect = {{0.5f, 0}, {0, 25}, {100, 50}};
+    entry->EditRect() = {{0.5f, 0}, {0, 25}, {100, 50}};
     entry->AddButton("ClickEntry", [] {});
     Node* below = content->NewChild("below");  // laid out past the list's bottom edge
-    below->rect = {{0.5f, 0}, {0, 300}, {100, 50}};
+    below->EditRect() = {{0.5f, 0}, {0, 300}, {100, 50}};
     below->AddButton("ClickBelow", [] {});
 
     const auto at = [&](const Node& n) { return engine.NodeScreenCentre(n); };
@@ -365,12 +363,12 @@ TEST(TouchTarget, TellsWhoAPressWouldReachWithoutPressing) {
     EXPECT_EQ(engine.TouchTargetAt({640, 20}), nullptr) << "nothing there";
     EXPECT_EQ(engine.TouchTargetAt({100, at(*btn).y}), nullptr) << "beside the column";
     EXPECT_EQ(routes, 0);
-    EXPECT_FALSE(btn->button->pressed);
+    EXPECT_FALSE(btn->button()->pressed);
 
     // A blocker over everything takes the press and gives it to nobody.
     Node* veil = engine.canvasRoot().NewChild("veil");
-    veil->rect.size = engine.CanvasSize();
-    veil->blocksTouches = true;
+    veil->EditRect().size = engine.CanvasSize();
+    veil->SetBlocksTouches(true);
     EXPECT_EQ(engine.TouchTargetAt(at(*btn)), nullptr);
     EXPECT_EQ(engine.TouchTargetAt(engine.WorldToScreen({0, 3, 0})), nullptr);
     veil->SetActive(false);

@@ -26,13 +26,13 @@ class TouchAudit : public ::testing::Test {
     }
     Node* Panel(Node& parent, const std::string& name, Vec2 size, bool blocks) {
         Node* n = parent.NewChild(name);
-        n->rect = {{0.5f, 0.5f}, {0, 0}, size};
-        n->blocksTouches = blocks;
+        n->EditRect() = {{0.5f, 0.5f}, {0, 0}, size};
+        n->SetBlocksTouches(blocks);
         return n;
     }
     Node* Button(Node& parent, const std::string& name, Vec2 size) {
         Node* n = parent.NewChild(name);
-        n->rect = {{0.5f, 0.5f}, {0, 0}, size};
+        n->EditRect() = {{0.5f, 0.5f}, {0, 0}, size};
         n->AddButton("Click" + name, [] {});
         return n;
     }

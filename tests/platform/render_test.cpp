@@ -72,9 +72,9 @@ class Headless : public ::testing::Test {
     void Draw() { display.Present(engine.BuildDrawList()); }
     Node* CanvasLabel(const std::string& text, float size, Align align, Vec2 offset, Vec2 box) {
         Node* n = engine.canvasRoot().NewChild("label");
-        n->rect = {{0.5f, 0.0f}, offset, box};
+        n->EditRect() = {{0.5f, 0.0f}, offset, box};
         n->AddLabel(text, size, FontStyle::Bold, {40, 40, 40, 255});
-        n->label->align = align;
+        n->EditLabel()->align = align;
         return n;
     }
 
@@ -130,9 +130,9 @@ TEST_F(Headless, LabelsAlignInsideTheirBoxAndCentreOnAPoint) {
         HeadlessDisplay d(360, 640, TESSADOT_ASSET_DIR, kLook, quiet);
         d.Pump(local);
         Node* n = local.canvasRoot().NewChild("label");
-        n->rect = {{0.5f, 0.5f}, {0, 0}, {c.boxW, c.boxW > 0 ? 60.0f : 0.0f}};
+        n->EditRect() = {{0.5f, 0.5f}, {0, 0}, {c.boxW, c.boxW > 0 ? 60.0f : 0.0f}};
         n->AddLabel("Level 12\nMap", 18, FontStyle::Regular, {0, 0, 0, 255});
-        n->label->align = c.align;
+        n->EditLabel()->align = c.align;
         d.Present(local.BuildDrawList());
         Ink ink = FindInk(d, 0, 0, 360, 640);
         ASSERT_TRUE(ink.any());
@@ -172,7 +172,7 @@ TEST_F(Headless, TintAndAlphaBlendOverTheBackground) {
 
 TEST_F(Headless, ATurnedSpriteIsTurnedAndKeepsSmoothEdges) {
     Node* bar = engine.CreateWorld("bar", {0, 0, 0});
-    bar->rotation = 45;
+    bar->SetRotation(45);
     bar->AddSprite(Picture::MakeRoundRect(0.5f), {3, 0.5f}, kTeal, 0);
     Draw();
     EXPECT_TRUE(Near(display.PixelAt(180, 320), kTeal));
@@ -191,14 +191,13 @@ TEST_F(Headless, ATurnedSpriteIsTurnedAndKeepsSmoothEdges) {
 
 TEST_F(Headless, AScrollListClipsItsEntries) {
     Node* list = engine.canvasRoot().NewChild("List");
-    list->rect = {{0.5f, 0.5f}, {0, 0}, {200, 100}};
-    list->scroll = std::make_unique<ScrollList>();
-    list->scroll->node = list;
+    list->EditRect() = {{0.5f, 0.5f}, {0, 0}, {200, 100}};
+    list->AddScroll();
     Node* content = list->NewChild("Content");
-    list->scroll->content = content;
-    list->scroll->contentHeight = 400;
+    list->EditScroll()->content = content;
+    list->EditScroll()->contentHeight = 400;
     Node* entry = content->NewChild("Entry");
-    entry->rect = {{0.5f, 0}, {0, 80}, {100, 100}};  // spans 30..130 below the list's top
+    entry->EditRect() = {{0.5f, 0}, {0, 80}, {100, 100}};  // spans 30..130 below the list's top
     entry->AddSprite(Picture::MakeRoundRect(0.1f), {1, 1}, kTeal, 0);
     Draw();
     // The list spans y 270..370 on screen; the entry 300..400.
@@ -220,7 +219,7 @@ TEST_F(Headless, AnUnchangedFrameMakesNoNewTexturesAndTheCacheStaysBounded) {
     Node* grow = engine.CreateWorld("grow", {0, 0, 0});
     grow->AddSprite(Picture::MakeRoundRect(0.5f), {1, 0.0625f}, kTeal, 0);
     for (int i = 1; i <= 600; ++i) {
-        grow->scale = {i / 64.0f, 1, 1};  // i pixels wide
+        grow->SetScale({i / 64.0f, 1, 1});  // i pixels wide
         Draw();
     }
     EXPECT_GE(r->texturesMade(), made + 600);
@@ -233,7 +232,7 @@ TEST_F(Headless, AnUnchangedFrameMakesNoNewTexturesAndTheCacheStaysBounded) {
 // larger than the window, showing the part of it on screen.
 TEST_F(Headless, FadesMakeNoTexturesAndNoTextureOutgrowsTheWindow) {
     Node* panel = engine.canvasRoot().NewChild("panel");
-    panel->rect = {{0.5f, 0.5f}, {0, 0}, {300, 200}};
+    panel->EditRect() = {{0.5f, 0.5f}, {0, 0}, {300, 200}};
     panel->AddSprite(Picture::MakeRoundRect(0.1f), {1, 1}, kTeal, 0);
     Node* veil = engine.CreateWorld("veil", {0, 0, 0});
     veil->AddSprite(Picture::MakeRoundRect(0), {80, 80},
@@ -283,21 +282,21 @@ TEST_F(Headless, RepaintingOnlyWhatChangedLeavesTheFrameAsDrawnWhole) {
     auto steps = std::vector<std::function<void()>>{
         [] {},  // an unchanged frame
         [&] {
-            dot->position = {0.5f, 0.25f, 0};
+            dot->SetPosition({0.5f, 0.25f, 0});
         },
         [&] {
-            ring->sprite->color = {20, 160, 60, 255};
+            ring->EditSprite()->color = {20, 160, 60, 255};
         },
         [&] { bar->EditAnim().alpha = 0.4f; },
-        [&] { bar->rotation = 30; },
-        [&] { label->label->text = "Level 12"; },
+        [&] { bar->SetRotation(30); },
+        [&] { label->EditLabel()->text = "Level 12"; },
         [&] {
             extra = engine.CreateWorld("extra", {-2, -2, 0});
             extra->AddSprite(Picture::MakeCircle(), {0.6f, 0.6f}, {250, 180, 40, 255}, 3);
         },
         [&] { dot->SetActive(false); },
         [&] {
-            extra->position = {2, 2, 0}, ring->position = {-1, -2, 0};
+            extra->SetPosition({2, 2, 0}), ring->SetPosition({-1, -2, 0});
         },
         [&] {
             engine.camera.position = {0.3f, 0};
@@ -325,7 +324,7 @@ TEST_F(Headless, TwoRunsDrawTheSamePixels) {
     engine.CreateWorld("dot", {0.3f, -0.7f, 0})
         ->AddSprite(Picture::MakeRing(0.2f), {1.3f, 1.3f}, kTeal, 0);
     Node* turned = engine.CreateWorld("t", {-1, 1, 0});
-    turned->rotation = 17;
+    turned->SetRotation(17);
     turned->AddSprite(Picture::MakeIcon("settings"), {1, 1}, {113, 113, 113, 255}, 0);
     CanvasLabel("Invalid move!", 16, Align::Center, {0, 500}, {300, 40});
     DrawList list = engine.BuildDrawList();
@@ -408,10 +407,10 @@ TEST(HeadlessSizes, ZeroAndOddScreenSizesDrawWithoutCrashing) {
         engine.CreateWorld("huge", {0, 0, 0})
             ->AddSprite(Picture::MakeRing(0.1f), {400, 400}, kTeal, 1);
         Node* label = engine.canvasRoot().NewChild("l");
-        label->rect = {{0.5f, 0.5f}, {0, 0}, {300, 40}};
+        label->EditRect() = {{0.5f, 0.5f}, {0, 0}, {300, 40}};
         label->AddLabel("Tessadot", 28, FontStyle::Bold, {0, 0, 0, 255});
         Node* icon = engine.canvasRoot().NewChild("i");
-        icon->rect = {{0, 0}, {24, 24}, {48, 48}};
+        icon->EditRect() = {{0, 0}, {24, 24}, {48, 48}};
         icon->AddSprite(Picture::MakeIcon("settings"), {1, 1}, {113, 113, 113, 255}, 0);
         d.Present(engine.BuildDrawList());
         d.Present(engine.BuildDrawList());
@@ -543,8 +542,8 @@ TEST_F(Window, MouseAndRealTouchesBecomeGesturesAndSyntheticCopiesAreDropped) {
     ASSERT_EQ(engine.screenWidth(), d.PixelWidth());
     Contact contact;
     Node* all = engine.CreateWorld("all", {0, 0, 0});
-    all->touch = &contact;
-    all->hitSize = {1000, 1000};
+    all->SetTouch(&contact);
+    all->SetHitSize({1000, 1000});
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
     Push(Mouse(SDL_MOUSEBUTTONDOWN, 100, 200));

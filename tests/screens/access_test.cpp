@@ -67,7 +67,8 @@ class Access : public ScriptedGame {
         return out;
     }
     std::string IconName(const engine::Node* icon) const {
-        return icon && icon->sprite && icon->sprite->picture ? icon->sprite->picture->text : "";
+        return icon && icon->sprite() && icon->sprite()->picture ? icon->sprite()->picture->text
+                                                                 : "";
     }
     // Every cell's symbol: "" for none shown, else its picture's name.
     std::string SymbolOf(const game::BoardItem& item) const {
@@ -376,8 +377,8 @@ std::map<std::string, std::string> CanvasColours(engine::Engine& eng) {
                 std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
                 std::to_string(c.a);
         };
-        if (n.sprite) put(".sprite", n.sprite->color);
-        if (n.label) put(".label", n.label->color);
+        if (n.sprite()) put(".sprite", n.sprite()->color);
+        if (n.label()) put(".label", n.label()->color);
     });
     return out;
 }
@@ -394,25 +395,25 @@ TEST_F(Access, TheDarkThemePaintsEachRoleFromItsTableAndTurnsBackExactly) {
     const engine::StyleTable& dark = game::theme::Dark();
     EXPECT_EQ(eng().styleTable(), &dark);
     EXPECT_EQ(eng().clearColor, dark.At(Role::Surface).fill);
-    EXPECT_EQ(ui().FirstBg->sprite->color, dark.At(Role::Surface).fill);
-    EXPECT_EQ(ui().GameLevelNumTxt->label->color, dark.At(Role::Title).text);
+    EXPECT_EQ(ui().FirstBg->sprite()->color, dark.At(Role::Surface).fill);
+    EXPECT_EQ(ui().GameLevelNumTxt->label()->color, dark.At(Role::Title).text);
     // The leading button is the theme's primary in both themes.
-    EXPECT_EQ(ui().NextBtn->sprite->color, dark.At(Role::Primary).fill);
-    EXPECT_EQ(ui().NextBtnTxt->label->color, dark.At(Role::Primary).text);
+    EXPECT_EQ(ui().NextBtn->sprite()->color, dark.At(Role::Primary).fill);
+    EXPECT_EQ(ui().NextBtnTxt->label()->color, dark.At(Role::Primary).text);
     // A round button is a dark face with a light icon; one that does nothing (undo before
     // the first move) shows its disabled state, rim and icon alike.
-    EXPECT_EQ(ui().UndoBtn->sprite->color, dark.At(Role::RoundButton).fill);
-    EXPECT_EQ(ui().UndoBtnIcon->sprite->color, dark.At(Role::RoundButton, State::Disabled).text);
-    EXPECT_EQ(ui().UndoBtn->Find("UndoBtnEdge")->sprite->color,
+    EXPECT_EQ(ui().UndoBtn->sprite()->color, dark.At(Role::RoundButton).fill);
+    EXPECT_EQ(ui().UndoBtnIcon->sprite()->color, dark.At(Role::RoundButton, State::Disabled).text);
+    EXPECT_EQ(ui().UndoBtn->Find("UndoBtnEdge")->sprite()->color,
               dark.At(Role::RoundButton, State::Disabled).rim);
-    EXPECT_EQ(ui().HintBtnIcon->sprite->color, dark.At(Role::RoundButton).text);
+    EXPECT_EQ(ui().HintBtnIcon->sprite()->color, dark.At(Role::RoundButton).text);
     // The board's path colours are not the theme's.
     const game::BoardItem* root = nullptr;
     for (auto& column : gm().BoardItemList)
         for (game::BoardItem* item : column)
             if (!root && item && item->mColorType > 0) root = item;
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->BoardColor->sprite->color, gm().ColorList[root->mColorType]);
+    EXPECT_EQ(root->BoardColor->sprite()->color, gm().ColorList[root->mColorType]);
     EXPECT_NE(CanvasColours(eng()), light);
     Run("tap DarkBtn");
     EXPECT_EQ(CanvasColours(eng()), light);

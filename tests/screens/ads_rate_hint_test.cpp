@@ -672,7 +672,7 @@ TEST_P(Prompt, TheStarRowFollowsTheFingerFortyUnitsAheadOfEachStar) {
     // The star row colours follow the count.
     Run("drag " + px(pos[2]));
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(r.StarList[i]->sprite->color,
+        EXPECT_EQ(r.StarList[i]->sprite()->color,
                   i < 3 ? game::RateDialog::kStarOn : game::RateDialog::kStarOff);
     // A finger exactly at a star's position minus 40 counts that star.
     r.SetFingerPos(r.posX4 - 40);
@@ -741,7 +741,7 @@ TEST_F(Game, EveryAnswerOfThePromptAndWhetherItReturns) {
         Start(0, 7);
         ASSERT_TRUE(Shown("RateDialogCover"));
         auto& r = *Ui().RateDialogCover->GetBehaviour<game::RateDialog>();
-        EXPECT_EQ(r.Title->label->text, game::RateDialog::kAskTitle);
+        EXPECT_EQ(r.Title->label()->text, game::RateDialog::kAskTitle);
         EXPECT_FALSE(Shown("CloseBtn"));
         // A real modal: the board's buttons beneath take nothing.
         Run("tap HintBtn");
@@ -759,7 +759,7 @@ TEST_F(Game, EveryAnswerOfThePromptAndWhetherItReturns) {
                                                {"StarNum", std::to_string(c.stars) + "_"}}));
             EXPECT_EQ(Key("starNum", -1), c.stored);
             if (c.stars <= 3) {
-                EXPECT_EQ(r.Title->label->text, game::RateDialog::kSorryTitle);
+                EXPECT_EQ(r.Title->label()->text, game::RateDialog::kSorryTitle);
                 EXPECT_TRUE(Shown("CloseBtn"));
                 EXPECT_FALSE(Shown("Star1"));
                 EXPECT_FALSE(Shown("YesBtn"));
@@ -777,7 +777,7 @@ TEST_F(Game, EveryAnswerOfThePromptAndWhetherItReturns) {
             EXPECT_EQ(t.records.back().name, "GooglePlayRate");
             EXPECT_EQ(t.records.back().params[0].second, button == "Yes" ? "1_" : "0_");
             // The content is back to the question.
-            EXPECT_EQ(r.Title->label->text, game::RateDialog::kAskTitle);
+            EXPECT_EQ(r.Title->label()->text, game::RateDialog::kAskTitle);
             EXPECT_EQ(r.StarNum, 0);
         }
         EXPECT_FALSE(Shown("RateDialogCover"));
@@ -844,7 +844,7 @@ TEST_F(Game, TheThankedCardTakesNoTapWhereTheStarsWere) {
     for (engine::Node* star : r.StarList) stars.push_back(app_->engine().NodeScreenCentre(*star));
     Run("down @Star2");
     Run("up @Star2");
-    ASSERT_EQ(r.Title->label->text, game::RateDialog::kSorryTitle);
+    ASSERT_EQ(r.Title->label()->text, game::RateDialog::kSorryTitle);
     Take();
     // The Close button now sits over the middle of the row; the stars beside it are blank.
     const engine::ScreenRect close = app_->engine().NodeScreenRect(*r.CloseBtn);
@@ -864,7 +864,7 @@ TEST_F(Game, TheThankedCardTakesNoTapWhereTheStarsWere) {
     EXPECT_EQ(Key("starNum", -1), 2);
     EXPECT_TRUE(Shown("RateDialogCover"));
     EXPECT_TRUE(Shown("CloseBtn"));
-    EXPECT_EQ(r.Title->label->text, game::RateDialog::kSorryTitle);
+    EXPECT_EQ(r.Title->label()->text, game::RateDialog::kSorryTitle);
     // Close brings the question back with a live star row for the next showing.
     Run("tap CloseBtn");
     Gm().LoadTheGame(-1);
@@ -947,26 +947,26 @@ TEST_F(Game, HintTrailsOfMapFourLevelOneThroughPlay) {
                 EXPECT_EQ(cell->BoardHint->active(), on);
                 if (!on) {
                     if (cell->mNum == 0) {
-                        EXPECT_EQ(cell->BoardColor->sprite->color, free);
+                        EXPECT_EQ(cell->BoardColor->sprite()->color, free);
                     }
                     EXPECT_EQ(cell->DefaultColor, free);
                     continue;
                 }
-                EXPECT_EQ(cell->BoardHint->sprite->color, Faded(c, 0.12f));
+                EXPECT_EQ(cell->BoardHint->sprite()->color, Faded(c, 0.12f));
                 EXPECT_EQ(cell->DefaultColor, Faded(c, 0.24f));
                 if (cell->mNum == 0) {
-                    EXPECT_EQ(cell->BoardColor->sprite->color, Faded(c, 0.24f));
+                    EXPECT_EQ(cell->BoardColor->sprite()->color, Faded(c, 0.24f));
                 }
                 if (i == 0) {
-                    EXPECT_EQ(cell->BoardColor->sprite->color, c) << "the root keeps its dot";
+                    EXPECT_EQ(cell->BoardColor->sprite()->color, c) << "the root keeps its dot";
                 }
                 // Every cell but the last points on to the next one.
                 const bool last = i + 1 == t.cells.size();
                 EXPECT_EQ(cell->BoardHintArrow->active(), !last);
                 if (!last) {
                     const engine::Vec2 step = t.cells[i + 1] - t.cells[i];
-                    EXPECT_NEAR(cell->BoardHintArrow->position.x, step.x * 0.5f, 1e-6);
-                    EXPECT_NEAR(cell->BoardHintArrow->position.y, step.y * 0.5f, 1e-6);
+                    EXPECT_NEAR(cell->BoardHintArrow->position().x, step.x * 0.5f, 1e-6);
+                    EXPECT_NEAR(cell->BoardHintArrow->position().y, step.y * 0.5f, 1e-6);
                 }
             }
         }
@@ -991,7 +991,7 @@ TEST_F(Game, HintTrailsOfMapFourLevelOneThroughPlay) {
     Run("drag cell:3,5");
     Run("up cell:3,5");
     EXPECT_EQ(cell->mNum, 6);
-    EXPECT_EQ(cell->BoardColor->sprite->color, gm.ColorList[4]);
+    EXPECT_EQ(cell->BoardColor->sprite()->color, gm.ColorList[4]);
     EXPECT_TRUE(cell->BoardHint->active()) << "the overlay stays over the path";
     EXPECT_FALSE(root->BoardHintArrow->active());
     EXPECT_TRUE(cell->BoardHintArrow->active()) << "the next step is not laid yet";
@@ -999,7 +999,7 @@ TEST_F(Game, HintTrailsOfMapFourLevelOneThroughPlay) {
     Run("drag cell:3,4");
     Run("up cell:3,4");
     EXPECT_EQ(cell->mNum, 0);
-    EXPECT_EQ(cell->BoardColor->sprite->color, Faded(gm.ColorList[4], 0.24f));
+    EXPECT_EQ(cell->BoardColor->sprite()->color, Faded(gm.ColorList[4], 0.24f));
     EXPECT_TRUE(root->BoardHintArrow->active());
     Run("tap UndoBtn");
     EXPECT_EQ(cell->mNum, 6);
@@ -1016,7 +1016,7 @@ TEST_F(Game, HintTrailsOfMapFourLevelOneThroughPlay) {
     Run("drag cell:3,5");
     Run("drag cell:3,4");
     Run("up cell:3,4");
-    EXPECT_EQ(cell->BoardColor->sprite->color, free);
+    EXPECT_EQ(cell->BoardColor->sprite()->color, free);
 
     // Restart: a new board with no marks; the next press shows them again.
     Run("tap HintBtn");

@@ -156,7 +156,7 @@ TEST_F(DailyGame, ADailyFinishKeepsItsOwnRecordAndNothingElse) {
     Run("tap DailyDoneBtn");
     Wait(0.5);
     EXPECT_EQ(Text(ui().DailyStreakTxt), "1");
-    EXPECT_EQ(ui().DailyDayBtns[0]->sprite->color, game::UiManager::kInterfaceColors[2]);
+    EXPECT_EQ(ui().DailyDayBtns[0]->sprite()->color, game::UiManager::kInterfaceColors[2]);
     Run("key back");
     Wait(0.5);
     EXPECT_FALSE(Shown("DailyBg"));

@@ -220,7 +220,7 @@ TEST_F(Feel, TheLevelListMarksTheStoredLevelOnlyInItsOwnMap) {
     };
     Lines({"tap BackBtn", "wait 0.3"});
     EXPECT_EQ(marked(), std::vector<int>{6});
-    const engine::Color halo = ui().LevelBtnList[6]->CurrentMark->sprite->color;
+    const engine::Color halo = ui().LevelBtnList[6]->CurrentMark->sprite()->color;
     const engine::Color map2 = ui().MapColor(2);
     EXPECT_EQ(halo.r, map2.r);
     EXPECT_EQ(halo.g, map2.g);

@@ -37,7 +37,8 @@ class Focus : public scripted::ScriptedGame {
             if (!n) {
                 // An unnamed button goes by its click handler.
                 eng().ForEachNode([&](engine::Node& c) {
-                    if (!n && c.button && c.button->handlerName == name && c.ActiveInHierarchy())
+                    if (!n && c.button() && c.button()->handlerName == name &&
+                        c.ActiveInHierarchy())
                         n = &c;
                 });
             }

@@ -211,7 +211,7 @@ TEST_F(GameScreen, HintPressesShowHideAndShowAgainWithTheirEvents) {
         Run("tap HintBtn");
         const bool on = press % 2 == 1;
         EXPECT_EQ(gm().IsHintShow, on);
-        EXPECT_EQ(ui().HintBtnIcon->sprite->picture, on ? ui().HintOn : ui().HintOff);
+        EXPECT_EQ(ui().HintBtnIcon->sprite()->picture, on ? ui().HintOn : ui().HintOff);
         EXPECT_EQ(Key("HintHasShow0_0"), 1);
         EXPECT_EQ(Sent("ShowHint"), static_cast<size_t>((press + 1) / 2));
         Wait(0.1);
@@ -219,19 +219,19 @@ TEST_F(GameScreen, HintPressesShowHideAndShowAgainWithTheirEvents) {
     }
     // A restart clears the marks and the icon.
     Run("tap HintBtn");
-    EXPECT_FALSE(ui().RestartBtn->button->interactable);
+    EXPECT_FALSE(ui().RestartBtn->button()->interactable);
     Drag({"0,3", "0,2"});
     Run("tap RestartBtn");
     EXPECT_FALSE(gm().IsHintShow);
-    EXPECT_EQ(ui().HintBtnIcon->sprite->picture, ui().HintOff);
+    EXPECT_EQ(ui().HintBtnIcon->sprite()->picture, ui().HintOff);
 }
 
 TEST_F(GameScreen, UndoRestartAndTheSettingsSwitchesThroughTheirButtons) {
     Open(0, 0);
-    EXPECT_EQ(ui().UndoBtnIcon->sprite->color, game::UiManager::kIconNotWorking);
+    EXPECT_EQ(ui().UndoBtnIcon->sprite()->color, game::UiManager::kIconNotWorking);
     Drag({"0,3", "0,2", "0,1"});
-    EXPECT_EQ(ui().UndoBtnIcon->sprite->color, game::UiManager::kIconWorking);
-    EXPECT_EQ(ui().RestartBtnIcon->sprite->color, game::UiManager::kIconWorking);
+    EXPECT_EQ(ui().UndoBtnIcon->sprite()->color, game::UiManager::kIconWorking);
+    EXPECT_EQ(ui().RestartBtnIcon->sprite()->color, game::UiManager::kIconWorking);
     Run("tap UndoBtn");
     EXPECT_EQ(gm().GetBoardItem({0, 2})->mNum, 0);
     EXPECT_EQ(Sent("Undo"), 1u);
@@ -239,19 +239,19 @@ TEST_F(GameScreen, UndoRestartAndTheSettingsSwitchesThroughTheirButtons) {
     Run("tap RestartBtn");
     EXPECT_EQ(gm().GetBoardItem({0, 2})->mNum, 0);
     EXPECT_EQ(Sent("Restart"), 1u);
-    EXPECT_EQ(ui().UndoBtnIcon->sprite->color, game::UiManager::kIconNotWorking);
+    EXPECT_EQ(ui().UndoBtnIcon->sprite()->color, game::UiManager::kIconNotWorking);
 
     Run("tap SettingBtn");
     EXPECT_EQ(Sent("ClickSettingBtn"), 1u);
     Wait(0.3);
     Run("tap SoundBtn");
     EXPECT_EQ(Key("isSoundOn"), 0);
-    EXPECT_EQ(ui().SoundBtnIcon->sprite->picture, ui().spSoundOff);
-    EXPECT_EQ(ui().FSoundBtnIcon ? ui().FSoundBtnIcon->sprite->picture : ui().spSoundOff,
+    EXPECT_EQ(ui().SoundBtnIcon->sprite()->picture, ui().spSoundOff);
+    EXPECT_EQ(ui().FSoundBtnIcon ? ui().FSoundBtnIcon->sprite()->picture : ui().spSoundOff,
               ui().spSoundOff);
     Run("tap MusicBtn");
     EXPECT_EQ(Key("isMusicOn"), 1);
-    EXPECT_EQ(ui().MusicBtnIcon->sprite->picture, ui().spMusicOn);
+    EXPECT_EQ(ui().MusicBtnIcon->sprite()->picture, ui().spMusicOn);
     // A press on the board closes the panel; the sound setting now silences moves.
     app_->recorder().sounds.Take();
     Drag({"0,3", "0,2"});

@@ -193,7 +193,7 @@ TEST_F(Legibility, ATitleIsDrawnAtItsSetSize) {
     golden::Image maps = Shot("maps");
     ASSERT_TRUE(maps.px);
     const engine::Node& title = *ui().MapBgTitle;
-    ASSERT_TRUE(title.label);
+    ASSERT_TRUE(title.label());
     const Box box = PixelBox(title);
     const Color ground = At(maps, box.l + 1, box.t + 1);
     auto ink = [&](int x, int y) { return contrast::Ratio(At(maps, x, y), ground) > 2.0; };
@@ -215,9 +215,9 @@ TEST_F(Legibility, ATitleIsDrawnAtItsSetSize) {
                 bottom = y;
             }
     const double cap = bottom - top + 1;
-    const double em = title.label->size * eng().CanvasScale();
+    const double em = title.label()->size * eng().CanvasScale();
     std::printf("  \"Maps\" set at %.0f units: cap height %.1f px of an em of %.1f px (%.2f)\n",
-                title.label->size, cap, em, cap / em);
+                title.label()->size, cap, em, cap / em);
     EXPECT_NEAR(cap / em, 0.7, 0.04);
 }
 

@@ -293,9 +293,9 @@ TEST_F(MenusTest, NewGameLeadsThroughTheMapListAndALevelListToTheGameScreen) {
     EXPECT_FALSE(UiManager::instance->IsSelectingMap);
     EXPECT_EQ(UiManager::instance->TempMapNum, 8);
     // The name is text in the theme's title colour; the map's colour is on its picture.
-    EXPECT_EQ(UiManager::instance->MapNameTxt->label->color,
+    EXPECT_EQ(UiManager::instance->MapNameTxt->label()->color,
               game::theme::Light().At(engine::Role::Title).text);
-    EXPECT_EQ(UiManager::instance->MapDotsView->sprite->color, UiManager::kInterfaceColors[3]);
+    EXPECT_EQ(UiManager::instance->MapDotsView->sprite()->color, UiManager::kInterfaceColors[3]);
 
     v = After({"tap LevelBtnList:17", "wait 0.3"});
     EXPECT_EQ(v.Events(), Events{"ClickLevelBtn"});
@@ -441,22 +441,22 @@ TEST_F(MenusTest, TheSettingsPanelSharesTheSwitchesWithTheGameScreen) {
     EXPECT_EQ(v.Events(), Events{"FClickSettingBtn"});
     EXPECT_TRUE(v.Shown("FSettingView"));
     UiManager* ui = UiManager::instance;
-    EXPECT_EQ(ui->FSoundBtnIcon->sprite->picture, ui->spSoundOn);
-    EXPECT_EQ(ui->FMusicBtnIcon->sprite->picture, ui->spMusicOff);
+    EXPECT_EQ(ui->FSoundBtnIcon->sprite()->picture, ui->spSoundOn);
+    EXPECT_EQ(ui->FMusicBtnIcon->sprite()->picture, ui->spMusicOff);
     v = After({"tap FSoundBtn", "tap FMusicBtn", "wait 0.1"});
     EXPECT_EQ(v.Events(), (Events{"ClickSoundBtn", "ClickMusicBtn"}));
     EXPECT_EQ(v.Stored("isSoundOn"), 0);
     EXPECT_EQ(v.Stored("isMusicOn"), 1);
-    EXPECT_EQ(ui->FSoundBtnIcon->sprite->picture, ui->spSoundOff);
-    EXPECT_EQ(ui->FMusicBtnIcon->sprite->picture, ui->spMusicOn);
+    EXPECT_EQ(ui->FSoundBtnIcon->sprite()->picture, ui->spSoundOff);
+    EXPECT_EQ(ui->FMusicBtnIcon->sprite()->picture, ui->spMusicOn);
     // A second press on the settings button closes the panel; so does leaving the screen.
     v = After({"tap FSettingBtn"});
     EXPECT_FALSE(v.Shown("FSettingView"));
     v = After({"tap FSettingBtn", "tap FContinueBtn", "wait 0.2"});
     EXPECT_FALSE(v.Shown("FSettingView"));
     // The game screen's panel shows the same state.
-    EXPECT_EQ(ui->SoundBtnIcon->sprite->picture, ui->spSoundOff);
-    EXPECT_EQ(ui->MusicBtnIcon->sprite->picture, ui->spMusicOn);
+    EXPECT_EQ(ui->SoundBtnIcon->sprite()->picture, ui->spSoundOff);
+    EXPECT_EQ(ui->MusicBtnIcon->sprite()->picture, ui->spMusicOn);
 }
 
 TEST_F(MenusTest, MoreGamesOpensOnlyAnHttpAddressFromTheSettings) {
@@ -506,14 +506,14 @@ TEST_F(MenusTest, MapButtonsShowProgressAndLevelButtonsTheMapsColours) {
     const struct { int map, entry; } tints[] = {{0, 0}, {4, 4}, {5, 0}, {9, 4}};
     for (auto t : tints) {
         game::MapBtn* b = ui->MapBtnList[t.map];
-        EXPECT_EQ(b->mColorBorder->sprite->color, UiManager::kInterfaceColors[t.entry]) << t.map;
-        EXPECT_EQ(b->mMapNameTxt->label->color, game::theme::Light().At(engine::Role::Title).text)
+        EXPECT_EQ(b->mColorBorder->sprite()->color, UiManager::kInterfaceColors[t.entry]) << t.map;
+        EXPECT_EQ(b->mMapNameTxt->label()->color, game::theme::Light().At(engine::Role::Title).text)
             << t.map;
     }
     // The progress bar fills with the passed share; an empty map shows no fill.
-    EXPECT_FLOAT_EQ(ui->MapBtnList[0]->mProgressFill->rect.size.x,
+    EXPECT_FLOAT_EQ(ui->MapBtnList[0]->mProgressFill->rect().size.x,
                     ui->MapBtnList[0]->mProgressWidth);
-    EXPECT_FLOAT_EQ(ui->MapBtnList[1]->mProgressFill->rect.size.x,
+    EXPECT_FLOAT_EQ(ui->MapBtnList[1]->mProgressFill->rect().size.x,
                     ui->MapBtnList[1]->mProgressWidth * 0.25f);
     EXPECT_FALSE(ui->MapBtnList[2]->mProgressFill->active());
 
@@ -523,24 +523,24 @@ TEST_F(MenusTest, MapButtonsShowProgressAndLevelButtonsTheMapsColours) {
     const game::LevelBtn* fourth = ui->LevelBtnList[3];
     After({"tap MapBtnList:1", "wait 0.3"});
     const engine::Color gold = UiManager::kInterfaceColors[1];
-    EXPECT_EQ(first->BtnColor->sprite->color, gold);
-    EXPECT_EQ(first->NumTxt->label->color, game::LevelBtn::kWhite);
-    EXPECT_EQ(fifth->BtnColor->sprite->color, gold);
-    EXPECT_EQ(fourth->BtnColor->sprite->color, game::LevelBtn::kWhite);
-    EXPECT_EQ(fourth->NumTxt->label->color, game::LevelBtn::kDarkGrey);
-    EXPECT_EQ(fourth->LevelBtnBorder->sprite->color, gold);
+    EXPECT_EQ(first->BtnColor->sprite()->color, gold);
+    EXPECT_EQ(first->NumTxt->label()->color, game::LevelBtn::kWhite);
+    EXPECT_EQ(fifth->BtnColor->sprite()->color, gold);
+    EXPECT_EQ(fourth->BtnColor->sprite()->color, game::LevelBtn::kWhite);
+    EXPECT_EQ(fourth->NumTxt->label()->color, game::LevelBtn::kDarkGrey);
+    EXPECT_EQ(fourth->LevelBtnBorder->sprite()->color, gold);
     After({"tap MapsBackBtn", "wait 0.3", "tap MapBtnList:9", "wait 0.3"});
     const engine::Color blue = UiManager::kInterfaceColors[4];
-    EXPECT_EQ(first->BtnColor->sprite->color, blue);
-    EXPECT_EQ(fourth->BtnColor->sprite->color, game::LevelBtn::kWhite) << "not passed on map 9";
-    EXPECT_EQ(fourth->LevelBtnBorder->sprite->color, blue);
-    EXPECT_EQ(ui->MapDotsView->sprite->picture, ui->DotsImgList[9]);
+    EXPECT_EQ(first->BtnColor->sprite()->color, blue);
+    EXPECT_EQ(fourth->BtnColor->sprite()->color, game::LevelBtn::kWhite) << "not passed on map 9";
+    EXPECT_EQ(fourth->LevelBtnBorder->sprite()->color, blue);
+    EXPECT_EQ(ui->MapDotsView->sprite()->picture, ui->DotsImgList[9]);
 }
 
 TEST_F(MenusTest, TheMapListFollowsTheFingerAndFlingsWithoutChoosingAMap) {
     OpenOnFirstScreen();
     After({"tap FNewGameBtn", "wait 0.3"});
-    const engine::ScrollList& list = *UiManager::instance->MapBtnsScrollView->scroll;
+    const engine::ScrollList& list = *UiManager::instance->MapBtnsScrollView->scroll();
     // A press on map 2 that turns into an upward drag scrolls instead of choosing it.
     View v = After({"down 270 560", "drag 270 540", "drag 270 500", "drag 270 440", "drag 270 380",
                     "up 270 380"});

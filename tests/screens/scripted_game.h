@@ -21,11 +21,11 @@
 #include "app/script_driver.h"
 #include "board/board_item.h"
 #include "board/game_manager.h"
+#include "content/solver.h"
 #include "engine/engine.h"
 #include "engine/store.h"
 #include "platform/backend/recorder.h"
 #include "screens/ui_manager.h"
-#include "content/solver.h"
 
 namespace scripted {
 
@@ -135,7 +135,7 @@ class ScriptedGame : public ::testing::Test {
     bool Shown(const std::string& member) const { return eng().FindShownMember(member) != nullptr; }
     static bool Shown(const engine::Node* n) { return n && n->ActiveInHierarchy(); }
     static std::string Text(const engine::Node* n) {
-        return n && n->label ? n->label->text : "<none>";
+        return n && n->label() ? n->label()->text : "<none>";
     }
     int32_t Key(const std::string& key, int32_t def = -99) const {
         return store().GetInt(key, def);

@@ -15,7 +15,7 @@ using scripted::ScriptedGame;
 class Transitions : public ScriptedGame {
   protected:
     static bool Playing(const engine::Node* n, const std::string& state) {
-        return n && n->animator && n->animator->playing() && n->animator->current() == state;
+        return n && n->animator() && n->animator()->playing() && n->animator()->current() == state;
     }
     // A returning player on map 0's first level, solved, with the next button offered.
     void SolveFirstLevel() {

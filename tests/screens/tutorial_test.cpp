@@ -60,7 +60,8 @@ class Tutorial : public ScriptedGame {
         const double opened = WaitUntil([&] { return Covers() == next; });
         EXPECT_NEAR(opened - t0, 1.0, kSlack);
         EXPECT_TRUE(Shown(ui().FingerSprite));
-        EXPECT_EQ(ui().FingerSprite->animator->current(), "FingerMove" + std::to_string(step + 1));
+        EXPECT_EQ(ui().FingerSprite->animator()->current(),
+                  "FingerMove" + std::to_string(step + 1));
         const double prompt = WaitUntil([&] { return Text(ui().TutorialTxt) == kPrompt; });
         EXPECT_NEAR(prompt - t0, 1.2, kSlack);
     }
@@ -82,7 +83,7 @@ TEST_F(Tutorial, AFirstRunIsLedThroughThreeStepsAndFourRulesPagesIntoMapZeroLeve
     EXPECT_EQ(MaskLog(), std::vector<std::string>{"SetMaskState 0"});
     EXPECT_EQ(Text(ui().TutorialTxt), kPrompt);
     EXPECT_TRUE(Shown(ui().FingerSprite));
-    EXPECT_EQ(ui().FingerSprite->animator->current(), "FingerMove0");
+    EXPECT_EQ(ui().FingerSprite->animator()->current(), "FingerMove0");
     for (const char* hidden : {"BackBtn", "UndoBtn", "RestartBtn", "HintBtn", "FirstBg"})
         EXPECT_FALSE(Shown(hidden)) << hidden;
     EXPECT_EQ(Text(ui().GameLevelNumTxt), "");
@@ -218,7 +219,7 @@ TEST_F(Tutorial, AReplayFromTheFirstScreenShowsBackSendsNoFirstRunEventsAndEndsO
     EXPECT_EQ(Covers(), kStep0);
     // It opens on the first step's prompt and drag, not on the last run's closing text.
     EXPECT_EQ(Text(ui().TutorialTxt), kPrompt);
-    EXPECT_EQ(ui().FingerSprite->animator->current(), "FingerMove0");
+    EXPECT_EQ(ui().FingerSprite->animator()->current(), "FingerMove0");
     EXPECT_TRUE(Shown("BackBtn"));
     EXPECT_FALSE(Shown("UndoBtn"));
 
@@ -306,7 +307,7 @@ TEST_F(Tutorial, AStepsChangeActsOnlyOnTheRunAndTheStepItWasDueFor) {
             Wait(1.0);
             EXPECT_TRUE(Shown(ui().TutorialTxtBg));
             EXPECT_EQ(Covers(), kStep0);
-            EXPECT_EQ(ui().FingerSprite->animator->current(), "FingerMove0");
+            EXPECT_EQ(ui().FingerSprite->animator()->current(), "FingerMove0");
             continue;
         }
         Drag({"0,1", "0,0"});
@@ -315,7 +316,7 @@ TEST_F(Tutorial, AStepsChangeActsOnlyOnTheRunAndTheStepItWasDueFor) {
         EXPECT_NEAR(opened - t0, 1.0, kSlack);
         EXPECT_TRUE(Shown(ui().TutorialTxtBg));
         EXPECT_TRUE(Shown(ui().FingerSprite));
-        EXPECT_EQ(ui().FingerSprite->animator->current(), "FingerMove1");
+        EXPECT_EQ(ui().FingerSprite->animator()->current(), "FingerMove1");
     }
 }
 
@@ -360,7 +361,7 @@ TEST_F(Tutorial, AStepCountsOnlyWhileItsPathIsCompleteAtRelease) {
         EXPECT_EQ(Text(ui().TutorialTxt), kPrompt);
         EXPECT_TRUE(Shown(ui().TutorialTxtBg));
         EXPECT_TRUE(Shown(ui().FingerSprite));
-        EXPECT_EQ(ui().FingerSprite->animator->current(), "FingerMove0");
+        EXPECT_EQ(ui().FingerSprite->animator()->current(), "FingerMove0");
     }
     // The same for step 1, then the whole board played through.
     PlayStep({"0,1", "0,0"}, kStep1, 0);

@@ -119,7 +119,7 @@ class GameScreenTest : public ::testing::Test {
         return engine_->WorldToScreen(gm->GetAbsPos(pos));
     }
     static bool Shown(const Node* n) { return n && n->ActiveInHierarchy(); }
-    static std::string Text(const Node* n) { return n && n->label ? n->label->text : "<none>"; }
+    static std::string Text(const Node* n) { return n && n->label() ? n->label()->text : "<none>"; }
     bool Sent(const std::string& name) const {
         return std::find(analytics_.names.begin(), analytics_.names.end(), name) !=
                analytics_.names.end();
@@ -175,7 +175,7 @@ TEST_F(GameScreenTest, ContinueOnTheFirstScreenLoadsTheStoredLevel) {
     EXPECT_EQ(Text(ui->GameLevelNumTxt), "Level 4");
     EXPECT_EQ(Text(ui->GameMapNameTxt), "Diamond 24");
     // The name is text of the theme.
-    EXPECT_EQ(ui->GameMapNameTxt->label->color,
+    EXPECT_EQ(ui->GameMapNameTxt->label()->color,
               game::theme::Light().At(engine::Role::Caption).text);
     EXPECT_TRUE(Sent("FClickContinueBtn"));
     for (Node* n : {ui->BackBtn, ui->UndoBtn, ui->RestartBtn, ui->HintBtn}) EXPECT_TRUE(Shown(n));
@@ -233,19 +233,19 @@ TEST_F(GameScreenTest, UndoAndRestartWorkOnlyWhenAskedAndTheGameIsOn) {
             c.undoOn ? engine::Color{113, 113, 113, 255} : engine::Color{204, 204, 204, 255};
         const engine::Color hintTint =
             c.hintOn ? engine::Color{113, 113, 113, 255} : engine::Color{204, 204, 204, 255};
-        EXPECT_EQ(ui->UndoBtn->button->interactable, c.undoOn);
-        EXPECT_EQ(ui->RestartBtn->button->interactable, c.undoOn);
-        EXPECT_EQ(ui->UndoBtnIcon->sprite->color, undoTint);
-        EXPECT_EQ(ui->RestartBtnIcon->sprite->color, undoTint);
-        EXPECT_EQ(ui->HintBtn->button->interactable, c.hintOn);
-        EXPECT_EQ(ui->HintBtnIcon->sprite->color, hintTint);
+        EXPECT_EQ(ui->UndoBtn->button()->interactable, c.undoOn);
+        EXPECT_EQ(ui->RestartBtn->button()->interactable, c.undoOn);
+        EXPECT_EQ(ui->UndoBtnIcon->sprite()->color, undoTint);
+        EXPECT_EQ(ui->RestartBtnIcon->sprite()->color, undoTint);
+        EXPECT_EQ(ui->HintBtn->button()->interactable, c.hintOn);
+        EXPECT_EQ(ui->HintBtnIcon->sprite()->color, hintTint);
     }
 }
 
 TEST_F(GameScreenTest, TheUndoButtonTakesBackADragAndRestartRebuilds) {
     Open(true);
     LoadLevel(0, 0);
-    EXPECT_FALSE(ui->UndoBtn->button->interactable);  // nothing to undo after a load
+    EXPECT_FALSE(ui->UndoBtn->button()->interactable);  // nothing to undo after a load
     // A root with a free side neighbour.
     game::BoardItem* root = nullptr;
     game::BoardItem* free = nullptr;
@@ -270,14 +270,14 @@ TEST_F(GameScreenTest, TheUndoButtonTakesBackADragAndRestartRebuilds) {
     Frame();
     ASSERT_EQ(free->mColorType, root->mColorType);
     EXPECT_EQ(free->mNum, rootNum - 1);
-    EXPECT_TRUE(ui->UndoBtn->button->interactable);
-    EXPECT_EQ(ui->UndoBtnIcon->sprite->color, UiManager::kIconWorking);
+    EXPECT_TRUE(ui->UndoBtn->button()->interactable);
+    EXPECT_EQ(ui->UndoBtnIcon->sprite()->color, UiManager::kIconWorking);
 
     Tap(engine_->FindShownMember("UndoBtn"));
     EXPECT_EQ(free->mColorType, 0);
     EXPECT_EQ(free->mNum, 0);
     EXPECT_TRUE(Sent("Undo"));
-    EXPECT_FALSE(ui->UndoBtn->button->interactable);  // the history is empty again
+    EXPECT_FALSE(ui->UndoBtn->button()->interactable);  // the history is empty again
 
     // Tapping a switched-off button does nothing.
     analytics_.names.clear();
@@ -294,7 +294,7 @@ TEST_F(GameScreenTest, TheUndoButtonTakesBackADragAndRestartRebuilds) {
     game::BoardItem* again = gm->GetBoardItem(freePos);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->mNum, 0);
-    EXPECT_FALSE(ui->RestartBtn->button->interactable);
+    EXPECT_FALSE(ui->RestartBtn->button()->interactable);
 }
 
 TEST_F(GameScreenTest, ALevelPassedBeforeOffersNextAfterTheDelay) {
@@ -311,7 +311,7 @@ TEST_F(GameScreenTest, ALevelPassedBeforeOffersNextAfterTheDelay) {
     EXPECT_TRUE(Shown(ui->MapBtn));
     EXPECT_FALSE(Shown(ui->GameScoreTxt));
     // The way on is the one leading-button style.
-    EXPECT_EQ(ui->NextBtn->sprite->color, game::theme::Light().At(engine::Role::Primary).fill);
+    EXPECT_EQ(ui->NextBtn->sprite()->color, game::theme::Light().At(engine::Role::Primary).fill);
     Tap(engine_->FindShownMember("NextBtn"));
     EXPECT_EQ(Text(ui->GameLevelNumTxt), "Level 6");
     EXPECT_FALSE(Shown(ui->NextBtn));
@@ -358,7 +358,7 @@ TEST_F(GameScreenTest, TutorialStepsChangeThePromptAndTheFinger) {
     EXPECT_EQ(Text(ui->TutorialTxt), "Well done!");
     Run(0.8);
     EXPECT_TRUE(Shown(ui->FingerSprite));
-    EXPECT_EQ(ui->FingerSprite->animator->current(), "FingerMove1");
+    EXPECT_EQ(ui->FingerSprite->animator()->current(), "FingerMove1");
     Run(0.25);
     EXPECT_EQ(Text(ui->TutorialTxt), "Try to press and pull the dot!");
 
@@ -418,12 +418,12 @@ TEST_F(GameScreenTest, SettingsPanelAndTheMusicSwitch) {
     Tap(music);
     EXPECT_TRUE(gm->IsMusicOn);
     EXPECT_EQ(store_->GetInt("isMusicOn", 0), 1);
-    EXPECT_EQ(ui->MusicBtnIcon->sprite->picture, ui->spMusicOn);
+    EXPECT_EQ(ui->MusicBtnIcon->sprite()->picture, ui->spMusicOn);
     EXPECT_EQ(audio_.music, std::vector<std::string>{"play"});
     Tap(engine_->FindShownMember("SoundBtn"));
     EXPECT_FALSE(gm->IsSoundOn);
     EXPECT_EQ(store_->GetInt("isSoundOn", 1), 0);
-    EXPECT_EQ(ui->SoundBtnIcon->sprite->picture, ui->spSoundOff);
+    EXPECT_EQ(ui->SoundBtnIcon->sprite()->picture, ui->spSoundOff);
     // A press on the board closes the panel.
     Touch(engine::TouchPhase::Down, CellOnScreen({0, 0}));
     Touch(engine::TouchPhase::Up, CellOnScreen({0, 0}));
@@ -449,11 +449,11 @@ TEST_F(GameScreenTest, LevelButtonsShowPassedLevelsInTheMapsColour) {
     game::LevelBtn* passed = ui->LevelBtnList[3];
     game::LevelBtn* open = ui->LevelBtnList[4];
     const engine::Color map9 = UiManager::kInterfaceColors[4];
-    EXPECT_EQ(passed->BtnColor->sprite->color, map9);
-    EXPECT_EQ(passed->NumTxt->label->color, game::LevelBtn::kWhite);
-    EXPECT_EQ(open->BtnColor->sprite->color, game::LevelBtn::kWhite);
-    EXPECT_EQ(open->NumTxt->label->color, game::LevelBtn::kDarkGrey);
-    EXPECT_EQ(open->LevelBtnBorder->sprite->color, map9);
+    EXPECT_EQ(passed->BtnColor->sprite()->color, map9);
+    EXPECT_EQ(passed->NumTxt->label()->color, game::LevelBtn::kWhite);
+    EXPECT_EQ(open->BtnColor->sprite()->color, game::LevelBtn::kWhite);
+    EXPECT_EQ(open->NumTxt->label()->color, game::LevelBtn::kDarkGrey);
+    EXPECT_EQ(open->LevelBtnBorder->sprite()->color, map9);
     // Pressing a level stores it and loads it.
     ui->FirstBg->SetActive(false);
     ui->MapsBg->SetActive(true);

@@ -72,27 +72,27 @@ class Checker {
             return;
         }
         if (Shown(c.BoardNum) != (c.mNum > 1)) Fail(at + ": number shown does not match count");
-        if (c.mNum > 1 && c.BoardNum && c.BoardNum->sprite && c.BoardNum->sprite->picture &&
-            c.BoardNum->sprite->picture->text != std::to_string(c.mNum))
-            Fail(at + ": shows the picture " + c.BoardNum->sprite->picture->text + " for " +
+        if (c.mNum > 1 && c.BoardNum && c.BoardNum->sprite() && c.BoardNum->sprite()->picture &&
+            c.BoardNum->sprite()->picture->text != std::to_string(c.mNum))
+            Fail(at + ": shows the picture " + c.BoardNum->sprite()->picture->text + " for " +
                  std::to_string(c.mNum));
         const float s = c.mNum > 1 ? 0.7f : 0.44f;
-        if (c.BoardColor && std::abs(c.BoardColor->scale.x - s) > 1e-4f)
+        if (c.BoardColor && std::abs(c.BoardColor->scale().x - s) > 1e-4f)
             Fail(at + ": dot size does not match count");
         if (Shown(c.BoardRoot) != (c.mNum == 1 && c.IsRoot))
             Fail(at + ": root marker does not match");
-        if (c.mColorType > 0 && c.BoardColor && c.BoardColor->sprite &&
+        if (c.mColorType > 0 && c.BoardColor && c.BoardColor->sprite() &&
             static_cast<size_t>(c.mColorType) < gm_.ColorList.size() &&
-            c.BoardColor->sprite->color != gm_.ColorList[static_cast<size_t>(c.mColorType)])
+            c.BoardColor->sprite()->color != gm_.ColorList[static_cast<size_t>(c.mColorType)])
             Fail(at + ": dot is not in its path colour");
-        if (c.mColorType == 0 && c.BoardColor && c.BoardColor->sprite) {
+        if (c.mColorType == 0 && c.BoardColor && c.BoardColor->sprite()) {
             // An unhinted free dot is the theme's empty dot; a hinted one wears its tint.
             const engine::Engine* eng = c.BoardColor->engine();
-            const bool themed = c.BoardColor->style.role == engine::Role::EmptyDot;
+            const bool themed = c.BoardColor->style().role == engine::Role::EmptyDot;
             const engine::Color want = themed && eng && eng->styleTable()
-                                           ? eng->styleTable()->Get(c.BoardColor->style)
+                                           ? eng->styleTable()->Get(c.BoardColor->style())
                                            : c.DefaultColor;
-            if (themed == (c.HintColorType != 0) || c.BoardColor->sprite->color != want)
+            if (themed == (c.HintColorType != 0) || c.BoardColor->sprite()->color != want)
                 Fail(at + ": free dot is not in its default colour");
         }
         const engine::Node* bars[4] = {c.ConnectUp, c.ConnectDown, c.ConnectLeft, c.ConnectRight};

@@ -157,7 +157,7 @@ class Player {
 
     bool Shown(const std::string& name) {
         const engine::Node* n = s_->app().engine().FindShownMember(name);
-        return n && (!n->button || n->button->interactable);
+        return n && (!n->button() || n->button()->interactable);
     }
 
     bool Enter() {
@@ -254,7 +254,7 @@ class Player {
         engine::Engine& eng = s_->app().engine();
         const engine::Node* n = eng.FindShownMember(name);
         const engine::Node* cover = eng.TopCover();
-        return n && (!n->button || n->button->interactable) &&
+        return n && (!n->button() || n->button()->interactable) &&
                (!cover || !eng.IsBeneath(*n, *cover));
     }
 

@@ -25,7 +25,8 @@ const char* const kSizes[][2] = {{"540", "960"}, {"1080", "2340"}, {"1536", "204
 
 std::string NodeName(const engine::Node& n) {
     std::string name = n.member.empty() ? n.name : n.MemberPath();
-    if (n.button && !n.button->handlerName.empty()) name += " (" + n.button->handlerName + ")";
+    if (n.button() && !n.button()->handlerName.empty())
+        name += " (" + n.button()->handlerName + ")";
     return name;
 }
 

@@ -10,9 +10,9 @@
 #include "board/board_item.h"
 #include "board/game_manager.h"
 #include "content/cells.h"
+#include "content/solver.h"
 #include "engine/engine.h"
 #include "engine/store.h"
-#include "content/solver.h"
 
 namespace harness {
 
@@ -74,11 +74,11 @@ bool Session::BoardPlayable() {
 std::vector<std::string> Session::EnabledNames() {
     std::vector<std::string> out;
     app_->engine().ForEachNode([&](engine::Node& n) {
-        if (!n.button || !n.button->interactable || !n.ActiveInHierarchy()) return;
+        if (!n.button() || !n.button()->interactable || !n.ActiveInHierarchy()) return;
         if (!n.member.empty())
             out.push_back(n.MemberPath());
-        else if (!n.button->handlerName.empty())
-            out.push_back(n.button->handlerName);
+        else if (!n.button()->handlerName.empty())
+            out.push_back(n.button()->handlerName);
     });
     return out;
 }
@@ -165,7 +165,7 @@ bool Session::PlayOneBoard(std::string& why) {
             [&] {
                 for (const char* c : kContinue) {
                     const engine::Node* n = app_->engine().FindShownMember(c);
-                    if (n && (!n->button || n->button->interactable)) found = c;
+                    if (n && (!n->button() || n->button()->interactable)) found = c;
                 }
                 return !found.empty();
             },
@@ -204,7 +204,7 @@ bool Session::TapInCover() {
         if (other.empty() && name.find("Yes") == std::string::npos) other = name;
     }
     for (engine::Node* n : eng.ShownMembers())
-        if (n != cover && n->touch && !eng.IsBeneath(*n, *cover))
+        if (n != cover && n->touch() && !eng.IsBeneath(*n, *cover))
             return Line("tap " + n->MemberPath()) == app::ScriptDriver::kOk;
     return !other.empty() && Line("tap " + other) == app::ScriptDriver::kOk;
 }
@@ -242,7 +242,7 @@ bool Session::OpenLevelList(int map, int level) {
     const std::string btn = "LevelBtnList:" + std::to_string(level);
     auto shown = [&](const std::string& name) {
         const engine::Node* n = app_->engine().FindShownMember(name);
-        return n && (!n->button || n->button->interactable);
+        return n && (!n->button() || n->button()->interactable);
     };
     if (WaitFor([&] { return shown(btn); }, 0.6)) return true;
     const std::string mapBtn = "MapBtnList:" + std::to_string(map);
