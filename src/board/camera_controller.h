@@ -27,6 +27,7 @@ class CameraController : public engine::Behaviour {
 
     // The scene width of the board just built, and the camera fitted to it.
     void ResetSceneWidth();
+    // The camera fitted to the board and the window as they are now.
     void Fit();
     // Scene width for a map whose boards have `rows` rows; `current` for sizes not listed.
     static float SceneWidthForRows(size_t rows, float current);

@@ -34,7 +34,7 @@ class HeadlessDisplay final : public Display {
     DisplayEvents Pump(Engine& engine) override;
     bool Present(const DrawList& list) override;
     bool Screenshot(const DrawList& list, const std::string& pngPath) override;
-    // A fresh surface and renderer of the new size; the next pump tells the engine.
+    // A fresh surface and renderer of the new size (App::Resize tells the engine).
     bool Resize(int widthPx, int heightPx, std::string& why) override;
     int PixelWidth() const override { return width_; }
     int PixelHeight() const override { return height_; }
