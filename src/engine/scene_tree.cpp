@@ -69,10 +69,14 @@ void SceneTree::SwapScene() {
 void SceneTree::Destroy(Node* node) {
     if (!node || node->destroyed()) return;
     node->MarkDestroyed();
+    doomed_ = true;
     changes_.MarkChanged();
 }
 
 void SceneTree::Sweep() {
+    // Only a destroyed node is swept out: a frame without one walks no tree.
+    if (!doomed_) return;
+    doomed_ = false;
     std::function<void(Node&)> sweep = [&](Node& n) {
         auto& kids = n.mutableChildren();
         for (size_t i = 0; i < kids.size();) {

@@ -72,6 +72,7 @@ class SceneTree {
     std::vector<std::weak_ptr<Node>> toStart_;
     std::vector<std::weak_ptr<Node>> toAwake_;
     std::vector<std::shared_ptr<Node>> graveyard_;
+    bool doomed_ = false;  // a node was destroyed since the last sweep: there is work
 };
 
 }  // namespace engine

@@ -320,6 +320,62 @@ TEST_F(Headless, RepaintingOnlyWhatChangedLeavesTheFrameAsDrawnWhole) {
     }
 }
 
+// The headless display composes its frames itself; SDL's renderer on a surface of the same
+// format is the reference: every kind of placement (opaque and soft-edged textures, faded
+// ones, opaque and blended fills, text, a turned icon, clipped and off-screen parts), whole
+// frames and partial repaints alike, must give the same pixels.
+TEST_F(Headless, ComposedFramesAreSdlsRenderersToThePixel) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 360, 640, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    std::vector<uint8_t> reference(360u * 640u * 4u);
+    {
+        Render2D sdlPath(sdl, TESSADOT_ASSET_DIR, kLook, log);
+        ASSERT_FALSE(sdlPath.composing());
+        ASSERT_TRUE(display.renderer2d()->composing());
+        Node* dot = engine.CreateWorld("dot", {0.4f, 0.3f, 0});
+        dot->AddSprite(Picture::MakeSoftShadow(0.3f), {1.5f, 1.5f}, kTeal, 0);  // a soft edge
+        engine.CreateWorld("ring", {-1, -1, 0})
+            ->AddSprite(Picture::MakeRing(0.2f), {1.2f, 1.2f}, {200, 60, 90, 230}, 1);
+        Node* turned = engine.CreateWorld("turned", {1.2f, 1.5f, 0});
+        turned->SetRotation(17);
+        turned->AddSprite(Picture::MakeIcon("settings"), {1, 1}, {113, 113, 113, 255}, 2);
+        Node* veil = engine.CreateWorld("veil", {0.5f, 0, 0});
+        veil->AddSprite(Picture::MakeRoundRect(0), {3, 8}, {20, 30, 40, 255}, 3);
+        Node* panel = engine.canvasRoot().NewChild("panel");
+        panel->EditRect() = {{0.5f, 0.5f}, {-60, 40}, {200, 120}};
+        panel->AddSprite(Picture::MakeRoundRect(0.2f), {1, 1}, {250, 180, 40, 255}, 0);
+        CanvasLabel("Solved!", 22, Align::Center, {0, 80}, {200, 40});
+        engine.CreateWorld("edge", {5.4f, -9.5f, 0})
+            ->AddSprite(Picture::MakeCircle(), {2, 2}, {90, 90, 200, 255}, 4);  // cut by the screen
+        auto steps = std::vector<std::function<void()>>{
+            [] {},
+            [&] { veil->EditAnim().alpha = 0.55f; },   // a blended fill
+            [&] { panel->EditAnim().alpha = 0.35f; },  // a faded texture
+            [&] {
+                dot->SetPosition({-0.6f, 1.1f, 0});
+            },  // a partial repaint
+            [&] {
+                engine.clearColor = {24, 26, 30, 255};
+            },  // the dark theme: a whole frame
+            [&] { veil->EditAnim().alpha = 0.02f, panel->EditAnim().alpha = 0.9f; },
+        };
+        for (size_t i = 0; i < steps.size(); ++i) {
+            steps[i]();
+            const DrawList list = engine.BuildDrawList();
+            display.Present(list);
+            sdlPath.Draw(list);
+            SDL_RenderFlush(sdl);
+            SDL_ConvertPixels(360, 640, surface->format->format, surface->pixels, surface->pitch,
+                              SDL_PIXELFORMAT_RGBA32, reference.data(), 360 * 4);
+            EXPECT_EQ(display.Pixels(), reference) << "step " << i;
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+
 TEST_F(Headless, TwoRunsDrawTheSamePixels) {
     engine.CreateWorld("dot", {0.3f, -0.7f, 0})
         ->AddSprite(Picture::MakeRing(0.2f), {1.3f, 1.3f}, kTeal, 0);

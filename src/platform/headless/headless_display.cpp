@@ -37,6 +37,7 @@ void HeadlessDisplay::Open() {
     }
     error_.clear();
     render_ = std::make_unique<Render2D>(renderer_, assetDir_, theme_, log_);
+    if (Render2D::CanCompose(surface_)) render_->DrawInto([this] { return surface_; });
 }
 
 void HeadlessDisplay::Close() {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "engine/log.h"
 #include "engine/raster/shapes.h"
@@ -187,6 +190,12 @@ Render2D::~Render2D() {
     ClearCaches();
 }
 
+void Render2D::DrawInto(std::function<SDL_Surface*()> target) {
+    ClearCaches();
+    target_ = std::move(target);
+    retained_ = retained_ || static_cast<bool>(target_);
+}
+
 void Render2D::ClearCaches() {
     textures_.Clear([](Texture& t) {
         if (t.texture) SDL_DestroyTexture(t.texture);
@@ -214,19 +223,26 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     const Coverage& cov = bitmap.coverage;
     if (cov.width <= 0 || cov.height <= 0) return nullptr;
     int w = std::min(cov.width, maxTexture_), h = std::min(cov.height, maxTexture_);
-    // Streaming, so the pixels are written where the texture keeps them: no scratch copy
-    // of a full-screen panel, no second pass over it.
-    SDL_Texture* tex =
-        SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+    Texture t;
+    SDL_Texture* tex = nullptr;
     void* pixels = nullptr;
     int pitch = 0;
-    if (tex && SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) {
-        SDL_DestroyTexture(tex);
-        tex = nullptr;
-    }
-    if (!tex) {
-        LogOnce(std::string("render: cannot make a texture: ") + SDL_GetError());
-        return nullptr;
+    if (composing()) {
+        t.pixels.resize(static_cast<size_t>(w) * h);
+        pixels = t.pixels.data();
+        pitch = w * 4;
+    } else {
+        // Streaming, so the pixels are written where the texture keeps them: no scratch
+        // copy of a full-screen panel, no second pass over it.
+        tex = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (tex && SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) {
+            SDL_DestroyTexture(tex);
+            tex = nullptr;
+        }
+        if (!tex) {
+            LogOnce(std::string("render: cannot make a texture: ") + SDL_GetError());
+            return nullptr;
+        }
     }
     // The tint is baked in: RGB is the colour, alpha the coverage scaled by the colour's
     // alpha, rounded as a per-draw alpha modulation would round it.
@@ -242,12 +258,30 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
         } else {
             for (int x = 0; x < w; ++x) px[x] = ((in[x] * a / 255) << 24) | rgb;
         }
+        if (composing()) {
+            t.rowRuns.push_back(static_cast<uint32_t>(t.runs.size()));
+            for (int x = 0; x < w;) {
+                const uint32_t alpha = px[x] >> 24;
+                if (alpha == 0) {
+                    ++x;
+                    continue;
+                }
+                const bool opaque = alpha == 255;
+                int end = x + 1;
+                while (end < w && (px[end] >> 24) != 0 && ((px[end] >> 24) == 255) == opaque) ++end;
+                t.runs.push_back(
+                    {static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), opaque});
+                x = end;
+            }
+        }
     }
-    SDL_UnlockTexture(tex);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    // Every texture is drawn pixel for pixel, so nothing is ever filtered.
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-    Texture t;
+    if (composing()) t.rowRuns.push_back(static_cast<uint32_t>(t.runs.size()));
+    if (tex) {
+        SDL_UnlockTexture(tex);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        // Every texture is drawn pixel for pixel, so nothing is ever filtered.
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    }
     t.texture = tex;
     t.width = w;
     t.height = h;
@@ -256,7 +290,7 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     const size_t bytes = static_cast<size_t>(w) * h * 4;
     textureBytes_ += bytes;
     ++made_;
-    return textures_.Insert(key, t, bytes, frame_);
+    return textures_.Insert(key, std::move(t), bytes, frame_);
 }
 
 template <class Make>
@@ -279,6 +313,7 @@ void Render2D::Place(const Texture& t, float x, float y, uint8_t alphaMod) {
     Placed p;
     p.id = t.id;
     p.texture = t.texture;
+    if (composing()) p.composed = &t;
     p.rgba = alphaMod;
     p.dst = SDL_Rect{static_cast<int>(x), static_cast<int>(y), t.width, t.height};
     if (!Intersect(p.dst, itemClip_, p.clip)) return;  // nothing of it on screen
@@ -297,7 +332,13 @@ void Render2D::Repaint(const SDL_Rect& area) {
     bool covered = false;
     for (size_t i = drawn_.size(); i-- > 0 && !covered;) {
         const Placed& p = drawn_[i];
-        if (!p.texture && p.rgba % 256 == 255 && Contains(p.clip, area)) first = i, covered = true;
+        if (p.id == 0 && p.rgba % 256 == 255 && Contains(p.clip, area)) first = i, covered = true;
+    }
+    repaintedRects_.push_back(area);
+    repainted_ += static_cast<uint64_t>(Area(area));
+    if (composing()) {
+        if (SDL_Surface* target = target_()) Compose(*target, area, first, !covered);
+        return;
     }
     SDL_RenderSetClipRect(renderer_, &area);
     if (!covered) {
@@ -328,7 +369,256 @@ void Render2D::Repaint(const SDL_Rect& area) {
         SDL_SetTextureAlphaMod(p.texture, static_cast<uint8_t>(p.rgba));
         SDL_RenderCopy(renderer_, p.texture, nullptr, &p.dst);
     }
-    repainted_ += static_cast<uint64_t>(Area(area));
+}
+
+namespace {
+// The composer's arithmetic is SDL 2's, so a composed frame is the renderer's to the
+// pixel: the plain blend of its 32-bit blitter ((s*a >> 8) + (d*(255-a) >> 8), an opaque
+// pixel copied, a clear one skipped), its modulated blend (alpha modulated, premultiplied,
+// divided by 255) and its blended fill (premultiplied colour, the target scaled by
+// (255-a)/255).
+constexpr Uint32 kComposedFormat = SDL_PIXELFORMAT_RGB888;
+constexpr int kBandRows = 32;  // a band of a 1080-pixel row is 138 KiB: in the cache
+
+// Copies past the cache: the target's memory is written without being read first.
+void StreamCopy(const uint32_t* src, uint32_t* dst, int n) {
+#ifdef __SSE2__
+    if (n >= 16) {
+        while ((reinterpret_cast<uintptr_t>(dst) & 15) != 0) *dst++ = *src++, --n;
+        for (; n >= 4; n -= 4, src += 4, dst += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+    }
+#endif
+    std::copy(src, src + n, dst);
+}
+
+// std::fill_n, four pixels a store (the compiler leaves a fill of 32-bit values scalar).
+void FillPixels(uint32_t* p, int n, uint32_t v) {
+#ifdef __SSE2__
+    while (n > 0 && (reinterpret_cast<uintptr_t>(p) & 15) != 0) *p++ = v, --n;
+    const __m128i v4 = _mm_set1_epi32(static_cast<int>(v));
+    for (; n >= 8; n -= 8, p += 8) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), v4);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 4), v4);
+    }
+#endif
+    std::fill_n(p, n, v);
+}
+
+uint32_t* RowOf(SDL_Surface& s, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s.pixels) +
+                                       static_cast<size_t>(y) * static_cast<size_t>(s.pitch));
+}
+
+void BlendRun(const uint32_t* src, uint32_t* dst, int n) {
+    int x = 0;
+#ifdef __SSE2__
+    // Four pixels at a time, the same 16-bit lanes as SDL's: B G R A of two pixels.
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
+    const __m128i ff = _mm_set1_epi16(0xff),
+                  alphaLanes = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i a32 = _mm_srli_epi32(s, 24);
+        const __m128i clear = _mm_cmpeq_epi32(a32, zero), full = _mm_cmpeq_epi32(a32, opaque);
+        if (_mm_movemask_epi8(clear) == 0xffff) continue;
+        auto* out = reinterpret_cast<__m128i*>(dst + x);
+        if (_mm_movemask_epi8(full) == 0xffff) {
+            _mm_storeu_si128(out, s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i a16 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
+        auto half = [&](__m128i sp, __m128i dp, __m128i al) {
+            const __m128i sm = _mm_mullo_epi16(sp, _mm_or_si128(al, alphaLanes));
+            const __m128i dm = _mm_mullo_epi16(dp, _mm_xor_si128(al, ff));
+            return _mm_add_epi16(_mm_srli_epi16(sm, 8), _mm_srli_epi16(dm, 8));
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero),
+                                _mm_unpacklo_epi32(a16, a16));
+        const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero),
+                                _mm_unpackhi_epi32(a16, a16));
+        const __m128i mixed = _mm_packus_epi16(lo, hi);
+        // Opaque pixels are copied and clear ones left, as SDL's blitter does.
+        const __m128i result =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(full, s), _mm_and_si128(clear, d)),
+                         _mm_andnot_si128(_mm_or_si128(full, clear), mixed));
+        _mm_storeu_si128(out, result);
+    }
+#endif
+    for (; x < n; ++x) {
+        const uint32_t sp = src[x], a = sp >> 24;
+        if (a == 0) continue;
+        if (a == 255) {
+            dst[x] = sp;
+            continue;
+        }
+        const uint32_t d = dst[x], na = 255 - a;
+        const uint32_t r = ((((sp >> 16) & 0xff) * a) >> 8) + ((((d >> 16) & 0xff) * na) >> 8);
+        const uint32_t g = ((((sp >> 8) & 0xff) * a) >> 8) + ((((d >> 8) & 0xff) * na) >> 8);
+        const uint32_t b = (((sp & 0xff) * a) >> 8) + (((d & 0xff) * na) >> 8);
+        const uint32_t al = std::min(255u, ((a * 255) >> 8) + (((d >> 24) * na) >> 8));
+        dst[x] = (al << 24) | (r << 16) | (g << 8) | b;
+    }
+}
+
+#ifdef __SSE2__
+// x / 255 rounded down, exact for every x up to 65535 (16-bit lanes).
+__m128i Div255(__m128i x) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
+void ModulatedRun(const uint32_t* src, uint32_t* dst, int n, uint32_t mod) {
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(0xff);
+    const __m128i mod16 = _mm_set1_epi16(static_cast<short>(mod));
+    const __m128i rgbLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        auto* out = reinterpret_cast<__m128i*>(dst + x);
+        const __m128i d = _mm_loadu_si128(out);
+        auto half = [&](__m128i sp, __m128i dp) {
+            // The modulated alpha in every lane of its pixel.
+            __m128i al = Div255(
+                _mm_mullo_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(sp, 0xff), 0xff), mod16));
+            const __m128i premul = Div255(_mm_mullo_epi16(sp, al));
+            const __m128i kept = Div255(_mm_mullo_epi16(dp, _mm_xor_si128(al, ff)));
+            return _mm_and_si128(_mm_add_epi16(premul, kept), rgbLanes);
+        };
+        const __m128i mixed =
+            _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                             half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        // Where the modulated alpha is 0 the target is kept as it is.
+        const __m128i a32 = _mm_mullo_epi16(_mm_srli_epi32(s, 24), mod16);
+        const __m128i clear = _mm_cmplt_epi32(a32, _mm_set1_epi32(255));
+        _mm_storeu_si128(out,
+                         _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, mixed)));
+    }
+#endif
+    for (; x < n; ++x) {
+        const uint32_t sp = src[x];
+        const uint32_t a = (sp >> 24) * mod / 255;
+        if (a == 0) continue;  // the target is kept as it is
+        uint32_t r = (sp >> 16) & 0xff, g = (sp >> 8) & 0xff, b = sp & 0xff;
+        if (a < 255) r = r * a / 255, g = g * a / 255, b = b * a / 255;
+        const uint32_t d = dst[x], na = 255 - a;
+        r += na * ((d >> 16) & 0xff) / 255;
+        g += na * ((d >> 8) & 0xff) / 255;
+        b += na * (d & 0xff) / 255;
+        dst[x] = (r << 16) | (g << 8) | b;
+    }
+}
+// A fill of premultiplied colour `rgb` at alpha `a` over the pixels: SDL's blended fill,
+// d * (255 - a) / 255 + colour.
+void BlendFill(uint32_t* dst, int n, uint32_t rgb, uint32_t a) {
+    int x = 0;
+    const uint32_t inva = 255 - a;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i scale = _mm_set_epi16(0, static_cast<short>(inva), static_cast<short>(inva),
+                                        static_cast<short>(inva), 0, static_cast<short>(inva),
+                                        static_cast<short>(inva), static_cast<short>(inva));
+    const __m128i add = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(rgb)), zero);
+    for (; x + 4 <= n; x += 4) {
+        auto* out = reinterpret_cast<__m128i*>(dst + x);
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i lo =
+            _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), scale)), add);
+        const __m128i hi =
+            _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), scale)), add);
+        _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    const uint32_t pr = rgb >> 16, pg = (rgb >> 8) & 0xff, pb = rgb & 0xff;
+    for (; x < n; ++x) {
+        const uint32_t d = dst[x];
+        dst[x] = ((inva * ((d >> 16) & 0xff) / 255 + pr) << 16) |
+                 ((inva * ((d >> 8) & 0xff) / 255 + pg) << 8) | (inva * (d & 0xff) / 255 + pb);
+    }
+}
+}  // namespace
+
+void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, bool clear) {
+    SDL_Rect bounds;
+    if (target.format->format != kComposedFormat ||
+        !Intersect(area, SDL_Rect{0, 0, target.w, target.h}, bounds))
+        return;
+    if (SDL_MUSTLOCK(&target) && SDL_LockSurface(&target) != 0) return;
+    const uint32_t clearPx =
+        SDL_MapRGBA(target.format, drawnClear_.r, drawnClear_.g, drawnClear_.b, drawnClear_.a);
+    // Each band is composed in a buffer that stays in the cache and then streamed out, so
+    // the target's memory is written once and never read. The buffer starts cleared, or
+    // (`clear` false) under an opaque fill that covers the area and is drawn first.
+    const bool contiguous = bounds.x == 0 && bounds.w == target.w && target.pitch == target.w * 4;
+    for (int top = bounds.y; top < bounds.y + bounds.h; top += kBandRows) {
+        const SDL_Rect band{bounds.x, top, bounds.w,
+                            std::min(kBandRows, bounds.y + bounds.h - top)};
+        band_.resize(static_cast<size_t>(band.w) * static_cast<size_t>(band.h));
+        if (clear) FillPixels(band_.data(), static_cast<int>(band_.size()), clearPx);
+        // The buffer's pixel for the target's (x, y), inside the band.
+        auto at = [&](int x, int y) {
+            return band_.data() + static_cast<size_t>(y - band.y) * static_cast<size_t>(band.w) +
+                   (x - band.x);
+        };
+        for (size_t i = first; i < drawn_.size(); ++i) {
+            const Placed& p = drawn_[i];
+            SDL_Rect cut;
+            if (!Intersect(p.clip, band, cut)) continue;
+            if (!p.composed) {
+                const uint8_t r = static_cast<uint8_t>(p.rgba >> 24),
+                              g = static_cast<uint8_t>(p.rgba >> 16),
+                              b = static_cast<uint8_t>(p.rgba >> 8),
+                              a = static_cast<uint8_t>(p.rgba);
+                if (a == 255) {
+                    const uint32_t px = SDL_MapRGBA(target.format, r, g, b, a);
+                    for (int y = cut.y; y < cut.y + cut.h; ++y) FillPixels(at(cut.x, y), cut.w, px);
+                    continue;
+                }
+                const uint32_t pr = r * a / 255u, pg = g * a / 255u, pb = b * a / 255u;
+                for (int y = cut.y; y < cut.y + cut.h; ++y)
+                    BlendFill(at(cut.x, y), cut.w, (pr << 16) | (pg << 8) | pb, a);
+                continue;
+            }
+            const Texture& t = *p.composed;
+            const uint32_t mod = p.rgba & 0xff;
+            // The cut in texture columns.
+            const int from = cut.x - p.dst.x, to = from + cut.w;
+            for (int y = cut.y; y < cut.y + cut.h; ++y) {
+                const size_t ty = static_cast<size_t>(y - p.dst.y);
+                const uint32_t* src = t.pixels.data() + ty * static_cast<size_t>(t.width);
+                uint32_t* dst = at(cut.x, y);  // texture column `from`
+                for (uint32_t r = t.rowRuns[ty]; r < t.rowRuns[ty + 1]; ++r) {
+                    const Run& run = t.runs[r];
+                    const int x0 = std::max<int>(run.x, from);
+                    const int x1 = std::min<int>(run.x + run.n, to);
+                    if (x0 >= x1) continue;
+                    uint32_t* out = dst + (x0 - from);
+                    if (mod != 255)
+                        ModulatedRun(src + x0, out, x1 - x0, mod);
+                    else if (run.opaque)
+                        std::copy(src + x0, src + x1, out);
+                    else
+                        BlendRun(src + x0, out, x1 - x0);
+                }
+            }
+        }
+        if (contiguous) {
+            StreamCopy(band_.data(), RowOf(target, band.y), band.w * band.h);
+        } else {
+            // Rows of a part of the screen: streaming them would split cache lines at
+            // both ends, which costs more than reading them.
+            for (int y = band.y; y < band.y + band.h; ++y)
+                std::copy_n(at(band.x, y), band.w, RowOf(target, y) + band.x);
+        }
+    }
+#ifdef __SSE2__
+    _mm_sfence();  // the streamed stores are seen before the surface is sent
+#endif
+    if (SDL_MUSTLOCK(&target)) SDL_UnlockSurface(&target);
 }
 
 bool Render2D::Draw(const DrawList& list) {
@@ -355,11 +645,23 @@ bool Render2D::Draw(const DrawList& list) {
             PlacePicture(item);
     }
     textures_.Evict(kMaxEntries, textureBudget(), frame_, [this](Texture& t) {
-        SDL_DestroyTexture(t.texture);
+        if (t.texture) SDL_DestroyTexture(t.texture);
         textureBytes_ -= static_cast<size_t>(t.width) * t.height * 4;
     });
     bitmaps_.Evict(kMaxEntries, kMaxCoverageBytes, frame_, [](Bitmap&) {});
 
+    repaintedRects_.clear();
+    if (composing()) {
+        // A new or replaced surface (the window's after a resize) holds nothing of ours.
+        SDL_Surface* target = target_();
+        if (!target) {
+            LogOnce("render: no surface to draw into");
+            Invalidate();
+            return false;
+        }
+        if (target != lastTarget_) Invalidate();
+        lastTarget_ = target;
+    }
     const bool whole = full_ || !retained_ || screenW_ != drawnW_ || screenH_ != drawnH_ ||
                        Pack(list.clear) != Pack(drawnClear_);
     std::vector<SDL_Rect> damage;

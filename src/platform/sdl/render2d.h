@@ -19,6 +19,13 @@
 // where, clipped how) are compared with the last frame's, and where the target keeps its
 // pixels only the rectangles around what changed are cleared and repainted.
 //
+// Where the target is plain memory (the software renderer's window surface, the headless
+// surface) the frame is composed here instead of by SDL's blitter: textures are kept as
+// pixels with each row's opaque and edge runs, so a repaint skips what is transparent,
+// copies what is opaque and blends only the edges, band by band in a buffer that stays in
+// the cache, then writes the band out once. The arithmetic is SDL's own, so both paths
+// give the same pixels.
+//
 // Every texture is drawn 1:1 onto whole pixels: upright pictures are rasterised at their
 // drawn size, turned or mirrored ones are resampled (bilinear) from the upright bitmap
 // into a screen-aligned one. So the software renderer, which cannot filter, shows the
@@ -26,6 +33,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -75,6 +83,17 @@ class Render2D {
     bool Draw(const DrawList& list);
     // The next Draw repaints everything (the target's pixels were lost or replaced).
     void Invalidate() { drawn_.clear(), full_ = true; }
+    // Composes every frame into the surface `target` returns (nullptr: none this frame)
+    // instead of through the renderer. Call before the first Draw; the surface must be a
+    // SDL_PIXELFORMAT_RGB888 one (see CanCompose). Textures are then memory of this class, not the
+    // renderer's.
+    void DrawInto(std::function<SDL_Surface*()> target);
+    bool composing() const { return static_cast<bool>(target_); }
+    static bool CanCompose(const SDL_Surface* surface) {
+        return surface && surface->format && surface->format->format == SDL_PIXELFORMAT_RGB888;
+    }
+    // The rectangles the last Draw repainted (what a present has to send).
+    const std::vector<SDL_Rect>& lastRepainted() const { return repaintedRects_; }
     // The target keeps its pixels between frames (the software renderer).
     bool retained() const { return retained_; }
     // The current render target as RGBA8 bytes (call before presenting).
@@ -105,8 +124,19 @@ class Render2D {
     struct Placement {
         float originX = 0, originY = 0, blockWidth = 0, blockHeight = 0;
     };
+    // A run of a composed texture's row: opaque pixels, or partly covered ones. Clear
+    // pixels are in no run.
+    struct Run {
+        uint16_t x = 0, n = 0;
+        bool opaque = false;
+    };
     struct Texture {
         SDL_Texture* texture = nullptr;
+        // Composed: the texture itself, its runs, and where each row's runs begin (a row
+        // more than it has, so row y's are runs[rowRuns[y]] to runs[rowRuns[y + 1]]).
+        std::vector<uint32_t> pixels;
+        std::vector<Run> runs;
+        std::vector<uint32_t> rowRuns;
         int width = 0, height = 0;
         uint64_t id = 0;  // unique for the life of the renderer
         Placement place;
@@ -146,6 +176,7 @@ class Render2D {
     struct Placed {
         uint64_t id = 0;  // 0: a filled rectangle
         SDL_Texture* texture = nullptr;
+        const Texture* composed = nullptr;  // the texture when composing
         SDL_Rect dst{0, 0, 0, 0};
         SDL_Rect clip{0, 0, 0, 0};  // already cut to the screen
         uint32_t rgba = 0;          // fill: its colour; texture: its alpha modulation
@@ -172,6 +203,8 @@ class Render2D {
     void Place(const Texture& t, float x, float y, uint8_t alphaMod);
     bool PlaceFill(const DrawItem& item);
     void Repaint(const SDL_Rect& area);
+    // Repaint's work on a composed target, over the placements from `first`.
+    void Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, bool clear);
     int BucketSize(float pixels) const;
     void LogOnce(const std::string& line);
 
@@ -195,6 +228,10 @@ class Render2D {
     bool retained_ = false;  // the target keeps its pixels between frames
     bool full_ = true;
     SDL_Rect itemClip_{0, 0, 0, 0};
+    std::function<SDL_Surface*()> target_;
+    SDL_Surface* lastTarget_ = nullptr;
+    std::vector<SDL_Rect> repaintedRects_;
+    std::vector<uint32_t> band_;  // Compose's band of the frame
     std::vector<std::string> logged_;
 };
 

@@ -77,6 +77,12 @@ SdlDisplay::SdlDisplay(int width, int height, const std::string& assetDir, const
                std::to_string(height) + ", drawable " + std::to_string(pixelW_) + "x" +
                std::to_string(pixelH_));
     render_ = std::make_unique<Render2D>(renderer_, assetDir, theme, log_);
+    // The software renderer draws into the window's surface: the frame is composed there
+    // directly, and a present sends only the rectangles that changed.
+    if (render_->retained() && Render2D::CanCompose(SDL_GetWindowSurface(window_))) {
+        render_->DrawInto([this] { return SDL_GetWindowSurface(window_); });
+        log_.Write("display: frames composed in the window's surface");
+    }
 }
 
 SdlDisplay::~SdlDisplay() {
@@ -262,9 +268,22 @@ bool SdlDisplay::Present(const DrawList& list) {
     if (!render_) return false;
     // A frame equal to the one on screen is not presented again, unless it was lost.
     if (!render_->Draw(list) && !reshow_) return false;
-    reshow_ = false;
-    SDL_RenderPresent(renderer_);
+    Show();
     return true;
+}
+
+void SdlDisplay::Show() {
+    if (!render_->composing()) {
+        SDL_RenderPresent(renderer_);
+    } else {
+        const std::vector<SDL_Rect>& rects = render_->lastRepainted();
+        const bool whole = reshow_ || rects.empty();
+        if ((whole ? SDL_UpdateWindowSurface(window_)
+                   : SDL_UpdateWindowSurfaceRects(window_, rects.data(),
+                                                  static_cast<int>(rects.size()))) != 0)
+            render_->Invalidate();  // shown next time in full
+    }
+    reshow_ = false;
 }
 
 bool SdlDisplay::Screenshot(const DrawList& list, const std::string& pngPath) {
@@ -278,7 +297,7 @@ bool SdlDisplay::Screenshot(const DrawList& list, const std::string& pngPath) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     bool ok = render_->ReadPixels(rgba, w, h) && WritePng(pngPath, w, h, rgba.data(), log_);
-    SDL_RenderPresent(renderer_);
+    Show();
     return ok;
 }
 

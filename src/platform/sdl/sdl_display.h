@@ -46,6 +46,8 @@ class SdlDisplay final : public Display {
 
   private:
     void UpdateSize(Engine& engine);
+    // Puts what the last Draw made on screen (a composed frame: only what it repainted).
+    void Show();
     Vec2 MouseToPixels(int x, int y) const;
     int FingerSlot(SDL_FingerID id, bool allocate);
 
