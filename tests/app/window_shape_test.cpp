@@ -286,10 +286,16 @@ TEST_P(WindowShape, AfterAResizeEveryScreenIsLaidOutAsAFreshStart) {
         const auto& f = fresh.dumps[i];
         const auto& r = resized.dumps[i];
         ASSERT_TRUE(f.is_object() && r.is_object());
-        EXPECT_EQ(f["ui"]["shown"], r["ui"]["shown"]);
-        for (const auto& [name, rect] : f["ui"]["rects"].items())
-            EXPECT_EQ(rect, r["ui"]["rects"][name]) << name;
-        EXPECT_EQ(f["board"], r["board"]);
+        ASSERT_TRUE(f.contains("ui") && r.contains("ui") && f.contains("board") &&
+                    r.contains("board"));
+        EXPECT_EQ(f.at("ui").at("shown"), r.at("ui").at("shown"));
+        const auto& rects = r.at("ui").at("rects");
+        for (const auto& [name, rect] : f.at("ui").at("rects").items()) {
+            const auto it = rects.find(name);
+            ASSERT_NE(it, rects.end()) << name;
+            EXPECT_EQ(rect, *it) << name;
+        }
+        EXPECT_EQ(f.at("board"), r.at("board"));
         EXPECT_FALSE(fresh.pictures[i].empty());
         EXPECT_TRUE(fresh.pictures[i] == resized.pictures[i]) << "the pictures differ";
     }
