@@ -31,10 +31,10 @@ BENCH_PACKAGES=(
     xvfb xauth
     libbenchmark-dev
 )
-# The browser build (scripts/web-build): emscripten, and dpkg-dev to unpack Debian's SDL
-# sources, sox and fonttools to pack the sounds and fonts smaller. The browser tests
-# (web/, npm test) run in Debian's Chromium, which npm test installs where missing; npm
-# comes with some builds of node and not with Debian's (scripts/web-build installs it
-# where the command is missing).
-WEB_PACKAGES=(emscripten dpkg-dev nodejs sox fonttools)
+# The browser build (scripts/web-build): emscripten with cmake and make, stb's headers,
+# dpkg-dev to unpack Debian's SDL sources, sox and fonttools to pack the sounds and fonts
+# smaller. The browser tests (web/, npm test) run in Debian's Chromium, which npm test
+# installs where missing; npm comes with some builds of node and not with Debian's
+# (scripts/web-build installs it where the command is missing).
+WEB_PACKAGES=(emscripten cmake make libstb-dev dpkg-dev nodejs sox fonttools)
 WEB_TEST_PACKAGES=(chromium)

@@ -63,9 +63,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function writeAll() {
     if (closed) {
       closed = false;
-      openDb(function (err) {
+      openDb(function (err, opened) {
         if (err) return failed(err, []);
-        db = IDBFS.dbs['/data'];
+        db = IDBFS.dbs['/data'] = opened;
         writeAll();
       });
       return;
@@ -207,19 +207,21 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   }
 
   // Opens the database as IDBFS would, with our own answer to a refusal (IDBFS's loses the
-  // error) and to a request the browser never answers.
+  // error) and to a request the browser never answers: then(error) or then(null, database).
+  // The version is IDBFS's, which the stored databases carry.
+  var DB_VERSION = 21;
   function openDb(then) {
     var answered = false;
-    var answer = function (err) {
+    var answer = function (err, opened) {
       if (answered) return;
       answered = true;
       clearTimeout(timer);
-      then(err);
+      then(err, opened);
     };
     var timer = setTimeout(function () { answer(new Error('IndexedDB did not answer')); }, 10000);
     var req;
     try {
-      req = indexedDB.open('/data', IDBFS.DB_VERSION);
+      req = indexedDB.open('/data', DB_VERSION);
     } catch (e) {
       return answer(e);
     }
@@ -230,20 +232,40 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       if (!files.indexNames.contains('timestamp')) files.createIndex('timestamp', 'timestamp', { unique: false });
     };
     req.onsuccess = function () {
-      IDBFS.dbs['/data'] = req.result;
+      var opened = req.result;
       // The browser may close the connection (storage cleared, an upgrade elsewhere): the
       // next write opens it again.
-      req.result.onclose = function () {
-        if (db === req.result) db = null;
-        delete IDBFS.dbs['/data'];
+      opened.onclose = function () {
+        if (db === opened) db = null;
+        if (typeof IDBFS !== 'undefined' && IDBFS.dbs['/data'] === opened) delete IDBFS.dbs['/data'];
         closed = true;
       };
-      answer(null);
+      answer(null, opened);
     };
     req.onerror = function (e) {
       e.preventDefault();
       answer(req.error || new Error('IndexedDB refused'));
     };
+  }
+
+  // The lock and the database are asked for as soon as this script runs, side by side and
+  // while the game compiles, rather than one after the other after it: each is a round
+  // trip to the browser on the way to the first frame. Nothing is read before the lock.
+  var opening = { waiting: [], result: null };
+  (function () {
+    var locked = false, dbAnswer = null;
+    var both = function () {
+      if (!locked || !dbAnswer) return;
+      opening.result = dbAnswer;
+      opening.waiting.forEach(function (f) { f(dbAnswer[0], dbAnswer[1]); });
+      opening.waiting = null;
+    };
+    openDb(function (err, opened) { dbAnswer = [err, opened]; both(); });
+    withLock(function () { locked = true; both(); });
+  })();
+  function whenOpen(then) {
+    if (opening.waiting) opening.waiting.push(then);
+    else then(opening.result[0], opening.result[1]);
   }
 
   Module.preRun = Module.preRun || [];
@@ -252,33 +274,32 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');
     addRunDependency('tessadot-idbfs');
-    withLock(function () {
-      var done = false;
-      var finish = function (err) {
-        if (done) return;
-        done = true;
-        if (err) {
-          // Refused (a private window, blocked site data): the game plays and keeps its
-          // progress in memory for the session, and the player is told.
-          Module.tdSync.storage = 'refused';
-          Module.tdSync.lastError = String((err && (err.name || err.message)) || err);
-          console.warn('tessadot: reading saved progress from IndexedDB failed', err);
-          notice('storage-refused');
-        } else {
-          Module.tdSync.storage = 'ok';
-          db = IDBFS.dbs['/data'] || null;
-          Object.keys(localEntries()).forEach(function (p) { known[p] = true; });
-        }
-        removeRunDependency('tessadot-idbfs');
-      };
-      openDb(function (err) {
-        if (err) return finish(err);
-        try {
-          FS.syncfs(true, finish);
-        } catch (e) {
-          finish(e);
-        }
-      });
+    var done = false;
+    var finish = function (err) {
+      if (done) return;
+      done = true;
+      if (err) {
+        // Refused (a private window, blocked site data): the game plays and keeps its
+        // progress in memory for the session, and the player is told.
+        Module.tdSync.storage = 'refused';
+        Module.tdSync.lastError = String((err && (err.name || err.message)) || err);
+        console.warn('tessadot: reading saved progress from IndexedDB failed', err);
+        notice('storage-refused');
+      } else {
+        Module.tdSync.storage = 'ok';
+        db = IDBFS.dbs['/data'] || null;
+        Object.keys(localEntries()).forEach(function (p) { known[p] = true; });
+      }
+      removeRunDependency('tessadot-idbfs');
+    };
+    whenOpen(function (err, opened) {
+      if (err) return finish(err);
+      try {
+        IDBFS.dbs['/data'] = opened;
+        FS.syncfs(true, finish);
+      } catch (e) {
+        finish(e);
+      }
     });
   });
 })();

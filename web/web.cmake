@@ -43,6 +43,9 @@ file(WRITE ${CMAKE_BINARY_DIR}/web-link-flags.txt
 target_link_options(tessadot PRIVATE
   "@${CMAKE_BINARY_DIR}/web-link-flags.txt"
   -sALLOW_MEMORY_GROWTH=1
+  # The renderer uses WebGL 1 as it is: enabling every extension the browser offers cost
+  # some 25 ms of the first frame.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=[FS,UTF8ToString,stringToUTF8,lengthBytesUTF8]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]

@@ -49,12 +49,13 @@ App::App(const Options& options) : App(options, PickBackend(options)) {}
 
 App::App(const Options& options, std::unique_ptr<engine::Backend> backend)
     : options_(options), backend_(std::move(backend)) {
-    options_.headless = backend_->headless();  // what the options report follows the bundle
+    const engine::RunOffers offers = backend_->offers();
+    options_.headless = !offers.presents;  // what the options report follows the bundle
     engine::Recorder& rec = backend_->recorder();
-    // A window run talks to the developer on stderr; a headless run keeps every line for
+    // With a console the log talks to the developer; without one it keeps every line for
     // the script's dump and says nothing.
     log_ = std::make_unique<engine::Log>(
-        !backend_->headless(), backend_->recording() ? rec.LogSink() : engine::Log::Sink{});
+        offers.console, backend_->recording() ? rec.LogSink() : engine::Log::Sink{});
     std::error_code ec;
     fs::create_directories(dataDir(), ec);
     if (ec) log_->Write("data folder " + dataDir().string() + ": " + ec.message());
@@ -65,11 +66,9 @@ App::App(const Options& options, std::unique_ptr<engine::Backend> backend)
         return;
     }
     store_ = std::make_unique<engine::Store>(dataDir() / kStoreFileName, *log_);
-#if !defined(__EMSCRIPTEN__)
-    // A window's frames never wait for the disk: a batch's rewrite and syncs run on the
-    // store's writer thread. Headless runs keep every write in the step that made it.
-    if (!backend_->headless()) store_->StartWriter();
-#endif
+    // Frames never wait for the disk where the store has a writer thread: a batch's
+    // rewrite and syncs run there. Elsewhere every write is done in the step that made it.
+    if (offers.writerThread) store_->StartWriter();
     settings_ = std::make_unique<engine::Settings>(dataDir() / kSettingsFileName, *log_);
     StartBackend();
 }
@@ -86,8 +85,8 @@ App::~App() {
     backend_->Close();
 }
 
-bool App::headless() const {
-    return backend_->headless();
+engine::RunOffers App::offers() const {
+    return backend_->offers();
 }
 const fs::path& App::dataDir() const {
     return backend_->dataDir();
@@ -111,7 +110,8 @@ void App::StartBackend() {
         if (error_.empty()) error_ = "the platform could not start";
         return;
     }
-    if (backend_->headless()) {
+    // On a stepped clock the analytics answer after game time, as everything else does.
+    if (backend_->offers().clock == engine::RunOffers::Clock::Stepped) {
         localAnalytics_ = std::make_unique<LocalAnalytics>(
             dataDir(), options_.analytics, *log_, 0.0, rec.EventSink(), &backend_->clock());
         timedAnalytics_ = std::make_unique<GameTimeAnalytics>(*localAnalytics_, *log_,
@@ -177,15 +177,17 @@ void App::StartBackend() {
 }
 
 double App::GameSeconds() const {
-    return headless() ? static_cast<double>(frames_) * kHeadlessFrameSeconds : windowSeconds_;
+    return offers().clock == engine::RunOffers::Clock::Stepped
+               ? static_cast<double>(frames_) * kHeadlessFrameSeconds
+               : windowSeconds_;
 }
 
 bool App::Frame() {
     if (!ok() || quitting_) return false;
     double dt = kHeadlessFrameSeconds;
-    const bool window = !headless();
+    const engine::RunOffers offers = backend_->offers();
     const bool recording = backend_->recording();
-    if (window) {
+    if (offers.presents) {
         engine::DisplayEvents ev = display().Pump(*engine_);
         if (ev.quit) {
             Quit();
@@ -194,6 +196,8 @@ bool App::Frame() {
         if (ev.focusChanged && engine_->platform.audio)
             engine_->platform.audio->SetFocused(ev.focused);
         for (const engine::KeyPress& key : ev.keys) PressKey(key);
+    }
+    if (offers.clock == engine::RunOffers::Clock::Real) {
         uint64_t now = backend_->Ticks();
         double elapsed =
             static_cast<double>(now - lastTicks_) / static_cast<double>(backend_->TicksPerSecond());
@@ -213,19 +217,20 @@ bool App::Frame() {
         lastTicks_ = now;
         dt = std::clamp(elapsed, 0.0, kLongestFrameSeconds);
         windowSeconds_ += dt;
-        engine_->ClearChanged();
+        if (offers.idles) engine_->ClearChanged();
     }
     backend_->Stepped(dt);
     engine_->Step(dt);
     ++frames_;
     if (timedAnalytics_) timedAnalytics_->Advance(dt);
     if (boardRequested_) OpenRequestedBoard();
-    if (window) {
-        const bool shown = display().Present(engine_->BuildDrawList());
+    bool shown = false;
+    if (offers.presents) {
+        shown = display().Present(engine_->BuildDrawList());
         backend_->Presented();
-        // A step that marked nothing changed and drew the frame already on screen: rest.
-        resting_ = !engine_->changed() && !shown && !engine_->HasPendingWork();
     }
+    // A step that marked nothing changed and drew the frame already on screen: rest.
+    if (offers.idles) resting_ = !engine_->changed() && !shown && !engine_->HasPendingWork();
     if (engine_->quitRequested()) {
         Quit();
         return false;
@@ -243,7 +248,8 @@ double App::RestSeconds() const {
 }
 
 void App::IdleUntilNextFrame() {
-    if (headless() || !ok()) return;
+    // A stepped clock never waits for the wall's.
+    if (offers().clock == engine::RunOffers::Clock::Stepped || !ok()) return;
     if (!resting_ || backend_->recording()) {
         const double spent = SecondsSinceFrame();
         const double frame = 1.0 / 60.0;
@@ -285,7 +291,8 @@ bool App::Resize(int widthPx, int heightPx, std::string& error) {
 }
 
 void App::StopRecording() {
-    if (!backend_->recording() || headless()) return;
+    // Without a display nobody is left to play: the recording is what the script reads.
+    if (!backend_->recording() || !offers().presents) return;
     log_->SetSink(nullptr);
     if (localAnalytics_) localAnalytics_->SetEventSink(nullptr);
     if (engine_) engine_->animationObserver = nullptr;

@@ -11,6 +11,7 @@
 
 #include "app/cli.h"
 #include "engine/key_press.h"
+#include "platform/backend/run_offers.h"
 
 namespace engine {
 class Backend;
@@ -30,7 +31,7 @@ class GameTimeAnalytics;
 
 class App {
   public:
-    // Headless runs step the game by exactly this much per frame.
+    // A stepped clock steps the game by exactly this much per frame.
     static constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
     // A window frame never steps the game by more than this, so a stall (a dragged
     // window, a debugger) does not fast-forward timers.
@@ -38,7 +39,7 @@ class App {
     // A window that wakes from rest steps one frame of this length; the rest of the time
     // it slept passes in game time with nothing happening.
     static constexpr double kRestingFrameSeconds = 1.0 / 60.0;
-    // The headless stand-in for the analytics service answers after this much game time.
+    // On a stepped clock the analytics service's stand-in answers after this much game time.
     static constexpr double kAnalyticsAnswerSeconds = 0.3;
 
     // Runs on the bundle the options ask for: headless, else a desktop window.
@@ -89,7 +90,8 @@ class App {
     // stops it (the recorder would otherwise grow for the whole session).
     void StopRecording();
 
-    bool headless() const;
+    // What the bundle offers (its clock, a display, rest, the writer thread, a console).
+    engine::RunOffers offers() const;
     const Options& options() const { return options_; }
     const std::filesystem::path& dataDir() const;
     const std::string& assetDir() const;
@@ -121,7 +123,7 @@ class App {
     bool folderBusy_ = false;
     std::unique_ptr<engine::Settings> settings_;
     std::unique_ptr<engine::LocalAnalytics> localAnalytics_;
-    std::unique_ptr<GameTimeAnalytics> timedAnalytics_;  // headless only
+    std::unique_ptr<GameTimeAnalytics> timedAnalytics_;  // stepped clock only
     std::unique_ptr<engine::AdService> ads_;             // house adverts, recorded
     std::unique_ptr<engine::Engine> engine_;
 

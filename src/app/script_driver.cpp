@@ -154,7 +154,7 @@ int ScriptDriver::Fail(int code, std::string_view line, const std::string& why) 
 
 bool ScriptDriver::Frame() {
     bool alive = app_.Frame();
-    if (!app_.headless()) app_.IdleUntilNextFrame();
+    app_.IdleUntilNextFrame();
     if (!alive) quit_ = true;  // the window was closed, or the game asked to quit
     return alive;
 }
@@ -249,7 +249,7 @@ int ScriptDriver::RunLine(std::string_view raw) {
 }
 
 int ScriptDriver::Wait(double seconds) {
-    if (app_.headless()) {
+    if (app_.offers().clock == engine::RunOffers::Clock::Stepped) {
         auto frames = static_cast<long long>(std::llround(seconds / App::kHeadlessFrameSeconds));
         for (long long i = 0; i < frames; ++i)
             if (!Frame()) return kCannotAct;

@@ -5,6 +5,7 @@
 #include "board/board_dump.h"
 #include "board/board_item.h"
 #include "board/game_manager.h"
+#include "content/cells.h"
 #include "engine/engine.h"
 #include "engine/key_press.h"
 #include "screens/style_tables.h"
@@ -34,10 +35,10 @@ engine::Vec2 V(int x, int y) {
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
-// A cell of the board's shape: the gaps of a diamond are hidden cells of colour type 9.
+// A cell of the board's shape: the gaps of a diamond are hidden outside cells.
 const BoardItem* Playable(const GameManager& gm, engine::Vec2 p) {
     const BoardItem* c = gm.GetBoardItem(p);
-    return c && c->mColorType != 9 ? c : nullptr;
+    return c && c->mColorType != content::kOutsideColor ? c : nullptr;
 }
 
 }  // namespace

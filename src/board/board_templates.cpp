@@ -133,7 +133,7 @@ Node* MakeBoardItem(Node& parent) {
     Node* cell = parent.NewChild("BoardItem");
     cell->SetHitSize(Vec2{1, 1});
     auto* item = cell->AddBehaviour<BoardItem>();
-    cell->SetTouch(item);
+    cell->AddTouchReceiver(item);
 
     const Color free = content::theme::kBoardColors[0];
     // The hint overlay: a faint halo round the dot, with a chevron on the edge towards

@@ -241,7 +241,7 @@ ScreenRect Engine::NodeScreenRect(const Node& node) const {
     Vec2 half{0, 0};
     if (node.sprite() && node.sprite()->picture)
         half = node.sprite()->size * 0.5f;
-    else if (node.touch())
+    else if (node.takesTouches())
         half = node.hitSize() * 0.5f;
     const Vec3 corners[4] = {
         node.LocalToWorld({-half.x, half.y, 0}), node.LocalToWorld({half.x, half.y, 0}),

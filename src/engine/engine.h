@@ -45,7 +45,7 @@ struct Platform {
     int prefersReducedMotion = -1;
 };
 
-class Engine : public ChangeSink, private TouchSource {
+class Engine final : public ChangeSink, private TouchSource {
   public:
     Engine();
     ~Engine();

@@ -49,9 +49,7 @@ void InputRouter::Dispatch(const InputEvent& e) {
         source_.Routed(TouchRoute{TouchRoute::Kind::Press, hit, e.screen});
         if (!hit) return;
         gesture_.owner = hit->Weak();
-        gesture_.receiver = hit->button()   ? static_cast<TouchReceiver*>(hit->EditButton())
-                            : hit->scroll() ? static_cast<TouchReceiver*>(hit->EditScroll())
-                                            : hit->touch();
+        gesture_.receiver = hit->touchReceiver();
         if (scrollOwner && scrollOwner != hit) gesture_.scrollNode = scrollOwner->Weak();
         if (gesture_.receiver) gesture_.receiver->OnPointerDown(te);
         return;
@@ -91,7 +89,7 @@ Node* InputRouter::HitTest(Vec2 p, Node** scrollOwner) const {
     for (size_t i = 1; i < laid.size(); ++i) {
         const NodeLayout& l = laid[i];
         const Node& n = *l.node;
-        if (!(n.button() || n.scroll() || n.touch() || n.blocksTouches())) continue;
+        if (!(n.takesTouches() || n.blocksTouches())) continue;
         const bool inside = std::abs(p.x - l.centre.x) <= l.size.x * 0.5f &&
                             std::abs(p.y - l.centre.y) <= l.size.y * 0.5f && l.clip.Contains(p);
         if (inside) {
@@ -102,8 +100,7 @@ Node* InputRouter::HitTest(Vec2 p, Node** scrollOwner) const {
     if (best) {
         if (scrollOwner) *scrollOwner = const_cast<Node*>(bestScroll);
         // A blocker takes the touch but has nobody to give it to.
-        return (best->button() || best->scroll() || best->touch()) ? const_cast<Node*>(best)
-                                                                   : nullptr;
+        return best->takesTouches() ? const_cast<Node*>(best) : nullptr;
     }
     if (scrollOwner) *scrollOwner = nullptr;
     Vec3 w = source_.CurrentViewport().ScreenToWorld(p);
@@ -112,7 +109,7 @@ Node* InputRouter::HitTest(Vec2 p, Node** scrollOwner) const {
     int bestOrder = 0;
     std::function<void(const Node&)> visitWorld = [&](const Node& n) {
         if (!n.active() || n.destroyed()) return;
-        if (n.touch() && n.hitSize().x > 0 && n.hitSize().y > 0) {
+        if (n.takesTouches() && n.hitSize().x > 0 && n.hitSize().y > 0) {
             // Into the node's local frame.
             Vec3 origin = n.LocalToWorld({0, 0, 0});
             Vec3 sc = n.WorldScale();

@@ -166,18 +166,37 @@ Label& Node::AddLabel(std::string text, float size, FontStyle font, Color color)
     return *label_;
 }
 
+void Node::AddTouchReceiver(TouchReceiver* receiver) {
+    if (!receiver || std::find(touchReceivers_.begin(), touchReceivers_.end(), receiver) !=
+                         touchReceivers_.end())
+        return;
+    touchReceivers_.push_back(receiver);
+    MarkChanged();
+}
+
+void Node::RemoveTouchReceiver(TouchReceiver* receiver) {
+    auto it = std::find(touchReceivers_.begin(), touchReceivers_.end(), receiver);
+    if (it == touchReceivers_.end()) return;
+    touchReceivers_.erase(it);
+    MarkChanged();
+}
+
 Button& Node::AddButton(std::string handlerName, std::function<void()> onClick) {
+    RemoveTouchReceiver(button_.get());
     button_ = std::make_unique<Button>();
     button_->handlerName = std::move(handlerName);
     button_->onClick = std::move(onClick);
     button_->node = this;
+    AddTouchReceiver(button_.get());
     MarkChanged();
     return *button_;
 }
 
 ScrollList& Node::AddScroll() {
+    RemoveTouchReceiver(scroll_.get());
     scroll_ = std::make_unique<ScrollList>();
     scroll_->node = this;
+    AddTouchReceiver(scroll_.get());
     MarkChanged();
     return *scroll_;
 }

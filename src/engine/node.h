@@ -1,6 +1,6 @@
 #pragma once
 // Scene objects. A node has a name, a transform, an active flag, and optional parts that
-// draw it (sprite, label) or take touches (button, touch receiver, scrolling list).
+// draw it (sprite, label) or take touches (button, scrolling list, any touch receiver).
 // Game classes are behaviours attached to nodes.
 #include <algorithm>
 #include <functional>
@@ -243,9 +243,16 @@ class Node : public std::enable_shared_from_this<Node> {
     ScrollList* EditScroll() { return EditPart(scroll_); }
     const Animator* animator() const { return animator_.get(); }
     Animator* EditAnimator() { return EditPart(animator_); }
-    // A behaviour that takes touches (not owned).
-    TouchReceiver* touch() const { return touch_; }
-    void SetTouch(TouchReceiver* receiver) { Set(touch_, receiver); }
+    // What takes the touches that begin on this node: one list that any part joins (the
+    // button and the scrolling list as they are added, a behaviour by itself; not owned
+    // unless the node owns the part). A press goes to the first that joined.
+    const std::vector<TouchReceiver*>& touchReceivers() const { return touchReceivers_; }
+    TouchReceiver* touchReceiver() const {
+        return touchReceivers_.empty() ? nullptr : touchReceivers_.front();
+    }
+    bool takesTouches() const { return !touchReceivers_.empty(); }
+    void AddTouchReceiver(TouchReceiver* receiver);
+    void RemoveTouchReceiver(TouchReceiver* receiver);
     // Touch area in local units, centred; 0 = none.
     Vec2 hitSize() const { return hitSize_; }
     void SetHitSize(Vec2 size) { Set(hitSize_, size); }
@@ -358,7 +365,7 @@ class Node : public std::enable_shared_from_this<Node> {
     std::unique_ptr<Button> button_;
     std::unique_ptr<ScrollList> scroll_;
     std::unique_ptr<Animator> animator_;
-    TouchReceiver* touch_ = nullptr;
+    std::vector<TouchReceiver*> touchReceivers_;
     Vec2 hitSize_{0, 0};
     bool blocksTouches_ = false;
     bool backdrop_ = false;

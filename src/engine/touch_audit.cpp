@@ -12,7 +12,7 @@ namespace engine {
 const Node* TopCover(const Layout& canvas, const Viewport& viewport) {
     const Node* top = nullptr;
     // Filling the column is filling the screen: outside it nothing takes a touch, and a
-    // panel's fill reaches the window's sides on its own (`Node::backdrop`).
+    // panel's fill reaches the window's sides on its own (`Node::backdrop()`).
     const ScreenRect col = viewport.Column();
     const float x0 = col.x, y0 = col.y, x1 = col.x + col.w, y1 = col.y + col.h;
     // Drawn later is on top, as the hit test sees it: the last one in tree order wins.
@@ -20,7 +20,7 @@ const Node* TopCover(const Layout& canvas, const Viewport& viewport) {
     for (size_t i = 1; i < laid.size();) {
         const NodeLayout& l = laid[i];
         const Node& n = *l.node;
-        if (n.button() || n.scroll() || n.touch() || n.blocksTouches()) {
+        if (n.takesTouches() || n.blocksTouches()) {
             const Vec2 c = l.centre, s = l.size;
             // Half a pixel of slack for rounding in the layout.
             if (c.x - s.x * 0.5f <= x0 + 0.5f && c.y - s.y * 0.5f <= y0 + 0.5f &&

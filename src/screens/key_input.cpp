@@ -64,7 +64,7 @@ bool IsInside(const Node* n, const Node* ancestor) {
 bool Reachable(const engine::Engine& e, Node* n) {
     if (!n || n->space() != engine::Space::Canvas || !n->ActiveInHierarchy()) return false;
     const bool control = (n->button() && n->button()->interactable && n->button()->onClick) ||
-                         (n->touch() && !n->button() && !n->scroll());
+                         (n->takesTouches() && !n->button() && !n->scroll());
     if (!control) return false;
     if (Node* list = ListOf(n)) {
         const Node* hit = e.TouchTargetAt(e.NodeScreenCentre(*list));

@@ -47,7 +47,7 @@ void BuildRateDialog(UiManager* ui, Node* root) {
     dialog->StarRow = row;
     auto* starImg = row->AddBehaviour<StarImg>();
     starImg->mRateDialog = dialog;
-    row->SetTouch(starImg);
+    row->AddTouchReceiver(starImg);
     Node** stars[5] = {&dialog->Star1, &dialog->Star2, &dialog->Star3, &dialog->Star4,
                        &dialog->Star5};
     for (int i = 0; i < 5; ++i) {

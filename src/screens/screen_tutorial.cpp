@@ -104,7 +104,7 @@ void BuildTutorialMask(UiManager* ui, engine::Engine& engine) {
         c->AddSprite(square, size, kMaskVeil, kMaskOrder);
         Styled(c, engine::Role::Overlay, engine::Token::Fill);
         c->SetHitSize(size);
-        c->SetTouch(mask);
+        c->AddTouchReceiver(mask);
         c->SetActive(false);
         return c;
     };

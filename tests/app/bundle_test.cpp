@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "app/app.h"
 #include "app_test_util.h"
 #include "engine/display.h"
 #include "engine/engine.h"
+#include "engine/store.h"
 #include "platform/headless/headless_platform.h"
 
 namespace {
@@ -42,6 +44,38 @@ TEST(AppBundle, RunsOnTheBundleItIsHandedWithItsFoldersDisplayAndServices) {
     EXPECT_NEAR(
         static_cast<double>(raw->clock().NowMillis() - engine::VirtualClock::kDefaultEpochMillis),
         a.GameSeconds() * 1000.0, 1.0);
+}
+
+// A kind of run neither headless nor a window: the stepped clock, with the store's writer.
+class SteppedWithWriter : public engine::HeadlessPlatform {
+  public:
+    using HeadlessPlatform::HeadlessPlatform;
+    engine::RunOffers offers() const override {
+        engine::RunOffers o;
+        o.writerThread = true;
+        return o;
+    }
+};
+
+TEST(AppBundle, TakesWhatTheBundleOffersNotAKindOfRun) {
+    const fs::path dir = apptest::FreshFolder("mixed");
+    app::App a(
+        apptest::HeadlessOptions(dir),
+        std::make_unique<SteppedWithWriter>(360, 640, dir.string(), TESSADOT_SOURCE_DIR "/assets"));
+    ASSERT_TRUE(a.ok()) << a.error();
+    std::thread::id wroteOn;
+    a.store().SetOnWritten([&] { wroteOn = std::this_thread::get_id(); });
+    {
+        engine::Store::Batch batch(&a.store());
+        a.store().SetInt("probe", 7);
+    }
+    a.store().Flush();
+    EXPECT_NE(wroteOn, std::thread::id{}) << "the batch was never written";
+    EXPECT_NE(wroteOn, std::this_thread::get_id()) << "the writer thread offered did not run";
+    // The stepped clock is kept: every frame is the same length, whatever the wall says.
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(a.Frame());
+    EXPECT_DOUBLE_EQ(a.GameSeconds(), 30 * app::App::kHeadlessFrameSeconds);
+    EXPECT_FALSE(a.resting());
 }
 
 }  // namespace

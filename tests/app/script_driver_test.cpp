@@ -65,7 +65,7 @@ void BuildProbeScene(engine::Engine& eng) {
     pad->member = "Pad";
     pad->EditRect().anchor = {0.5f, 0.15f};
     pad->EditRect().size = {200, 100};
-    pad->SetTouch(probe);
+    pad->AddTouchReceiver(probe);
 
     engine::Node* list = root->NewChild("List");
     list->member = "List";

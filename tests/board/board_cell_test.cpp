@@ -282,7 +282,7 @@ TEST(BoardCellTemplate, PartsOrdersAndTouchArea) {
     BoardItem& c = w.Cell(0, 3);
     engine::Node* cell = c.node;
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->touch(), &c);
+    EXPECT_EQ(cell->touchReceiver(), &c);
     EXPECT_EQ(cell->hitSize(), Vec2(1, 1));
     for (const char* name : {"BoardNum", "BoardColor", "BoardHint", "ConnectUp", "ConnectDown",
                              "ConnectLeft", "ConnectRight", "ErrorUp", "ErrorRight"})

@@ -273,7 +273,7 @@ class TouchRouting : public ::testing::Test {
         Node* n = engine.CreateWorld(name, at);
         n->SetHitSize({1, 1});
         receivers.push_back(std::make_unique<Receiver>(log, name));
-        n->SetTouch(receivers.back().get());
+        n->AddTouchReceiver(receivers.back().get());
         if (order) n->AddSprite(Picture::MakeCircle(), {1, 1}, {}, order);
         return n;
     }

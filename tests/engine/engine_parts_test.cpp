@@ -336,7 +336,7 @@ TEST(TouchTarget, TellsWhoAPressWouldReachWithoutPressing) {
         void OnPointerUp(const TouchEvent&) override {}
     } sink;
     Node* cell = engine.CreateWorld("cell", {0, 3, 0});
-    cell->SetTouch(&sink);
+    cell->AddTouchReceiver(&sink);
     cell->SetHitSize({1, 1});
     Node* btn = engine.canvasRoot().NewChild("btn");
     btn->EditRect() = {{0.5f, 0.5f}, {0, -100}, {80, 40}};
@@ -373,6 +373,52 @@ TEST(TouchTarget, TellsWhoAPressWouldReachWithoutPressing) {
     EXPECT_EQ(engine.TouchTargetAt(engine.WorldToScreen({0, 3, 0})), nullptr);
     veil->SetActive(false);
     EXPECT_EQ(engine.TouchTargetAt(at(*btn)), btn);
+}
+
+// A kind of part the engine has never heard of takes touches as a button or a list does:
+// every receiver of a node joins one list, and the press goes to the first that joined.
+TEST(TouchReceivers, AnyPartJoinsOneListAndThePressGoesToTheFirst) {
+    Engine engine;
+    engine.SetScreenSize(540, 960);
+    std::string seen;
+    struct Knob : TouchReceiver {
+        explicit Knob(std::string& out) : seen(out) {}
+        void OnPointerDown(const TouchEvent&) override { seen += "knob down;"; }
+        void OnDrag(const TouchEvent&) override { seen += "knob drag;"; }
+        void OnPointerUp(const TouchEvent&) override { seen += "knob up;"; }
+        std::string& seen;
+    } knob(seen);
+    const auto tap = [&](Node& n) {
+        seen.clear();
+        const Vec2 at = engine.NodeScreenCentre(n);
+        engine.DispatchInput({TouchPhase::Down, at});
+        engine.DispatchInput({TouchPhase::Move, {at.x + 1, at.y}});
+        engine.DispatchInput({TouchPhase::Up, at});
+        return seen;
+    };
+    Node* under = engine.canvasRoot().NewChild("under");
+    under->EditRect().size = {100, 100};
+    under->AddButton("ClickUnder", [&] { seen += "under click;"; });
+    Node* pad = engine.canvasRoot().NewChild("pad");
+    pad->EditRect().size = {100, 100};
+    pad->AddTouchReceiver(&knob);
+    pad->AddButton("ClickPad", [&] { seen += "pad click;"; });
+    pad->AddTouchReceiver(&knob);  // once is enough
+    ASSERT_EQ(pad->touchReceivers().size(), 2u);
+    EXPECT_EQ(tap(*pad), "knob down;knob drag;knob up;");
+
+    pad->RemoveTouchReceiver(&knob);
+    EXPECT_EQ(tap(*pad), "pad click;");
+    // A button made again takes the old one's place in the list, not a second one.
+    pad->AddButton("ClickPad", [&] { seen += "new pad click;"; });
+    ASSERT_EQ(pad->touchReceivers().size(), 1u);
+    EXPECT_EQ(pad->touchReceiver(), pad->button());
+    EXPECT_EQ(tap(*pad), "new pad click;");
+    // With nothing left to take them, touches fall through to what is beneath.
+    pad->RemoveTouchReceiver(pad->touchReceiver());
+    EXPECT_FALSE(pad->takesTouches());
+    EXPECT_EQ(engine.TouchTargetAt(engine.NodeScreenCentre(*pad)), under);
+    EXPECT_EQ(tap(*pad), "under click;");
 }
 
 }  // namespace

@@ -598,7 +598,7 @@ TEST_F(Window, MouseAndRealTouchesBecomeGesturesAndSyntheticCopiesAreDropped) {
     ASSERT_EQ(engine.screenWidth(), d.PixelWidth());
     Contact contact;
     Node* all = engine.CreateWorld("all", {0, 0, 0});
-    all->SetTouch(&contact);
+    all->AddTouchReceiver(&contact);
     all->SetHitSize({1000, 1000});
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 

@@ -14,6 +14,8 @@
 #include "board/board_cursor.h"
 #include "board/board_item.h"
 #include "board/game_manager.h"
+#include "content/cells.h"
+#include "content/solver.h"
 #include "engine/engine.h"
 #include "engine/store.h"
 #include "invariants.h"
@@ -22,7 +24,6 @@
 #include "screens/key_input.h"
 #include "screens/level_btn.h"
 #include "screens/ui_manager.h"
-#include "content/solver.h"
 
 namespace autoplay {
 
@@ -207,7 +208,7 @@ class Player {
         // The cursor stays on the board's shape, never on a gap of a diamond.
         if (game::BoardCursor* c = game::BoardCursor::Of(app_.engine(), false); c && c->shown()) {
             const game::BoardItem* under = Gm().GetBoardItem(c->cell());
-            if (!under || under->mColorType == 9)
+            if (!under || under->mColorType == content::kOutsideColor)
                 throw Failure{"after \"" + name + "\" the cursor is off the board's shape at " +
                               std::to_string(int(c->cell().x)) + "," +
                               std::to_string(int(c->cell().y))};
@@ -323,7 +324,8 @@ class Player {
         for (int x = 0; x < gm.BoardWidth; ++x)
             for (int y = 0; y < gm.BoardHeight; ++y) {
                 const game::BoardItem& c = Cell(x, y);
-                if (c.IsRoot && c.mColorType != 9 && c.NextPos != gm.NoneVec2) {
+                if (c.IsRoot && c.mColorType != content::kOutsideColor &&
+                    c.NextPos != gm.NoneVec2) {
                     Touch("down", x, y);
                     Touch("up", x, y);
                 }

@@ -8,6 +8,7 @@
 
 #include "board/board_item.h"
 #include "board/game_manager.h"
+#include "content/cells.h"
 
 namespace autoplay {
 
@@ -37,12 +38,13 @@ class Checker {
         for (int x = 0; x < gm_.BoardWidth; ++x)
             for (int y = 0; y < gm_.BoardHeight; ++y) {
                 const game::BoardItem* c = At({static_cast<float>(x), static_cast<float>(y)});
-                if (c && c->IsRoot && c->mColorType != 9) Path(*c);
+                if (c && c->IsRoot && c->mColorType != content::kOutsideColor) Path(*c);
             }
         for (int x = 0; x < gm_.BoardWidth; ++x)
             for (int y = 0; y < gm_.BoardHeight; ++y) {
                 const game::BoardItem* c = At({static_cast<float>(x), static_cast<float>(y)});
-                if (c && c->mNum > 0 && c->mColorType != 9 && !visited_.count({x, y}))
+                if (c && c->mNum > 0 && c->mColorType != content::kOutsideColor &&
+                    !visited_.count({x, y}))
                     Fail(P(c->Pos) + " shows " + std::to_string(c->mNum) +
                          " but no path from a root reaches it");
             }
@@ -66,7 +68,7 @@ class Checker {
 
     void Looks(const game::BoardItem& c) {
         const std::string at = P(c.Pos);
-        if (c.mColorType == 9) {
+        if (c.mColorType == content::kOutsideColor) {
             if (Shown(c.BoardColor) || Shown(c.BoardNum))
                 Fail(at + ": an outside cell shows its dot or number");
             return;
@@ -110,7 +112,8 @@ class Checker {
             const Vec2 around[4] = {{p.x, p.y + 1}, {p.x, p.y - 1}, {p.x - 1, p.y}, {p.x + 1, p.y}};
             for (int s = 0; s < 4; ++s) {
                 const game::BoardItem* n = At(around[s]);
-                if (n && n->mColorType != 9 && c.mColorType != 9 && n->mColorType == c.mColorType &&
+                if (n && n->mColorType != content::kOutsideColor &&
+                    c.mColorType != content::kOutsideColor && n->mColorType == c.mColorType &&
                     n->NextPos != c.Pos && n->PrePos != c.Pos)
                     side[s] = false;
             }
@@ -130,7 +133,7 @@ class Checker {
         }
         if (c->Pos != p) Fail("the cell at " + P(p) + " thinks it is at " + P(c->Pos));
         const Vec2 none = gm_.NoneVec2;
-        if (c->mColorType == 9) {
+        if (c->mColorType == content::kOutsideColor) {
             if (c->mNum != 1 || !c->IsRoot || c->MasterPos != p || c->NextPos != none ||
                 c->PrePos != none || c->ConnectFirst != 0 || c->ConnectSecond != 0)
                 Fail(P(p) + ": outside cell changed");

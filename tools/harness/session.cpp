@@ -204,7 +204,8 @@ bool Session::TapInCover() {
         if (other.empty() && name.find("Yes") == std::string::npos) other = name;
     }
     for (engine::Node* n : eng.ShownMembers())
-        if (n != cover && n->touch() && !eng.IsBeneath(*n, *cover))
+        if (n != cover && n->takesTouches() && !n->button() && !n->scroll() &&
+            !eng.IsBeneath(*n, *cover))
             return Line("tap " + n->MemberPath()) == app::ScriptDriver::kOk;
     return !other.empty() && Line("tap " + other) == app::ScriptDriver::kOk;
 }

@@ -107,6 +107,35 @@ export async function launchProfile(userDataDir, view) {
   });
 }
 
+// How busy the cores this process may run on were over `ms`, from /proc/stat: the busiest
+// one's share of its time (0 to 1), whatever the machine's other cores do. Null without
+// /proc.
+export async function busiestCore(ms = 1000) {
+  let allowed;
+  const read = () => Object.fromEntries(fs.readFileSync('/proc/stat', 'utf8').split('\n')
+    .filter((l) => /^cpu\d+ /.test(l)).map((l) => {
+      const [name, ...f] = l.trim().split(/\s+/);
+      const [user, nice, system, idle, iowait, irq, softirq, steal] = f.map(Number);
+      const busy = user + nice + system + irq + softirq + (steal || 0);
+      return [Number(name.slice(3)), { busy, total: busy + idle + iowait }];
+    }));
+  let a;
+  try {
+    const list = /Cpus_allowed_list:\s*(\S+)/.exec(fs.readFileSync('/proc/self/status', 'utf8'))[1];
+    allowed = list.split(',').flatMap((r) => {
+      const [lo, hi = lo] = r.split('-').map(Number);
+      return Array.from({ length: hi - lo + 1 }, (_, i) => lo + i);
+    });
+    a = read();
+  } catch {
+    return null;
+  }
+  await new Promise((r) => setTimeout(r, ms));
+  const b = read();
+  return Math.max(...allowed.filter((n) => a[n] && b[n])
+    .map((n) => (b[n].busy - a[n].busy) / Math.max(1, b[n].total - a[n].total)));
+}
+
 export function freshProfileDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'tessadot-web-'));
 }
@@ -225,6 +254,50 @@ export function solve(board) {
   }
   if (!place(0)) throw new Error('no solution found for the board');
   return paths.map((p) => p.map((i) => [i % W, Math.floor(i / W)]));
+}
+
+// The colour of the page at CSS pixel (x, y) as "#RRGGBB", from a one-pixel screenshot: in
+// a 1x1 PNG every row filter leaves the pixel's bytes as they are.
+export async function pixelAt(page, x, y) {
+  const png = await page.screenshot({ clip: { x, y, width: 1, height: 1 }, scale: 'css' });
+  if (png[24] !== 8) throw new Error(`a screenshot of bit depth ${png[24]}`);
+  const idat = [];
+  for (let at = 8; at < png.length;) {
+    const len = png.readUInt32BE(at);
+    if (png.toString('latin1', at + 4, at + 8) === 'IDAT') idat.push(png.subarray(at + 8, at + 8 + len));
+    at += len + 12;
+  }
+  const px = zlib.inflateSync(Buffer.concat(idat));
+  return `#${[...px.subarray(1, 4)].map((b) => b.toString(16).padStart(2, '0')).join('')}`.toUpperCase();
+}
+
+// A path the game marks invalid: one root's full count of free cells on which two cells
+// of the root's colour touch out of turn (around a square, or beside another root of the
+// colour). Cells [x, y] from the root on, or null where the board has none.
+export function conflictingPath(board) {
+  const W = board.width;
+  const cell = new Map(board.cells.map((c) => [c.y * W + c.x, c]));
+  const nbrs = (i) => [i + W, i - W, i % W > 0 ? i - 1 : -1, i % W < W - 1 ? i + 1 : -1]
+    .filter((j) => cell.has(j) && cell.get(j).color !== 9);
+  for (const r of board.cells.filter((c) => c.root)) {
+    const path = [r.y * W + r.x];
+    const clash = () => path.some((i, k) => nbrs(i).some((j) => {
+      const at = path.indexOf(j);
+      return at >= 0 ? Math.abs(at - k) > 1 : cell.get(j).root && cell.get(j).color === r.color;
+    }));
+    const grow = () => {
+      if (path.length === r.num) return clash();
+      for (const j of nbrs(path[path.length - 1])) {
+        if (path.includes(j) || cell.get(j).root) continue;
+        path.push(j);
+        if (grow()) return true;
+        path.pop();
+      }
+      return false;
+    };
+    if (grow()) return path.map((i) => [i % W, Math.floor(i / W)]);
+  }
+  return null;
 }
 
 // True once every cell of `path` belongs to the path's root.

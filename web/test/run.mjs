@@ -4,10 +4,9 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-// playwright-core needs Node.js 20 or newer; Debian 12's own nodejs is 18.
-if (Number(process.versions.node.split('.')[0]) < 20) {
-  console.error(`npm test needs Node.js 20 or newer (this is ${process.versions.node}); ` +
-    'Debian 12 ships 18: install a newer nodejs (with its npm) and run it again.');
+// The browser driver is pinned to the last release that runs on Debian 12's own Node.js 18.
+if (Number(process.versions.node.split('.')[0]) < 18) {
+  console.error(`npm test needs Node.js 18 or newer (this is ${process.versions.node}).`);
   process.exit(1);
 }
 const here = path.dirname(fileURLToPath(import.meta.url));

@@ -14,8 +14,9 @@ import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { after, before, test } from 'node:test';
 import {
-  DESKTOP, PHONE, dragMouse, dragTouch, freshProfileDir, installHelpers, launchProfile,
-  parseStore, pathLaid, serve, solve, tapMouse, tapTouch, until,
+  DESKTOP, PHONE, busiestCore, conflictingPath, dragMouse, dragTouch, freshProfileDir,
+  installHelpers, launchProfile, parseStore, pathLaid, pixelAt, serve, solve, tapMouse, tapTouch,
+  until,
 } from './lib.mjs';
 
 const builtSite = process.env.TESSADOT_WEB_SITE;
@@ -327,6 +328,7 @@ test('budgets: download size, first frame, frame time', { timeout: TIMEOUT }, as
   console.log(`budget: download ${total} B gzipped in all (${JSON.stringify(sizes)}); budget 1000000 B`);
   assert.ok(total <= 1000000, `download ${total} B gzipped is over 1.0 MB`);
 
+  const busyBefore = await busiestCore();
   const normal = [], slow = [];
   for (let i = 0; i < 3; i++) normal.push(await firstFrameMs(PHONE, 1));
   for (let i = 0; i < 3; i++) slow.push(await firstFrameMs(PHONE, 4));
@@ -349,17 +351,24 @@ test('budgets: download size, first frame, frame time', { timeout: TIMEOUT }, as
     await ctx.close();
   }
   console.log(`budget: frame callback median ${frame.median.toFixed(2)} ms over ${frame.n} frames at 4x CPU throttling (budget 2)`);
-  // Timings depend on the machine: held to the budgets on a quiet run (the machine's load
-  // under a quarter of its cores, or TESSADOT_WEB_STRICT_BUDGETS=1; =0 never), and
-  // reported as over budget otherwise.
+  // Timings depend on the machine: held to the budgets on a quiet run, and reported as over
+  // budget otherwise. Quiet: the cores this run may use under 15 % busy (the busiest of
+  // them, in a second before the runs and in one after) and the machine's load under a
+  // quarter of its cores, since a busy neighbour slows these cores too.
+  // TESSADOT_WEB_STRICT_BUDGETS=1 enforces them always, =0 never.
+  const busyAfter = await busiestCore();
   const strict = process.env.TESSADOT_WEB_STRICT_BUDGETS;
-  const quiet = strict === '1' || (strict !== '0' && os.loadavg()[0] < os.cpus().length / 4);
+  const busy = busyBefore === null ? null : Math.max(busyBefore, busyAfter);
+  const loadOk = os.loadavg()[0] < os.cpus().length / 4;
+  const quiet = strict === '1' || (strict !== '0' && loadOk && (busy === null || busy < 0.15));
   const checks = [
     [median(normal) <= 300, `first frame median ${Math.round(median(normal))} ms, budget 300`],
     [median(slow) <= 800, `first frame at 4x throttling median ${Math.round(median(slow))} ms, budget 800`],
     [frame.median < 2, `frame callback median ${frame.median.toFixed(2)} ms, budget 2`],
   ];
-  console.log(`budget: ${quiet ? 'a quiet run, budgets enforced' : `a busy machine (load ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores), budgets reported`}`);
+  const load = `load ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores` + (busy === null ? ''
+    : `, the busiest core of this run ${Math.round(100 * busyBefore)} % busy before the runs, ${Math.round(100 * busyAfter)} % after`);
+  console.log(`budget: ${quiet ? 'a quiet run, budgets enforced' : 'a busy machine, budgets reported'} (${load})`);
   for (const [ok, what] of checks) {
     if (!ok) console.log(`budget: over budget: ${what}`);
     if (quiet) assert.ok(ok, `over budget: ${what}`);
@@ -472,21 +481,35 @@ async function insetPage(view, colorScheme, tag) {
   return { ctx, page, cdp };
 }
 
-test('the system theme and motion on a first run, followed live; the safe area; zoom; landscape', { timeout: TIMEOUT }, async () => {
-  const { ctx, page } = await insetPage(PHONE, 'dark', 'phone_dark_inset');
+test('the system theme and motion on a first run, followed live; theme colours; the safe area; zoom; landscape', { timeout: TIMEOUT }, async () => {
+  // The manifest's colours for each scheme are the page's and the game's background.
+  const manifest = JSON.parse(fs.readFileSync(path.join(site, 'manifest.webmanifest'), 'utf8'));
+  const dark = manifest.user_preferences.color_scheme.dark;
+  const colours = { light: manifest.theme_color, dark: dark.theme_color };
+  assert.deepEqual([manifest.background_color, dark.background_color], [colours.light, colours.dark]);
+  const { ctx, page, cdp } = await insetPage(PHONE, 'dark', 'phone_dark_inset');
+  // The page's colour in the top inset and the game's own background at the canvas's foot.
+  const painted = async () => [await pixelAt(page, 10, 10), await pixelAt(page, 10, 844 - 34 - 10)];
+  const metas = () => page.evaluate(() => [...document.querySelectorAll('meta[name="theme-color"]')].map((m) => m.content));
   try {
     let s = await page.evaluate(() => window.tdState());
     assert.equal(s.dark, true, 'a dark system gives the dark theme');
     assert.equal(s.reducedMotion, true, 'a reduced-motion system gives reduced motion');
+    // As served, before the game says which theme it shows: one colour per scheme.
+    const served = await page.evaluate(async () => {
+      const doc = new DOMParser().parseFromString(await (await fetch('./')).text(), 'text/html');
+      return Object.fromEntries([...doc.querySelectorAll('meta[name="theme-color"]')].map((m) => [m.media, m.content]));
+    });
+    assert.deepEqual(served, { '(prefers-color-scheme: light)': colours.light, '(prefers-color-scheme: dark)': colours.dark });
     const look = await page.evaluate(() => ({
-      theme: [...document.querySelectorAll('meta[name="theme-color"]')].map((m) => m.content),
       viewport: document.querySelector('meta[name="viewport"]').content,
       canvasTop: document.getElementById('canvas').getBoundingClientRect().top,
       canvasBottom: document.getElementById('canvas').getBoundingClientRect().bottom,
       settings: window.tdMember('SettingBtn'),
     }));
     console.log(`look: ${JSON.stringify(look)}`);
-    assert.deepEqual(look.theme, ['#18191B', '#18191B']);
+    assert.deepEqual(await metas(), [colours.dark, colours.dark]);
+    assert.deepEqual(await painted(), [colours.dark, colours.dark]);
     assert.doesNotMatch(look.viewport, /user-scalable=no|maximum-scale/);
     assert.equal(look.canvasTop, SAFE_TOP, 'the canvas starts below the top inset');
     assert.equal(look.canvasBottom, 844 - 34, 'the canvas ends above the bottom inset');
@@ -496,13 +519,83 @@ test('the system theme and motion on a first run, followed live; the safe area; 
     s = await until(page, 'the light theme', () => { const t = window.tdState(); return t && !t.dark && !t.reducedMotion ? t : null; });
     await page.waitForTimeout(600);
     await page.screenshot({ path: path.join(shots, 'phone_light_inset.png') });
-    assert.equal(await page.evaluate(() => document.querySelector('meta[name="theme-color"]').content), '#F6F6F4');
+    assert.deepEqual(await metas(), [colours.light, colours.light]);
+    assert.deepEqual(await painted(), [colours.light, colours.light]);
+    // The game's own switch outranks the system: dark in a light system, and so is the page.
+    await tapWhenShown(page, 'SettingBtn', (p) => tapTouch(page, cdp, p));
+    await tapWhenShown(page, 'DarkBtn', (p) => tapTouch(page, cdp, p));
+    await until(page, 'the dark theme by the switch', () => window.tdState().dark);
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(800);
+    assert.deepEqual(await metas(), [colours.dark, colours.dark]);
+    assert.deepEqual(await painted(), [colours.dark, colours.dark]);
     assert.deepEqual(page.errors, []);
   } finally {
     await ctx.close();
   }
+  // Letterboxed: the game paints every pixel of the canvas, to its right edge.
   const wide = await insetPage({ ...PHONE, viewport: { width: 844, height: 390 } }, 'light', 'phone_landscape');
-  await wide.ctx.close();
+  try {
+    const fit = await wide.page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return { canvas: [c.width, c.height], game: window.tdState().screen, right: c.getBoundingClientRect().right };
+    });
+    assert.deepEqual(fit.canvas, fit.game, 'the canvas is larger than what the game draws');
+    assert.equal(await pixelAt(wide.page, Math.floor(fit.right) - 1, 200), colours.light, 'the column\'s right edge');
+  } finally {
+    await wide.ctx.close();
+  }
+});
+
+test('vibration: a clashing placement vibrates through navigator.vibrate while the switch is on, never when it is off or the browser has none', { timeout: TIMEOUT }, async () => {
+  const ctx = await launchProfile(profile(), PHONE);
+  try {
+    // Every call the page makes, passed on to the browser's own.
+    await ctx.addInitScript(() => {
+      window.tdVibrations = [];
+      const real = Navigator.prototype.vibrate;
+      if (real) Navigator.prototype.vibrate = function (p) { window.tdVibrations.push(p); return real.call(this, p); };
+    });
+    const golden = fs.readFileSync(new URL('../../tests/content/golden/daily_boards.jsonl', import.meta.url), 'utf8');
+    const code = JSON.parse(golden.split('\n')[0]).code;
+    const page = await open(ctx, `?board=${code}`);
+    assert.equal(await page.evaluate(() => typeof navigator.vibrate), 'function', 'this Chromium has no navigator.vibrate');
+    const cdp = await ctx.newCDPSession(page);
+    const st = await until(page, 'the coded board, playable', (c) => {
+      const s = window.tdState();
+      return Module.UTF8ToString(Module._td_playing_code()) === c && s.board && s.board.cells && s.isGameEnable ? s : null;
+    }, code);
+    const clash = conflictingPath(st.board);
+    assert.ok(clash, 'no clashing path on the board');
+    const vibrations = () => page.evaluate(() => window.tdVibrations.slice());
+    // Lays the clashing path, then takes it back.
+    const clashOnce = async () => {
+      await playPaths(page, [clash], (p) => dragTouch(page, cdp, p));
+      await page.waitForTimeout(300);
+      await page.keyboard.press('Control+z');
+      for (const start = Date.now(); await pathLaid(page, clash);) {
+        assert.ok(Date.now() - start < 10000, 'the clashing path was never taken back');
+        await page.waitForTimeout(100);
+      }
+    };
+    await clashOnce();
+    assert.deepEqual(await vibrations(), [40], 'the switch is on by default');
+    // A browser without vibration: nothing is called and nothing fails.
+    await page.evaluate(() => { window.tdSavedVibrate = Navigator.prototype.vibrate; delete Navigator.prototype.vibrate; });
+    await clashOnce();
+    await page.evaluate(() => { Navigator.prototype.vibrate = window.tdSavedVibrate; });
+    // Switched off: no call.
+    await tapWhenShown(page, 'SettingBtn', (p) => tapTouch(page, cdp, p));
+    await tapWhenShown(page, 'VibrateBtn', (p) => tapTouch(page, cdp, p));
+    await until(page, 'the vibration switch stored off', () => /isVibrateOn=0/.test(window.tdStoreFile()));
+    // The panel shuts while the drag below is tried again until the board takes it.
+    await page.keyboard.press('Escape');
+    await clashOnce();
+    assert.deepEqual(await vibrations(), [40], 'vibrated with the switch off, or without a vibration API');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await ctx.close();
+  }
 });
 
 test('refused or full storage: the game plays, keeps the session\'s progress, and says so once', { timeout: TIMEOUT }, async () => {

@@ -15,6 +15,7 @@
 #include "engine/folder_lock.h"
 #include "engine/raster/draw_kit.h"
 #include "platform/backend/recorder.h"
+#include "platform/backend/run_offers.h"
 
 namespace engine {
 
@@ -29,8 +30,9 @@ class Backend {
     Backend(const Backend&) = delete;
     Backend& operator=(const Backend&) = delete;
 
-    // A run without a window: a virtual clock, no device, every frame the same length.
-    virtual bool headless() const = 0;
+    // What this kind of run offers: its clock, a display to present to, rest until an
+    // event, the store's writer thread, a console for the log.
+    virtual RunOffers offers() const = 0;
 
     // Where progress and settings are kept, and where fonts and sounds are read from.
     const std::filesystem::path& dataDir() const { return dataDir_; }

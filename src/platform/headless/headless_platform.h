@@ -15,14 +15,16 @@ class HeadlessDisplay;
 class HeadlessVibration;
 class HeadlessUrl;
 
-class HeadlessPlatform final : public Backend {
+class HeadlessPlatform : public Backend {
   public:
     // Empty folders: the desktop's defaults (see platform/sdl/sdl_paths.h).
     HeadlessPlatform(int width, int height, const std::string& dataDir,
                      const std::string& assetDir);
     ~HeadlessPlatform() override;
 
-    bool headless() const override { return true; }
+    // A virtual clock stepped frame by frame, no device, every write in the step that
+    // made it, and the log kept for the script's dump only.
+    RunOffers offers() const override { return {}; }
     bool Start(Log& log, const Theme& theme, std::string& error) override;
     void Fill(Platform& platform) override;
     Display& display() override;

@@ -25,7 +25,10 @@ class WindowPlatform : public Backend {
                    bool recording);
     ~WindowPlatform() override;
 
-    bool headless() const override { return false; }
+    RunOffers offers() const override {
+        return {RunOffers::Clock::Real, /*presents=*/true, /*idles=*/true,
+                /*writerThread=*/true, /*console=*/true};
+    }
     // A player who opened the game twice is told in a window of its own, too.
     bool LockDataFolder(Log& log, std::string& error) override;
     bool Start(Log& log, const Theme& theme, std::string& error) override;

@@ -21,6 +21,13 @@ class WebPlatform final : public WindowPlatform {
     WebPlatform(int width, int height);
     ~WebPlatform() override;
 
+    // The window's, without threads: the store writes in the step that made the write.
+    RunOffers offers() const override {
+        RunOffers o = WindowPlatform::offers();
+        o.writerThread = false;
+        return o;
+    }
+
     bool Start(Log& log, const Theme& theme, std::string& error) override;
     // The system's theme and motion preferences, and vibration through the browser.
     void Fill(Platform& platform) override;
