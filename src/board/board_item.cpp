@@ -131,6 +131,12 @@ void BoardItem::SetNum(int32_t n, bool WithAnim) {
     }
     if (oldNum == 0 && WithAnim && mNum > 0) PlayShineAnim();
     RefreshColorAid();
+    RefreshFreeEdge();
+}
+
+void BoardItem::RefreshFreeEdge() {
+    const bool free = mNum == 0 && mColorType == 0;
+    if (BoardFreeEdge && BoardFreeEdge->active() != free) BoardFreeEdge->SetActive(free);
 }
 
 void BoardItem::SetNumLayer(bool IsHigh) {
@@ -143,6 +149,7 @@ void BoardItem::SetNumLayer(bool IsHigh) {
 
 void BoardItem::SetColorType(int32_t n) {
     mColorType = n;
+    RefreshFreeEdge();
     if (n == content::kOutsideColor) {
         Show(BoardColor, false);
         Show(BoardRoot, false);

@@ -3,7 +3,7 @@
 // goes through a setter that updates the looks in the same call, so the two never drift.
 #include <cstdint>
 
-#include "content/theme.h"
+#include "content/look.h"
 #include "engine/animator.h"
 #include "engine/math.h"
 #include "engine/node.h"
@@ -27,6 +27,8 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     engine::Node* BoardColor = nullptr;
     engine::Node* BoardRoot = nullptr;
     engine::Node* BoardShadow = nullptr;
+    // The free dot's rim: shown exactly while the cell is free (its setters say).
+    engine::Node* BoardFreeEdge = nullptr;
     engine::Node* BoardHint = nullptr;
     // The hint's direction mark: a chevron on the edge towards the trail's next cell.
     engine::Node* BoardHintArrow = nullptr;
@@ -109,6 +111,7 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     // fits inside it at 12 design units or more on the largest boards.
     float DotScale() const;
     static constexpr float kBigDot = 0.7f, kSmallDot = 0.44f, kAidDot = 0.56f;
+    void RefreshFreeEdge();
     engine::Node* BoardSymbol = nullptr;  // the symbol, over its halo (its only child)
     int32_t HintColorType = 0;            // the colour type of the hint shown, 0 for none
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "content/theme.h"
+#include "content/look.h"
 #include "engine/animator.h"
 #include "engine/engine.h"
 #include "engine/node.h"
@@ -74,6 +74,8 @@ inline constexpr float kLevelWhiteGroundShade = 0.6f;
 inline constexpr float kLevelNumEdge = 1;
 
 Node* Child(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size);
+// A node that fills its parent at any window shape.
+Node* Filling(Node* parent, const std::string& name);
 // The canvas size, in design units, of the engine whose tree holds `n` (none: zero).
 Vec2 CanvasSizeOf(const Node* n);
 Node* Member(Node* n, const std::string& member);
@@ -85,9 +87,8 @@ Node* Text(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2
            const std::string& text, float textSize, engine::FontStyle font, Color color);
 Node* Text(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
            const std::string& text, float textSize, engine::FontStyle font, engine::Role role);
-// A full-screen panel; UiManager keeps every one listed in `panels` at the canvas size.
-Node* FullScreen(Node* parent, const std::string& name, engine::Role fill,
-                 std::vector<Node*>& panels);
+// A full-screen panel: it stretches to its parent (the canvas), whatever the window's shape.
+Node* FullScreen(Node* parent, const std::string& name, engine::Role fill);
 
 std::shared_ptr<engine::Clip> Clip(float duration, std::vector<engine::Track> tracks);
 engine::Track Fade(float from, float to, float seconds, engine::Ease ease);

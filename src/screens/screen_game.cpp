@@ -37,31 +37,20 @@ constexpr float kBarArrival = 0.22f;
 constexpr float kBarLeave = 0.2f;
 constexpr float kBarLeaveDrop = 10;
 
-// The board's veil: keeps to its parent's size as the window changes, and leaves the
-// drawing once its fade has run, so a resting screen draws nothing over the board.
-class Veil : public engine::Behaviour {
-  public:
-    const char* TypeName() const override { return "Veil"; }
-    void Update(float) override {
-        Node* parent = node->parent();
-        if (parent && node->rect().size != parent->rect().size)
-            node->EditRect().size = parent->rect().size;
-        if (!node->animator() || !node->animator()->playing()) node->SetActive(false);
-    }
-};
-
 }  // namespace
 
 void BuildGameScreen(UiManager* ui, Node* root) {
     // ---- game screen: the board's arrival ----------------------------------------------------
     // Drawn first, so over the board (the world is drawn before the canvas) and under the
     // bars: a new board eases in from the background instead of cutting in.
-    ui->BoardVeil = Child(root, "BoardVeil", {0.5f, 0.5f}, {0, 0}, root->rect().size);
+    // It fills the screen at any shape and leaves the drawing once its fade has run, so a
+    // resting screen draws nothing over the board.
+    ui->BoardVeil = Filling(root, "BoardVeil");
     ui->BoardVeil->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kBackground, 0);
     Styled(ui->BoardVeil, engine::Role::Overlay, engine::Token::Fill);
-    ui->BoardVeil->AddBehaviour<Veil>();
-    ui->BoardVeil->AddAnimator().AddState(
-        "BoardVeilFade", Clip(kBoardArrival, {Fade(1, 0, kBoardArrival, engine::Ease::OutCubic)}));
+    auto veilFade = Clip(kBoardArrival, {Fade(1, 0, kBoardArrival, engine::Ease::OutCubic)});
+    veilFade->hideAtEnd = true;
+    ui->BoardVeil->AddAnimator().AddState("BoardVeilFade", veilFade);
     ui->BoardVeil->SetActive(false);
 
     // ---- game screen: top bar -----------------------------------------------------------------

@@ -60,63 +60,12 @@ constexpr Color kTrack{232, 232, 230, 255};
 // "PLAY" is small: on a passed level it sits on a chip in a deeper shade of the fill.
 constexpr Vec2 kCaptionChip{44, 17};
 
-// Keeps a node between `top` and `bottom` units from its parent's edges as the window
-// changes shape; the lists scroll inside whatever height they get. While `button` (the
-// continue button under the lists) is hidden, the list reaches down to the margin.
-class FitHeight : public engine::Behaviour {
-  public:
-    FitHeight(float top, float bottom) : top_(top), bottom_(bottom) {}
-    Node* button = nullptr;
-    const char* TypeName() const override { return "FitHeight"; }
-    void Awake() override { Fit(); }
-    void Update(float) override { Fit(); }
-
-  private:
-    void Fit() {
-        Node* parent = node ? node->parent() : nullptr;
-        if (!parent) return;
-        const float bottom = button && !button->active() ? kListMargin : bottom_;
-        const float h = std::max(0.0f, parent->rect().size.y - top_ - bottom);
-        if (node->rect().size.y == h) return;
-        node->EditRect().anchor = {0.5f, 0.0f};
-        node->EditRect().size.y = h;
-        node->EditRect().offset.y = top_ + h * 0.5f;
-        MarkChanged();
-    }
-    float top_, bottom_;
-};
-
-// The chip under a level button's caption: shown while the fill is its map's colour (a
-// passed level: white on the colour) rather than the theme's tile, in a deeper shade of it.
-class CaptionChip : public engine::Behaviour {
-  public:
-    // Sits on the caption, which stays shown, and shows or hides the chip.
-    CaptionChip(Node* chip, Node* fill) : chip_(chip), fill_(fill) {}
-    const char* TypeName() const override { return "CaptionChip"; }
-    void Awake() override { Follow(); }
-    void Update(float) override { Follow(); }
-
-  private:
-    void Follow() {
-        if (!chip_->sprite() || !fill_->sprite() || !node->label()) return;
-        const Color ground = fill_->sprite()->color;
-        const bool on = fill_->style().role == engine::Role::None;
-        const Color chip{static_cast<uint8_t>(std::lround(ground.r * kLevelWhiteGroundShade)),
-                         static_cast<uint8_t>(std::lround(ground.g * kLevelWhiteGroundShade)),
-                         static_cast<uint8_t>(std::lround(ground.b * kLevelWhiteGroundShade)), 255};
-        if (chip_->active() == on && chip_->sprite()->color == chip) return;
-        chip_->SetActive(on);
-        chip_->EditSprite()->color = chip;
-        MarkChanged();
-    }
-    Node* chip_;
-    Node* fill_;
-};
-
 Node* ScrollView(Node* parent, const std::string& member, float top, float contentHeight,
                  Node** contentOut) {
-    Node* list = Member(Child(parent, member, {0.5f, 0.0f}, {0, top}, {kListWidth, 0}), member);
-    list->AddBehaviour<FitHeight>(top, kListBottom);
+    // The list stretches between its top and the continue button (see `KeepListsAbove`)
+    // at any window shape, and scrolls inside whatever height it gets.
+    Node* list = Member(Child(parent, member, {0.5f, 0.5f}, {0, 0}, {0, 0}), member);
+    list->EditRect() = engine::RectLayout::Between(top, kListBottom, kListWidth);
     list->AddScroll();
     *contentOut = list->NewChild(
         member.substr(0, member.size() - std::string("ScrollView").size()) + "Content");
@@ -212,6 +161,7 @@ void LayLevelTile(Node& n, int index, float pitch) {
         num->EditRect().offset.y = kLevelNumY * k;
         num->EditRect().size = {kLevelBtn, numSize * 1.25f};
         if (engine::Label* l = num->EditLabel()) l->size = numSize;
+        if (auto* edge = num->GetBehaviour<LabelEdge>()) edge->Refresh();  // its copies too
     }
     if (Node* play = n.Find("DescTxt")) {
         play->EditRect().offset.y = kLevelPlayY * k;
@@ -251,13 +201,14 @@ Node* MakeLevelBtn(Node& content) {
     btn->NumTxt = Member(Text(n, "NumTxt", {0.5f, 0.5f}, {0, 0}, {0, 0}, "", kLevelNumSize,
                               engine::FontStyle::Bold, LevelBtn::kDarkGrey),
                          "NumTxt");
-    Node* chip = Child(n, "CaptionChip", {0.5f, 0.5f}, {0, 0}, kCaptionChip);
-    chip->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, LevelBtn::kWhite, 0);
+    btn->CaptionChip = Child(n, "CaptionChip", {0.5f, 0.5f}, {0, 0}, kCaptionChip);
+    btn->CaptionChip->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, LevelBtn::kWhite, 0);
+    btn->CaptionChip->SetActive(false);
     btn->DescTxt = Member(Text(n, "DescTxt", {0.5f, 0.5f}, {0, 0}, {0, 0}, "", kLevelPlaySize,
                                engine::FontStyle::Bold, LevelBtn::kDarkGrey),
                           "DescTxt");
-    btn->DescTxt->AddBehaviour<CaptionChip>(chip, fill);
-    btn->NumTxt->AddBehaviour<LabelEdge>(kLevelNumEdge, kLevelWhiteGroundShade, fill);
+    btn->NumEdge =
+        btn->NumTxt->AddBehaviour<LabelEdge>(kLevelNumEdge, kLevelWhiteGroundShade, fill);
     LayLevelTile(*n, index, kLevelPitch);
     n->AddButton("ClickLevelBtn", [btn] { btn->ClickLevelBtn(); });
     return n;
@@ -269,8 +220,7 @@ void FitLevelGrid(UiManager* ui) {
     Node* list = ui ? ui->LevelBtnsScrollView : nullptr;
     Node* content = ui ? ui->LevelBtnsContent : nullptr;
     if (!list || !list->scroll() || !content) return;
-    const float bottom = ui->ContinueBtn && ui->ContinueBtn->active() ? kListBottom : kListMargin;
-    const float height = CanvasSizeOf(list).y - kLevelsTop - bottom;
+    const float height = list->FrameSize().y;  // the list stretches to its margins
     const int rows = (UiManager::kLevelButtons + kLevelColumns - 1) / kLevelColumns;
     const float pitch =
         std::clamp((height - 2 * kListPad) / static_cast<float>(rows), kLevelPitch, kLevelPitchMax);
@@ -280,8 +230,15 @@ void FitLevelGrid(UiManager* ui) {
     list->MarkChanged();
 }
 
-void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
-    ui->MapsBg = Member(FullScreen(root, "MapsBg", engine::Role::Surface, panels), "MapsBg");
+void KeepListsAbove(UiManager* ui, bool button) {
+    for (Node* list : {ui->MapBtnsScrollView, ui->LevelBtnsScrollView}) {
+        if (!list) continue;
+        list->EditRect().stretch.trail.y = button ? kListBottom : kListMargin;
+    }
+}
+
+void BuildMapsScreen(UiManager* ui, Node* root) {
+    ui->MapsBg = Member(FullScreen(root, "MapsBg", engine::Role::Surface), "MapsBg");
     BarButton(ui->MapsBg, "MapsBackBtn", {0.0f, 0.0f}, {kBarEdge, kTopBarY}, "back",
               "ClickLevelsBackBtn", [ui] { ui->ClickLevelsBackBtn(); });
     ui->MapBgTitle =
@@ -335,8 +292,6 @@ void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     ui->ContinueBtn =
         Pill(ui->MapsBg, "ContinueBtn", {0.5f, 1.0f}, {0, -kBottomBarY}, "Continue",
              engine::Role::Primary, "ClickContinueBtn", [ui] { ui->ClickContinueBtn(); });
-    for (Node* list : {ui->MapBtnsScrollView, ui->LevelBtnsScrollView})
-        list->GetBehaviour<FitHeight>()->button = ui->ContinueBtn;
     // Every screen shares the background, and a cross-fade would lay one screen's contents
     // over the other's: the background is there at once and the contents rise into it,
     // the title first.

@@ -35,9 +35,9 @@ constexpr Vec2 kHalfPill{132, 52};
 
 }  // namespace
 
-void BuildRateDialog(UiManager* ui, Node* root, std::vector<Node*>& panels) {
+void BuildRateDialog(UiManager* ui, Node* root) {
     Node* cover =
-        Member(FullScreen(root, "RateDialogCover", engine::Role::Scrim, panels), "RateDialogCover");
+        Member(FullScreen(root, "RateDialogCover", engine::Role::Scrim), "RateDialogCover");
     ui->RateDialogCover = cover;
     auto* dialog = cover->AddBehaviour<RateDialog>();
     dialog->RateDialogCover = cover;

@@ -133,12 +133,22 @@ void UiManager::SelectMap(int32_t n) {
     Show(MapBtnsScrollView, false);
 }
 
+void UiManager::ShowContinueBtn(bool on) {
+    Show(ContinueBtn, on);
+    KeepListsAbove(this, on);
+    FitLevelGrid(this);  // the level list's height changed with its bottom edge
+}
+
+void UiManager::OnCanvasResized() {
+    FitLevelGrid(this);
+}
+
 void UiManager::ShowMapSelectBg() {
     SetText(MapBgTitle, "Maps");
     Show(LevelBtnsScrollView, false);
     Show(MapInfoView, false);
     ShowWith(MapBtnsScrollView, kListShow);
-    Show(ContinueBtn, true);
+    ShowContinueBtn(true);
     for (game::MapBtn* btn : MapBtnList)
         if (btn) btn->ReloadPassedNum();
 }
@@ -183,8 +193,7 @@ void UiManager::ClickBackBtn() {
     LogEvent("ClickGameBackBtn", "");
     SelectMap(TempMapNum);
     ShowWith(MapsBg, kMapsBgShow);
-    Show(ContinueBtn, true);
-    FitLevelGrid(this);  // the list now ends above the button
+    ShowContinueBtn(true);
     SetSettingView(false);
 }
 

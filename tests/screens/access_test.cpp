@@ -14,6 +14,7 @@
 #include "content/solver.h"
 #include "engine/animator.h"
 #include "engine/picture.h"
+#include "keys/keys.h"
 #include "screens/access_switches.h"
 #include "screens/style_tables.h"
 #include "scripted_game.h"
@@ -497,6 +498,38 @@ TEST_F(Access, ASwitchOfThemeWhileAHintIsShownRepaintsIt) {
     expectHintFor(true);
     Run("tap DarkBtn");
     expectHintFor(false);
+}
+
+// A theme that changes under a shown screen (the browser follows the system's theme live)
+// repaints everything the screens hold, the rims drawn from a part's colour too (a level's
+// number): every colour is the one a game started in that theme shows.
+TEST_F(Access, AThemeChangedUnderTheLevelListLooksAsAGameStartedInIt) {
+    std::vector<std::pair<std::string, int32_t>> passed;
+    for (int level = 0; level < 6; ++level) passed.push_back({game::keys::LevelPass(9, level), 1});
+    Launch(passed, 9, 6);
+    if (HasFatalFailure()) return;
+    Run("tap BackBtn");
+    Wait(0.5);
+    ASSERT_TRUE(Shown("LevelBtnList:6"));
+    eng().platform.prefersDarkTheme = 1;  // as the page tells it, with no switch stored
+    gm().ReadAccessSettings();
+    Wait(0.1);
+    ASSERT_EQ(eng().styleTable(), &game::theme::Dark());
+    const auto live = CanvasColours(eng());
+    game::keys::SetInt(&eng(), game::keys::kIsDarkOn, 1);
+    Restart();
+    if (HasFatalFailure()) return;
+    Run("tap FContinueBtn");
+    Wait(1);
+    Run("tap BackBtn");
+    Wait(0.5);
+    ASSERT_EQ(eng().styleTable(), &game::theme::Dark());
+    const auto fresh = CanvasColours(eng());
+    for (const auto& [part, colour] : fresh) {
+        auto it = live.find(part);
+        ASSERT_NE(it, live.end()) << part;
+        EXPECT_EQ(it->second, colour) << part;
+    }
 }
 
 TEST_F(Access, ReferencePicturesOfTheDarkTheme) {

@@ -727,6 +727,32 @@ TEST_P(Prompt, TheCardSaysToDragAlongTheStarsAndKeepsItsPartsApart) {
     EXPECT_TRUE(apart(close, eng.NodeScreenRect(*r.Title)));
 }
 
+// The star row answers where its stars are drawn after the window changes shape under it,
+// a landscape column offset included.
+TEST_P(Prompt, AResizedWindowMovesTheStarRowsPlacesWithItsStars) {
+    Start(0, 7, {}, "always", GetParam().first, GetParam().second);
+    ASSERT_TRUE(Shown("RateDialogCover"));
+    game::RateDialog& r = Dialog();
+    for (const char* size : {"size 1920x1080", "size 900x2100"}) {
+        SCOPED_TRACE(size);
+        Run(size);
+        Run("wait 0.1");
+        const float scale = app_->engine().CanvasScale();
+        const float pos[5] = {r.posX1, r.posX2, r.posX3, r.posX4, r.posX5};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(pos[i] * scale, app_->engine().NodeScreenCentre(*r.StarList[i]).x, 0.01f);
+        Run("down " + At(3));
+        EXPECT_EQ(r.StarNum, 3);
+        Run("drag " + At(4));
+        EXPECT_EQ(r.StarNum, 4);
+        Run("drag " + At(1));
+        EXPECT_EQ(r.StarNum, 1);
+        Run("drag 1 1");  // off to the left: none, so the release answers nothing
+        Run("up 1 1");
+        EXPECT_EQ(Key("starNum", -1), -1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSizes, Prompt,
                          ::testing::Values(std::make_pair(540, 960), std::make_pair(1080, 2340),
                                            std::make_pair(1536, 2048), std::make_pair(1920, 1080),
