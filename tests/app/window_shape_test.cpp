@@ -67,18 +67,29 @@ app::Options ShapeOptions(const Shape& shape, const char* folder) {
     return o;
 }
 
-class WindowShape : public ::testing::TestWithParam<Shape> {};
+// Each test opens the first level of the first map at its shape and lets it settle.
+class WindowShape : public ::testing::TestWithParam<Shape> {
+  protected:
+    void OpenFirstBoard(const char* folder) {
+        app::Options o = ShapeOptions(GetParam(), folder);
+        o.map = 0;
+        o.level = 0;
+        app_ = std::make_unique<app::App>(o);
+        ASSERT_TRUE(app_->ok()) << app_->error();
+        driver_ = std::make_unique<app::ScriptDriver>(*app_, out_, err_);
+        ASSERT_EQ(driver_->RunLine("wait 2.5"), app::ScriptDriver::kOk);
+    }
+    std::ostringstream out_, err_;
+    std::unique_ptr<app::App> app_;
+    std::unique_ptr<app::ScriptDriver> driver_;
+};
 
 TEST_P(WindowShape, NoControlCoversTheBoardAndEverythingStaysInTheWindow) {
     const Shape shape = GetParam();
-    app::Options o = ShapeOptions(shape, "shape");
-    o.map = 0;
-    o.level = 0;
-    app::App a(o);
-    ASSERT_TRUE(a.ok()) << a.error();
-    std::ostringstream out, err;
-    app::ScriptDriver driver(a, out, err);
-    ASSERT_EQ(driver.RunLine("wait 2.5"), app::ScriptDriver::kOk);
+    OpenFirstBoard("shape");
+    if (HasFatalFailure()) return;
+    app::App& a = *app_;
+    app::ScriptDriver& driver = *driver_;
     engine::Engine& eng = a.engine();
     game::GameManager* gm = game::GameManager::instance;
     ASSERT_NE(gm, nullptr);
@@ -180,14 +191,10 @@ TEST_P(WindowShape, DailyEntryAndDailyScreenKeepClearOfTheOtherControls) {
 // and keep a gap from the board and from every control.
 TEST_P(WindowShape, MessagesKeepToTheirRowOffTheBoardAndOffEveryControl) {
     const Shape shape = GetParam();
-    app::Options o = ShapeOptions(shape, "shape-row");
-    o.map = 0;
-    o.level = 0;
-    app::App a(o);
-    ASSERT_TRUE(a.ok()) << a.error();
-    std::ostringstream out, err;
-    app::ScriptDriver driver(a, out, err);
-    ASSERT_EQ(driver.RunLine("wait 2.5"), app::ScriptDriver::kOk);
+    OpenFirstBoard("shape-row");
+    if (HasFatalFailure()) return;
+    app::App& a = *app_;
+    app::ScriptDriver& driver = *driver_;
     engine::Engine& eng = a.engine();
     game::GameManager* gm = game::GameManager::instance;
     game::UiManager* ui = game::UiManager::instance;
