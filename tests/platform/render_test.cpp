@@ -261,6 +261,12 @@ TEST_F(Headless, TheCacheHoldsTheScreenOnShowAndLetsAScreenLeftBehindGo) {
         Draw();
     }
     EXPECT_EQ(r->texturesMade(), made + 1);
+    // A new tint at part alpha, made from the kept bitmap, is the dot rasterised afresh.
+    dot->EditSprite()->color = {200, 60, 90, 140};
+    Draw();
+    HeadlessDisplay fresh(360, 640, TESSADOT_ASSET_DIR, kLook, log);
+    fresh.Present(engine.BuildDrawList());
+    EXPECT_EQ(display.Pixels(), fresh.Pixels());
 }
 
 // A fade is drawn from the texture already made and a square-cornered cover is a fill, so

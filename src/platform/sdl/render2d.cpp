@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -232,56 +233,45 @@ int Render2D::BucketSize(float pixels) const {
 template <class Row>
 void Render2D::BuildRuns(Row row, int w, int h, uint32_t a, RunRows& out) {
     // A stretch of one alpha this long is one flat run (a shadow's inside at low alpha).
-    constexpr int kMinFlat = 16;
+    constexpr int kMinFlat = 64;
+    std::vector<uint8_t> scaled(a == 255 ? 0 : static_cast<size_t>(w));
     out.rowRuns.reserve(static_cast<size_t>(h) + 1);
     for (int y = 0; y < h; ++y) {
         const uint8_t* in = row(y);
-        auto alphaAt = [&](int x) { return a == 255 ? in[x] : in[x] * a / 255; };
-        auto emit = [&](int x, int end, uint32_t at) {
-            Run r{static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), at};
-            if (at == Run::kFlat) {
-                r.at = Run::kFlat | static_cast<uint32_t>(out.alpha.size());
-                out.alpha.push_back(static_cast<uint8_t>(alphaAt(x)));
-            } else if (at != Run::kOpaque) {
-                r.at = static_cast<uint32_t>(out.alpha.size());
-                for (int i = x; i < end; ++i) out.alpha.push_back(static_cast<uint8_t>(alphaAt(i)));
-            }
-            out.runs.push_back(r);
-        };
+        if (a != 255) {
+            for (int x = 0; x < w; ++x) scaled[x] = static_cast<uint8_t>(in[x] * a / 255);
+            in = scaled.data();
+        }
         out.rowRuns.push_back(static_cast<uint32_t>(out.runs.size()));
+        int edge = -1;  // where the partly covered pixels not yet in a run begin
+        auto flush = [&](int end) {
+            if (edge < 0) return;
+            out.runs.push_back({static_cast<uint16_t>(edge), static_cast<uint16_t>(end - edge),
+                                static_cast<uint32_t>(out.alpha.size())});
+            out.alpha.insert(out.alpha.end(), in + edge, in + end);
+            edge = -1;
+        };
+        // Stretch by stretch of one alpha.
         for (int x = 0; x < w;) {
-            const uint32_t first = alphaAt(x);
-            if (first == 0) {
-                ++x;
-                continue;
-            }
-            const bool opaque = first == 255;
+            const uint8_t v = in[x];
             int end = x + 1;
-            for (; end < w; ++end) {
-                const uint32_t next = alphaAt(end);
-                if (next == 0 || (next == 255) != opaque) break;
-            }
-            if (opaque) {
-                emit(x, end, Run::kOpaque);
-                x = end;
-                continue;
-            }
-            // Partly covered: long stretches of one alpha are flat runs.
-            int start = x;
-            for (int i = x; i < end;) {
-                const uint32_t v = alphaAt(i);
-                int j = i + 1;
-                while (j < end && alphaAt(j) == v) ++j;
-                if (j - i >= kMinFlat) {
-                    if (start < i) emit(start, i, 0);
-                    emit(i, j, Run::kFlat);
-                    start = j;
+            while (end < w && in[end] == v) ++end;
+            if (v == 0 || v == 255 || end - x >= kMinFlat) {
+                flush(x);
+                if (v == 255) {
+                    out.runs.push_back(
+                        {static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), Run::kOpaque});
+                } else if (v != 0) {
+                    out.runs.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - x),
+                                        Run::kFlat | static_cast<uint32_t>(out.alpha.size())});
+                    out.alpha.push_back(v);
                 }
-                i = j;
+            } else if (edge < 0) {
+                edge = x;
             }
-            if (start < end) emit(start, end, 0);
             x = end;
         }
+        flush(w);
     }
     out.rowRuns.push_back(static_cast<uint32_t>(out.runs.size()));
     out.runs.shrink_to_fit();
@@ -318,12 +308,12 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
             DecodeRow(bitmap.rows, y, bitmap.width, decoded_.data());
             return static_cast<const uint8_t*>(decoded_.data());
         },
-        bitmap.width, bitmap.height, bitmap.place);
+        bitmap.width, bitmap.height, bitmap.place, &bitmap.rows);
 }
 
 template <class Row>
 const Render2D::Texture* Render2D::Upload(const BitmapKey& key, Row row, int cw, int ch,
-                                          const Placement& place) {
+                                          const Placement& place, const RunRows* runs) {
     if (cw <= 0 || ch <= 0) return nullptr;
     int w = std::min(cw, maxTexture_), h = std::min(ch, maxTexture_);
     Texture t;
@@ -337,7 +327,15 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, Row row, int cw,
     const uint32_t rgb = (r << 16) | (g << 8) | b;
     if (composing()) {
         t.colour = 0xFF000000u | rgb;
-        BuildRuns(row, w, h, a, t.rows);
+        // A kept bitmap's runs are those of its texture at full alpha.
+        if (runs && a == 255 && w == cw && h == ch)
+            t.rows = *runs;
+        else
+            BuildRuns(row, w, h, a, t.rows);
+        size_t longest = 0;
+        for (const Run& run : t.rows.runs)
+            if (run.opaque()) longest = std::max<size_t>(longest, run.n);
+        t.solid.assign(longest, t.colour);
     } else {
         // Streaming, so the pixels are written where the texture keeps them: no scratch
         // copy of a full-screen panel, no second pass over it.
@@ -405,23 +403,22 @@ const Render2D::Texture* Render2D::Tinted(const BitmapKey& key, Make make) {
     // A new tint of a known shape reuses its rasterised bitmap.
     BitmapKey plain = key;
     plain.rgba = 0;
-    const Bitmap* bitmap = bitmaps_.Find(plain, frame_);
-    if (!bitmap) {
-        Bitmap fresh;
-        if (!make(fresh)) return nullptr;
-        const size_t bytes = fresh.coverage.alpha.size();
-        // Large pictures (panels, cards, the tutorial's mask) are not re-tinted: their
-        // texture is all that stays.
-        if (bytes > kMaxKeptBitmap) return Upload(key, fresh);
-        // Kept as runs; counted at its rasterised size, so the cache keeps what it did.
-        const Coverage& cov = fresh.coverage;
-        fresh.width = cov.width, fresh.height = cov.height;
-        BuildRuns([&](int y) { return cov.alpha.data() + static_cast<size_t>(y) * cov.width; },
-                  cov.width, cov.height, 255, fresh.rows);
-        fresh.coverage = Coverage{};
-        bitmap = bitmaps_.Insert(plain, std::move(fresh), bytes, frame_);
-    }
-    return Upload(key, *bitmap);
+    if (const Bitmap* bitmap = bitmaps_.Find(plain, frame_)) return Upload(key, *bitmap);
+    Bitmap fresh;
+    if (!make(fresh)) return nullptr;
+    const Texture* t = Upload(key, fresh);
+    const size_t bytes = fresh.coverage.alpha.size();
+    // Large pictures (panels, cards, the tutorial's mask) are not re-tinted: their
+    // texture is all that stays.
+    if (!t || bytes > kMaxKeptBitmap) return t;
+    // Kept as runs; counted at its rasterised size, so the cache keeps what it did.
+    const Coverage& cov = fresh.coverage;
+    fresh.width = cov.width, fresh.height = cov.height;
+    BuildRuns([&](int y) { return cov.alpha.data() + static_cast<size_t>(y) * cov.width; },
+              cov.width, cov.height, 255, fresh.rows);
+    fresh.coverage = Coverage{};
+    bitmaps_.Insert(plain, std::move(fresh), bytes, frame_);
+    return t;
 }
 
 void Render2D::Place(const Texture& t, float x, float y, uint8_t alphaMod) {
@@ -526,16 +523,35 @@ uint32_t* RowOf(SDL_Surface& s, int y) {
                                        static_cast<size_t>(y) * static_cast<size_t>(s.pitch));
 }
 
-void BlendRun(const uint32_t* src, uint32_t* dst, int n) {
+// The alphas of a run of a composed texture: each pixel's own, or (`bytes` null) one for all.
+struct RunAlpha {
+    const uint8_t* bytes = nullptr;
+    uint32_t flat = 0;
+    uint32_t At(int x) const { return bytes ? bytes[x] : flat; }
+#ifdef __SSE2__
+    // Four alphas, one in each 32-bit lane.
+    __m128i Four(int x) const {
+        if (!bytes) return _mm_set1_epi32(static_cast<int>(flat));
+        int32_t v;
+        std::memcpy(&v, bytes + x, 4);
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+    }
+#endif
+};
+
+// The run's pixels are (alpha << 24) | rgb, as an RGBA texture would hold them.
+void BlendRun(RunAlpha alpha, uint32_t rgb, uint32_t* dst, int n) {
     int x = 0;
 #ifdef __SSE2__
+    const __m128i rgb4 = _mm_set1_epi32(static_cast<int>(rgb));
     // Four pixels at a time, the same 16-bit lanes as SDL's: B G R A of two pixels.
     const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
     const __m128i ff = _mm_set1_epi16(0xff),
                   alphaLanes = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
     for (; x + 4 <= n; x += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-        const __m128i a32 = _mm_srli_epi32(s, 24);
+        const __m128i a32 = alpha.Four(x);
+        const __m128i s = _mm_or_si128(_mm_slli_epi32(a32, 24), rgb4);
         const __m128i clear = _mm_cmpeq_epi32(a32, zero), full = _mm_cmpeq_epi32(a32, opaque);
         if (_mm_movemask_epi8(clear) == 0xffff) continue;
         auto* out = reinterpret_cast<__m128i*>(dst + x);
@@ -563,7 +579,7 @@ void BlendRun(const uint32_t* src, uint32_t* dst, int n) {
     }
 #endif
     for (; x < n; ++x) {
-        const uint32_t sp = src[x], a = sp >> 24;
+        const uint32_t a = alpha.At(x), sp = a << 24 | rgb;
         if (a == 0) continue;
         if (a == 255) {
             dst[x] = sp;
@@ -586,14 +602,15 @@ __m128i Div255(__m128i x) {
 }
 #endif
 
-void ModulatedRun(const uint32_t* src, uint32_t* dst, int n, uint32_t mod) {
+void ModulatedRun(RunAlpha alpha, uint32_t rgb, uint32_t* dst, int n, uint32_t mod) {
     int x = 0;
 #ifdef __SSE2__
+    const __m128i rgb4 = _mm_set1_epi32(static_cast<int>(rgb));
     const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(0xff);
     const __m128i mod16 = _mm_set1_epi16(static_cast<short>(mod));
     const __m128i rgbLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
     for (; x + 4 <= n; x += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i s = _mm_or_si128(_mm_slli_epi32(alpha.Four(x), 24), rgb4);
         auto* out = reinterpret_cast<__m128i*>(dst + x);
         const __m128i d = _mm_loadu_si128(out);
         auto half = [&](__m128i sp, __m128i dp) {
@@ -615,7 +632,7 @@ void ModulatedRun(const uint32_t* src, uint32_t* dst, int n, uint32_t mod) {
     }
 #endif
     for (; x < n; ++x) {
-        const uint32_t sp = src[x];
+        const uint32_t sp = alpha.At(x) << 24 | rgb;
         const uint32_t a = (sp >> 24) * mod / 255;
         if (a == 0) continue;  // the target is kept as it is
         uint32_t r = (sp >> 16) & 0xff, g = (sp >> 8) & 0xff, b = sp & 0xff;
@@ -702,9 +719,10 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
             const uint32_t mod = p.rgba & 0xff;
             if (mod == 0) continue;  // a modulated blend at alpha 0 keeps every pixel
             // An opaque run modulated is the blended fill of its colour at `mod`.
-            const uint32_t modFill = (((t.colour >> 16) & 0xff) * mod / 255u) << 16 |
-                                     (((t.colour >> 8) & 0xff) * mod / 255u) << 8 |
-                                     (t.colour & 0xff) * mod / 255u;
+            const uint32_t modFill = mod == 255 ? 0
+                                                : (((t.colour >> 16) & 0xff) * mod / 255u) << 16 |
+                                                      (((t.colour >> 8) & 0xff) * mod / 255u) << 8 |
+                                                      (t.colour & 0xff) * mod / 255u;
             // The cut in texture columns.
             const int from = cut.x - p.dst.x, to = from + cut.w;
             for (int y = cut.y; y < cut.y + cut.h; ++y) {
@@ -719,26 +737,21 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
                     const int n = x1 - x0;
                     if (run.opaque()) {
                         if (mod == 255)
-                            FillPixels(out, n, t.colour);
+                            std::copy_n(t.solid.data(), n, out);
                         else
                             BlendFill(out, n, modFill, mod);
                         continue;
                     }
-                    // The run's texture pixels, as an RGBA texture would hold them.
-                    if (runPixels_.size() < static_cast<size_t>(n)) runPixels_.resize(n);
-                    const uint8_t* alpha = t.rows.alpha.data() + run.offset();
-                    const uint32_t rgb = t.colour & 0xffffff;
+                    RunAlpha alpha;
                     if (run.flat())
-                        std::fill_n(runPixels_.data(), n,
-                                    static_cast<uint32_t>(*alpha) << 24 | rgb);
+                        alpha.flat = t.rows.alpha[run.offset()];
                     else
-                        for (int k = 0; k < n; ++k)
-                            runPixels_[k] =
-                                static_cast<uint32_t>(alpha[x0 - run.x + k]) << 24 | rgb;
+                        alpha.bytes = t.rows.alpha.data() + run.offset() + (x0 - run.x);
+                    const uint32_t rgb = t.colour & 0xffffff;
                     if (mod != 255)
-                        ModulatedRun(runPixels_.data(), out, n, mod);
+                        ModulatedRun(alpha, rgb, out, n, mod);
                     else
-                        BlendRun(runPixels_.data(), out, n);
+                        BlendRun(alpha, rgb, out, n);
                 }
             }
         }

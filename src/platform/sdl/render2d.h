@@ -153,6 +153,9 @@ class Render2D {
         // Composed: a texture is one colour, so its runs are all it keeps.
         uint32_t colour = 0;  // the pixel of an opaque run
         RunRows rows;
+        // `colour` as long as the longest opaque run: such a run is copied, as fast as
+        // copying a texture's pixels.
+        std::vector<uint32_t> solid;
         int width = 0, height = 0;
         uint64_t id = 0;  // unique for the life of the renderer
         Placement place;
@@ -220,9 +223,11 @@ class Render2D {
     template <class Make>
     const Texture* Tinted(const BitmapKey& key, Make make);
     const Texture* Upload(const BitmapKey& key, const Bitmap& bitmap);
-    // From cw x ch coverage whose row y is at `row(y)`, asked for top to bottom.
+    // From cw x ch coverage whose row y is at `row(y)`, asked for top to bottom, or from
+    // `runs`, the same coverage as runs, where they serve.
     template <class Row>
-    const Texture* Upload(const BitmapKey& key, Row row, int cw, int ch, const Placement& place);
+    const Texture* Upload(const BitmapKey& key, Row row, int cw, int ch, const Placement& place,
+                          const RunRows* runs = nullptr);
     // The texture of the `part` of a shape's padded bw x bh bitmap.
     const Texture* ShapePart(const BitmapKey& key, const Picture& pic, int bw, int bh,
                              const SDL_Rect& part);
@@ -266,9 +271,8 @@ class Render2D {
     std::function<SDL_Surface*()> target_;
     SDL_Surface* lastTarget_ = nullptr;
     std::vector<SDL_Rect> repaintedRects_;
-    std::vector<uint32_t> band_;       // Compose's band of the frame
-    std::vector<uint32_t> runPixels_;  // Compose's pixels of one partly covered run
-    std::vector<uint8_t> decoded_;     // Upload's row of a kept bitmap
+    std::vector<uint32_t> band_;    // Compose's band of the frame
+    std::vector<uint8_t> decoded_;  // Upload's row of a kept bitmap
     std::vector<std::string> logged_;
 };
 
