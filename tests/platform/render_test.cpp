@@ -261,6 +261,12 @@ TEST_F(Headless, TheCacheHoldsTheScreenOnShowAndLetsAScreenLeftBehindGo) {
         Draw();
     }
     EXPECT_EQ(r->texturesMade(), made + 1);
+    // A new tint at part alpha, made from the kept bitmap, is the dot rasterised afresh.
+    dot->EditSprite()->color = {200, 60, 90, 140};
+    Draw();
+    HeadlessDisplay fresh(360, 640, TESSADOT_ASSET_DIR, kLook, log);
+    fresh.Present(engine.BuildDrawList());
+    EXPECT_EQ(display.Pixels(), fresh.Pixels());
 }
 
 // A fade is drawn from the texture already made and a square-cornered cover is a fill, so
@@ -358,8 +364,8 @@ TEST_F(Headless, RepaintingOnlyWhatChangedLeavesTheFrameAsDrawnWhole) {
 
 // The headless display composes its frames itself; SDL's renderer on a surface of the same
 // format is the reference: every kind of placement (opaque and soft-edged textures, faded
-// ones, opaque and blended fills, text, a turned icon, clipped and off-screen parts), whole
-// frames and partial repaints alike, must give the same pixels.
+// ones, opaque and blended fills, text, a turned icon, clipped and off-screen parts, a
+// large faint shadow), whole frames and partial repaints alike, must give the same pixels.
 TEST_F(Headless, ComposedFramesAreSdlsRenderersToThePixel) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 360, 640, 32, SDL_PIXELFORMAT_RGB888);
     ASSERT_NE(surface, nullptr) << SDL_GetError();
@@ -385,6 +391,10 @@ TEST_F(Headless, ComposedFramesAreSdlsRenderersToThePixel) {
         CanvasLabel("Solved!", 22, Align::Center, {0, 80}, {200, 40});
         engine.CreateWorld("edge", {5.4f, -9.5f, 0})
             ->AddSprite(Picture::MakeCircle(), {2, 2}, {90, 90, 200, 255}, 4);  // cut by the screen
+        // Wide stretches of one faint alpha inside, a soft fade at the edges.
+        Node* shadow = engine.canvasRoot().NewChild("shadow");
+        shadow->EditRect() = {{0.5f, 0.5f}, {20, -30}, {300, 420}};
+        shadow->AddSprite(Picture::MakeSoftRect(0.1f, 0.2f), {1, 1}, {0, 0, 0, 30}, 0);
         auto steps = std::vector<std::function<void()>>{
             [] {},
             [&] { veil->EditAnim().alpha = 0.55f; },   // a blended fill
@@ -396,6 +406,7 @@ TEST_F(Headless, ComposedFramesAreSdlsRenderersToThePixel) {
                 engine.clearColor = {24, 26, 30, 255};
             },  // the dark theme: a whole frame
             [&] { veil->EditAnim().alpha = 0.02f, panel->EditAnim().alpha = 0.9f; },
+            [&] { shadow->EditAnim().alpha = 0.6f; },
         };
         for (size_t i = 0; i < steps.size(); ++i) {
             steps[i]();

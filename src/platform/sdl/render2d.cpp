@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -229,18 +230,112 @@ int Render2D::BucketSize(float pixels) const {
     return std::min(n, maxTexture_ - 2 * kPad);
 }
 
+template <class Row>
+void Render2D::BuildRuns(Row row, int w, int h, uint32_t a, RunRows& out) {
+    // A stretch of one alpha this long is one flat run (a shadow's inside at low alpha).
+    constexpr int kMinFlat = 64;
+    std::vector<uint8_t> scaled(a == 255 ? 0 : static_cast<size_t>(w));
+    out.rowRuns.reserve(static_cast<size_t>(h) + 1);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = row(y);
+        if (a != 255) {
+            for (int x = 0; x < w; ++x) scaled[x] = static_cast<uint8_t>(in[x] * a / 255);
+            in = scaled.data();
+        }
+        out.rowRuns.push_back(static_cast<uint32_t>(out.runs.size()));
+        int edge = -1;  // where the partly covered pixels not yet in a run begin
+        auto flush = [&](int end) {
+            if (edge < 0) return;
+            out.runs.push_back({static_cast<uint16_t>(edge), static_cast<uint16_t>(end - edge),
+                                static_cast<uint32_t>(out.alpha.size())});
+            out.alpha.insert(out.alpha.end(), in + edge, in + end);
+            edge = -1;
+        };
+        // Stretch by stretch of one alpha.
+        for (int x = 0; x < w;) {
+            const uint8_t v = in[x];
+            int end = x + 1;
+            while (end < w && in[end] == v) ++end;
+            if (v == 0 || v == 255 || end - x >= kMinFlat) {
+                flush(x);
+                if (v == 255) {
+                    out.runs.push_back(
+                        {static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), Run::kOpaque});
+                } else if (v != 0) {
+                    out.runs.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - x),
+                                        Run::kFlat | static_cast<uint32_t>(out.alpha.size())});
+                    out.alpha.push_back(v);
+                }
+            } else if (edge < 0) {
+                edge = x;
+            }
+            x = end;
+        }
+        flush(w);
+    }
+    out.rowRuns.push_back(static_cast<uint32_t>(out.runs.size()));
+    out.runs.shrink_to_fit();
+    out.alpha.shrink_to_fit();
+}
+
+void Render2D::DecodeRow(const RunRows& rows, int y, int w, uint8_t* out) {
+    std::fill_n(out, w, uint8_t{0});
+    for (uint32_t i = rows.rowRuns[y]; i < rows.rowRuns[y + 1]; ++i) {
+        const Run& r = rows.runs[i];
+        if (r.opaque())
+            std::fill_n(out + r.x, r.n, uint8_t{255});
+        else if (r.flat())
+            std::fill_n(out + r.x, r.n, rows.alpha[r.offset()]);
+        else
+            std::copy_n(rows.alpha.data() + r.offset(), r.n, out + r.x);
+    }
+}
+
 const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bitmap) {
     const Coverage& cov = bitmap.coverage;
-    if (cov.width <= 0 || cov.height <= 0) return nullptr;
-    int w = std::min(cov.width, maxTexture_), h = std::min(cov.height, maxTexture_);
+    if (!cov.alpha.empty())
+        return Upload(
+            key,
+            [&](int y) {
+                return cov.alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(cov.width);
+            },
+            cov.width, cov.height, bitmap.place);
+    if (bitmap.width <= 0 || bitmap.height <= 0) return nullptr;
+    decoded_.resize(static_cast<size_t>(bitmap.width));
+    return Upload(
+        key,
+        [&](int y) {
+            DecodeRow(bitmap.rows, y, bitmap.width, decoded_.data());
+            return static_cast<const uint8_t*>(decoded_.data());
+        },
+        bitmap.width, bitmap.height, bitmap.place, &bitmap.rows);
+}
+
+template <class Row>
+const Render2D::Texture* Render2D::Upload(const BitmapKey& key, Row row, int cw, int ch,
+                                          const Placement& place, const RunRows* runs) {
+    if (cw <= 0 || ch <= 0) return nullptr;
+    int w = std::min(cw, maxTexture_), h = std::min(ch, maxTexture_);
     Texture t;
     SDL_Texture* tex = nullptr;
     void* pixels = nullptr;
     int pitch = 0;
+    // The tint is baked in: RGB is the colour, alpha the coverage scaled by the colour's
+    // alpha, rounded as a per-draw alpha modulation would round it.
+    const uint32_t r = (key.rgba >> 24) & 0xFF, g = (key.rgba >> 16) & 0xFF,
+                   b = (key.rgba >> 8) & 0xFF, a = key.rgba & 0xFF;
+    const uint32_t rgb = (r << 16) | (g << 8) | b;
     if (composing()) {
-        t.pixels.resize(static_cast<size_t>(w) * h);
-        pixels = t.pixels.data();
-        pitch = w * 4;
+        t.colour = 0xFF000000u | rgb;
+        // A kept bitmap's runs are those of its texture at full alpha.
+        if (runs && a == 255 && w == cw && h == ch)
+            t.rows = *runs;
+        else
+            BuildRuns(row, w, h, a, t.rows);
+        size_t longest = 0;
+        for (const Run& run : t.rows.runs)
+            if (run.opaque()) longest = std::max<size_t>(longest, run.n);
+        t.solid.assign(longest, t.colour);
     } else {
         // Streaming, so the pixels are written where the texture keeps them: no scratch
         // copy of a full-screen panel, no second pass over it.
@@ -254,38 +349,16 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
             return nullptr;
         }
     }
-    // The tint is baked in: RGB is the colour, alpha the coverage scaled by the colour's
-    // alpha, rounded as a per-draw alpha modulation would round it.
-    const uint32_t r = (key.rgba >> 24) & 0xFF, g = (key.rgba >> 16) & 0xFF,
-                   b = (key.rgba >> 8) & 0xFF, a = key.rgba & 0xFF;
-    const uint32_t rgb = (r << 16) | (g << 8) | b;
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; tex && y < h; ++y) {
         auto* px = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
                                                static_cast<size_t>(y) * static_cast<size_t>(pitch));
-        const uint8_t* in = cov.alpha.data() + static_cast<size_t>(y) * cov.width;
+        const uint8_t* in = row(y);
         if (a == 255) {
             for (int x = 0; x < w; ++x) px[x] = (static_cast<uint32_t>(in[x]) << 24) | rgb;
         } else {
             for (int x = 0; x < w; ++x) px[x] = ((in[x] * a / 255) << 24) | rgb;
         }
-        if (composing()) {
-            t.rowRuns.push_back(static_cast<uint32_t>(t.runs.size()));
-            for (int x = 0; x < w;) {
-                const uint32_t alpha = px[x] >> 24;
-                if (alpha == 0) {
-                    ++x;
-                    continue;
-                }
-                const bool opaque = alpha == 255;
-                int end = x + 1;
-                while (end < w && (px[end] >> 24) != 0 && ((px[end] >> 24) == 255) == opaque) ++end;
-                t.runs.push_back(
-                    {static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), opaque});
-                x = end;
-            }
-        }
     }
-    if (composing()) t.rowRuns.push_back(static_cast<uint32_t>(t.runs.size()));
     if (tex) {
         SDL_UnlockTexture(tex);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -296,11 +369,32 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
     t.width = w;
     t.height = h;
     t.id = nextId_++;
-    t.place = bitmap.place;
+    t.place = place;
     const size_t bytes = static_cast<size_t>(w) * h * 4;
     textureBytes_ += bytes;
     ++made_;
     return textures_.Insert(key, std::move(t), bytes, frame_);
+}
+
+const Render2D::Texture* Render2D::ShapePart(const BitmapKey& key, const Picture& pic, int bw,
+                                             int bh, const SDL_Rect& part) {
+    if (const Texture* t = textures_.Find(key, frame_)) return t;
+    // A shape too large to be re-tinted is rasterised a band at a time, straight into its
+    // runs: it never exists whole as a bitmap.
+    constexpr int kRows = 64;
+    Coverage band;
+    int bandTop = 0;
+    return Upload(
+        key,
+        [&](int y) {
+            if (band.alpha.empty() || y >= bandTop + kRows) {
+                bandTop = y;
+                RasteriseShapePart(pic, bw, bh, kPad, part.x, part.y + y, part.w,
+                                   std::min(kRows, part.h - y), band);
+            }
+            return band.alpha.data() + static_cast<size_t>(y - bandTop) * part.w;
+        },
+        part.w, part.h, Placement{});
 }
 
 template <class Make>
@@ -309,17 +403,22 @@ const Render2D::Texture* Render2D::Tinted(const BitmapKey& key, Make make) {
     // A new tint of a known shape reuses its rasterised bitmap.
     BitmapKey plain = key;
     plain.rgba = 0;
-    const Bitmap* bitmap = bitmaps_.Find(plain, frame_);
-    if (!bitmap) {
-        Bitmap fresh;
-        if (!make(fresh)) return nullptr;
-        const size_t bytes = fresh.coverage.alpha.size();
-        // Large pictures (panels, cards, the tutorial's mask) are not re-tinted: their
-        // texture is all that stays.
-        if (bytes > kMaxKeptBitmap) return Upload(key, fresh);
-        bitmap = bitmaps_.Insert(plain, std::move(fresh), bytes, frame_);
-    }
-    return Upload(key, *bitmap);
+    if (const Bitmap* bitmap = bitmaps_.Find(plain, frame_)) return Upload(key, *bitmap);
+    Bitmap fresh;
+    if (!make(fresh)) return nullptr;
+    const Texture* t = Upload(key, fresh);
+    const size_t bytes = fresh.coverage.alpha.size();
+    // Large pictures (panels, cards, the tutorial's mask) are not re-tinted: their
+    // texture is all that stays.
+    if (!t || bytes > kMaxKeptBitmap) return t;
+    // Kept as runs; counted at its rasterised size, so the cache keeps what it did.
+    const Coverage& cov = fresh.coverage;
+    fresh.width = cov.width, fresh.height = cov.height;
+    BuildRuns([&](int y) { return cov.alpha.data() + static_cast<size_t>(y) * cov.width; },
+              cov.width, cov.height, 255, fresh.rows);
+    fresh.coverage = Coverage{};
+    bitmaps_.Insert(plain, std::move(fresh), bytes, frame_);
+    return t;
 }
 
 void Render2D::Place(const Texture& t, float x, float y, uint8_t alphaMod) {
@@ -424,16 +523,35 @@ uint32_t* RowOf(SDL_Surface& s, int y) {
                                        static_cast<size_t>(y) * static_cast<size_t>(s.pitch));
 }
 
-void BlendRun(const uint32_t* src, uint32_t* dst, int n) {
+// The alphas of a run of a composed texture: each pixel's own, or (`bytes` null) one for all.
+struct RunAlpha {
+    const uint8_t* bytes = nullptr;
+    uint32_t flat = 0;
+    uint32_t At(int x) const { return bytes ? bytes[x] : flat; }
+#ifdef __SSE2__
+    // Four alphas, one in each 32-bit lane.
+    __m128i Four(int x) const {
+        if (!bytes) return _mm_set1_epi32(static_cast<int>(flat));
+        int32_t v;
+        std::memcpy(&v, bytes + x, 4);
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+    }
+#endif
+};
+
+// The run's pixels are (alpha << 24) | rgb, as an RGBA texture would hold them.
+void BlendRun(RunAlpha alpha, uint32_t rgb, uint32_t* dst, int n) {
     int x = 0;
 #ifdef __SSE2__
+    const __m128i rgb4 = _mm_set1_epi32(static_cast<int>(rgb));
     // Four pixels at a time, the same 16-bit lanes as SDL's: B G R A of two pixels.
     const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
     const __m128i ff = _mm_set1_epi16(0xff),
                   alphaLanes = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
     for (; x + 4 <= n; x += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-        const __m128i a32 = _mm_srli_epi32(s, 24);
+        const __m128i a32 = alpha.Four(x);
+        const __m128i s = _mm_or_si128(_mm_slli_epi32(a32, 24), rgb4);
         const __m128i clear = _mm_cmpeq_epi32(a32, zero), full = _mm_cmpeq_epi32(a32, opaque);
         if (_mm_movemask_epi8(clear) == 0xffff) continue;
         auto* out = reinterpret_cast<__m128i*>(dst + x);
@@ -461,7 +579,7 @@ void BlendRun(const uint32_t* src, uint32_t* dst, int n) {
     }
 #endif
     for (; x < n; ++x) {
-        const uint32_t sp = src[x], a = sp >> 24;
+        const uint32_t a = alpha.At(x), sp = a << 24 | rgb;
         if (a == 0) continue;
         if (a == 255) {
             dst[x] = sp;
@@ -484,14 +602,15 @@ __m128i Div255(__m128i x) {
 }
 #endif
 
-void ModulatedRun(const uint32_t* src, uint32_t* dst, int n, uint32_t mod) {
+void ModulatedRun(RunAlpha alpha, uint32_t rgb, uint32_t* dst, int n, uint32_t mod) {
     int x = 0;
 #ifdef __SSE2__
+    const __m128i rgb4 = _mm_set1_epi32(static_cast<int>(rgb));
     const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(0xff);
     const __m128i mod16 = _mm_set1_epi16(static_cast<short>(mod));
     const __m128i rgbLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
     for (; x + 4 <= n; x += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i s = _mm_or_si128(_mm_slli_epi32(alpha.Four(x), 24), rgb4);
         auto* out = reinterpret_cast<__m128i*>(dst + x);
         const __m128i d = _mm_loadu_si128(out);
         auto half = [&](__m128i sp, __m128i dp) {
@@ -513,7 +632,7 @@ void ModulatedRun(const uint32_t* src, uint32_t* dst, int n, uint32_t mod) {
     }
 #endif
     for (; x < n; ++x) {
-        const uint32_t sp = src[x];
+        const uint32_t sp = alpha.At(x) << 24 | rgb;
         const uint32_t a = (sp >> 24) * mod / 255;
         if (a == 0) continue;  // the target is kept as it is
         uint32_t r = (sp >> 16) & 0xff, g = (sp >> 8) & 0xff, b = sp & 0xff;
@@ -598,24 +717,41 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
             }
             const Texture& t = *p.composed;
             const uint32_t mod = p.rgba & 0xff;
+            if (mod == 0) continue;  // a modulated blend at alpha 0 keeps every pixel
+            // An opaque run modulated is the blended fill of its colour at `mod`.
+            const uint32_t modFill = mod == 255 ? 0
+                                                : (((t.colour >> 16) & 0xff) * mod / 255u) << 16 |
+                                                      (((t.colour >> 8) & 0xff) * mod / 255u) << 8 |
+                                                      (t.colour & 0xff) * mod / 255u;
             // The cut in texture columns.
             const int from = cut.x - p.dst.x, to = from + cut.w;
             for (int y = cut.y; y < cut.y + cut.h; ++y) {
                 const size_t ty = static_cast<size_t>(y - p.dst.y);
-                const uint32_t* src = t.pixels.data() + ty * static_cast<size_t>(t.width);
                 uint32_t* dst = at(cut.x, y);  // texture column `from`
-                for (uint32_t r = t.rowRuns[ty]; r < t.rowRuns[ty + 1]; ++r) {
-                    const Run& run = t.runs[r];
+                for (uint32_t r = t.rows.rowRuns[ty]; r < t.rows.rowRuns[ty + 1]; ++r) {
+                    const Run& run = t.rows.runs[r];
                     const int x0 = std::max<int>(run.x, from);
                     const int x1 = std::min<int>(run.x + run.n, to);
                     if (x0 >= x1) continue;
                     uint32_t* out = dst + (x0 - from);
-                    if (mod != 255)
-                        ModulatedRun(src + x0, out, x1 - x0, mod);
-                    else if (run.opaque)
-                        std::copy(src + x0, src + x1, out);
+                    const int n = x1 - x0;
+                    if (run.opaque()) {
+                        if (mod == 255)
+                            std::copy_n(t.solid.data(), n, out);
+                        else
+                            BlendFill(out, n, modFill, mod);
+                        continue;
+                    }
+                    RunAlpha alpha;
+                    if (run.flat())
+                        alpha.flat = t.rows.alpha[run.offset()];
                     else
-                        BlendRun(src + x0, out, x1 - x0);
+                        alpha.bytes = t.rows.alpha.data() + run.offset() + (x0 - run.x);
+                    const uint32_t rgb = t.colour & 0xffffff;
+                    if (mod != 255)
+                        ModulatedRun(alpha, rgb, out, n, mod);
+                    else
+                        BlendRun(alpha, rgb, out, n);
                 }
             }
         }
@@ -867,9 +1003,16 @@ void Render2D::PlacePicture(const DrawItem& item) {
             std::round((c[0].y + c[2].y) * 0.5f - static_cast<float>(bh) * 0.5f) - kPad;
         const SDL_Rect whole{static_cast<int>(x0), static_cast<int>(y0), bw + 2 * kPad,
                              bh + 2 * kPad};
+        const bool shape = pic.kind != Picture::Kind::Text && pic.kind != Picture::Kind::Icon;
+        auto large = [](const SDL_Rect& r) {
+            return static_cast<size_t>(r.w) * static_cast<size_t>(r.h) > kMaxKeptBitmap;
+        };
         if (whole.w <= screenW_ && whole.h <= screenH_) {
-            const Texture* t = Tinted(
-                key, [&](Bitmap& out) { return RasteriseUpright(pic, bw, bh, out.coverage); });
+            const Texture* t = shape && large(whole)
+                                   ? ShapePart(key, pic, bw, bh, SDL_Rect{0, 0, whole.w, whole.h})
+                                   : Tinted(key, [&](Bitmap& out) {
+                                         return RasteriseUpright(pic, bw, bh, out.coverage);
+                                     });
             if (t) Place(*t, x0, y0, FadeOf(item));
             return;
         }
@@ -880,10 +1023,11 @@ void Render2D::PlacePicture(const DrawItem& item) {
         key.geometry[1] = part.y - whole.y;
         key.geometry[2] = part.w;
         key.geometry[3] = part.h;
-        const Texture* t = Tinted(key, [&](Bitmap& out) {
-            return RasteriseUprightPart(pic, bw, bh, key.geometry[0], key.geometry[1], part.w,
-                                        part.h, out.coverage);
-        });
+        const SDL_Rect cut{key.geometry[0], key.geometry[1], part.w, part.h};
+        const Texture* t =
+            shape && large(part) ? ShapePart(key, pic, bw, bh, cut) : Tinted(key, [&](Bitmap& out) {
+                return RasteriseUprightPart(pic, bw, bh, cut.x, cut.y, cut.w, cut.h, out.coverage);
+            });
         if (t) Place(*t, static_cast<float>(part.x), static_cast<float>(part.y), FadeOf(item));
         return;
     }

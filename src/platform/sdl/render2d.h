@@ -20,11 +20,11 @@
 // pixels only the rectangles around what changed are cleared and repainted.
 //
 // Where the target is plain memory (the software renderer's window surface, the headless
-// surface) the frame is composed here instead of by SDL's blitter: textures are kept as
-// pixels with each row's opaque and edge runs, so a repaint skips what is transparent,
-// copies what is opaque and blends only the edges, band by band in a buffer that stays in
-// the cache, then writes the band out once. The arithmetic is SDL's own, so both paths
-// give the same pixels.
+// surface) the frame is composed here instead of by SDL's blitter: a texture is kept as
+// each row's opaque and edge runs and the edges' alphas (its colour is one), so a repaint
+// skips what is transparent, fills what is opaque and blends only the edges, band by band
+// in a buffer that stays in the cache, then writes the band out once. The arithmetic is
+// SDL's own, so both paths give the same pixels.
 //
 // Every texture is drawn 1:1 onto whole pixels: upright pictures are rasterised at their
 // drawn size, turned or mirrored ones are resampled (bilinear) from the upright bitmap
@@ -129,25 +129,42 @@ class Render2D {
     struct Placement {
         float originX = 0, originY = 0, blockWidth = 0, blockHeight = 0;
     };
-    // A run of a composed texture's row: opaque pixels, or partly covered ones. Clear
-    // pixels are in no run.
+    // A run of a row of coverage: opaque pixels; partly covered ones whose alphas start
+    // at `at` in `RunRows::alpha`; or (kFlat set) partly covered ones of one alpha, the
+    // byte at that place. Clear pixels are in no run.
     struct Run {
+        static constexpr uint32_t kOpaque = UINT32_MAX, kFlat = 1u << 31;
         uint16_t x = 0, n = 0;
-        bool opaque = false;
+        uint32_t at = kOpaque;
+        bool opaque() const { return at == kOpaque; }
+        bool flat() const { return !opaque() && (at & kFlat) != 0; }
+        uint32_t offset() const { return at & ~kFlat; }
+    };
+    // Coverage as runs: where each row's runs begin (a row more than it has, so row y's
+    // are runs[rowRuns[y]] to runs[rowRuns[y + 1]]) and the alphas of the partly covered
+    // pixels. A panel costs its edges, not its area.
+    struct RunRows {
+        std::vector<Run> runs;
+        std::vector<uint32_t> rowRuns;
+        std::vector<uint8_t> alpha;
     };
     struct Texture {
         SDL_Texture* texture = nullptr;
-        // Composed: the texture itself, its runs, and where each row's runs begin (a row
-        // more than it has, so row y's are runs[rowRuns[y]] to runs[rowRuns[y + 1]]).
-        std::vector<uint32_t> pixels;
-        std::vector<Run> runs;
-        std::vector<uint32_t> rowRuns;
+        // Composed: a texture is one colour, so its runs are all it keeps.
+        uint32_t colour = 0;  // the pixel of an opaque run
+        RunRows rows;
+        // `colour` as long as the longest opaque run: such a run is copied, as fast as
+        // copying a texture's pixels.
+        std::vector<uint32_t> solid;
         int width = 0, height = 0;
         uint64_t id = 0;  // unique for the life of the renderer
         Placement place;
     };
+    // Untinted: as rasterised, `coverage`; once kept in the cache, `rows` of `width`.
     struct Bitmap {
         Coverage coverage;
+        RunRows rows;
+        int width = 0, height = 0;
         Placement place;
     };
     // A least-recently-used map whose keys view text owned by their own entries.
@@ -206,6 +223,19 @@ class Render2D {
     template <class Make>
     const Texture* Tinted(const BitmapKey& key, Make make);
     const Texture* Upload(const BitmapKey& key, const Bitmap& bitmap);
+    // From cw x ch coverage whose row y is at `row(y)`, asked for top to bottom, or from
+    // `runs`, the same coverage as runs, where they serve.
+    template <class Row>
+    const Texture* Upload(const BitmapKey& key, Row row, int cw, int ch, const Placement& place,
+                          const RunRows* runs = nullptr);
+    // The texture of the `part` of a shape's padded bw x bh bitmap.
+    const Texture* ShapePart(const BitmapKey& key, const Picture& pic, int bw, int bh,
+                             const SDL_Rect& part);
+    // The runs of w x h coverage at alpha `a`, row y's coverage at `row(y)`.
+    template <class Row>
+    static void BuildRuns(Row row, int w, int h, uint32_t a, RunRows& out);
+    // Row y of `rows` as coverage, into `out` (w bytes).
+    static void DecodeRow(const RunRows& rows, int y, int w, uint8_t* out);
     bool RasteriseUpright(const Picture& picture, int width, int height, Coverage& out);
     // The w x h part at (x, y) of the padded bitmap RasteriseUpright would make.
     bool RasteriseUprightPart(const Picture& picture, int width, int height, int x, int y, int w,
@@ -241,7 +271,8 @@ class Render2D {
     std::function<SDL_Surface*()> target_;
     SDL_Surface* lastTarget_ = nullptr;
     std::vector<SDL_Rect> repaintedRects_;
-    std::vector<uint32_t> band_;  // Compose's band of the frame
+    std::vector<uint32_t> band_;    // Compose's band of the frame
+    std::vector<uint8_t> decoded_;  // Upload's row of a kept bitmap
     std::vector<std::string> logged_;
 };
 
