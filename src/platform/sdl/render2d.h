@@ -241,7 +241,8 @@ class Render2D {
     std::function<SDL_Surface*()> target_;
     SDL_Surface* lastTarget_ = nullptr;
     std::vector<SDL_Rect> repaintedRects_;
-    std::vector<uint32_t> band_;  // Compose's band of the frame
+    std::vector<uint32_t> band_;    // Compose's band of the frame
+    std::vector<uint32_t> inArea_;  // Compose's placements that reach its area
     std::vector<std::string> logged_;
 };
 
