@@ -8,7 +8,8 @@
 //   table   [--frames N]   frame cost against board size and laid paths (window)
 //   idle    [--seconds S]  CPU of S s doing nothing, then of S s of dragging (window)
 //   latency                frames from reading a touch to the laid cell on screen (window)
-//   finish  [--frames N]   wall time of the frame that solves the board against typical ones
+//   finish  [--frames N] [--mute]  wall time of the frame that solves the board against
+//                          typical ones (--mute: with the sound switch off)
 //   session [--seconds S]  a window session of S s, dragging half the time (for peak RSS)
 //   firstrun [--size WxH]  a new player's first run in real time: the tutorial's three steps,
 //                          its next button and the first board; the wall time of every
@@ -36,9 +37,9 @@
 #include "app/cli.h"
 #include "board/board_dump.h"
 #include "board/game_manager.h"
+#include "content/solver.h"
 #include "engine/display.h"
 #include "engine/engine.h"
-#include "content/solver.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ struct Args {
     std::string shot;       // frames: a PNG of the board as measured
     std::string dataRoot;   // where the progress folder goes (default: the temp folder)
     bool firstRun = false;  // an empty progress folder: the tutorial comes first
+    bool mute = false;      // the sound switch off: no effect is played (or loaded)
 };
 
 // The wall time of each frame of a real-time run.
@@ -159,6 +161,7 @@ class Rig {
         o.assetDir = TESSADOT_SOURCE_DIR "/assets";
         if (!a.firstRun) {
             o.sets = {{"hasSeenTutorial", 1}};
+            if (a.mute) o.sets.push_back({"isSoundOn", 0});
             o.map = map;
             o.level = level;
         }
@@ -504,12 +507,16 @@ int Finish(const Args& a) {
         rig.app().Frame();
     }
     rig.Touch(engine::TouchPhase::Move, rig.CellPx(cells[n - 1]));
+    CALLGRIND_TOGGLE_COLLECT;
     double t0 = WallSeconds();
     rig.app().Frame();
     double finish = WallSeconds() - t0;
+    CALLGRIND_TOGGLE_COLLECT;
     bool solved = !game::GameManager::instance->IsGameEnable;
     std::printf("typical_frame_ms %.4f\nfinish_frame_ms %.4f\nsolved %d\n", Median(typical) * 1000,
                 finish * 1000, solved ? 1 : 0);
+    // On the monotonic clock, for `perf record -k CLOCK_MONOTONIC` and `perf report --time`.
+    std::printf("finish_frame_span %.6f,%.6f\n", t0, t0 + finish);
     return 0;
 }
 
@@ -619,8 +626,8 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         std::string k = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : "";
-        if (k == "--headless") {
-            a.headless = true;
+        if (k == "--headless" || k == "--mute") {
+            (k == "--mute" ? a.mute : a.headless) = true;
             continue;
         }
         ++i;

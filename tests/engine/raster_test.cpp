@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +50,44 @@ TEST(Shapes, ADiscCoversItsInsideFullyAndItsRimInPart) {
     RasteriseShape(ring, 20, 20, 1, c);
     EXPECT_EQ(c.At(11, 11), 0);
     EXPECT_EQ(c.At(2, 11), 255);
+}
+
+TEST(Shapes, RoundedRectanglesFollowTheirDistanceAtEveryPixel) {
+    // Rows through the corners are filled in spans: every pixel must still be what its own
+    // distance to the edge says, pills (the solved badge) and soft panels alike.
+    struct Case {
+        Picture::Kind kind;
+        float radius, softness;
+        int w, h;
+    };
+    for (const Case& k : {Case{Picture::Kind::RoundRect, 0.5f, 0, 145, 48},
+                          Case{Picture::Kind::RoundRect, 0.2f, 0, 60, 33},
+                          Case{Picture::Kind::RoundRect, 0.5f, 0, 9, 40},
+                          Case{Picture::Kind::SoftRect, 0.3f, 0.4f, 80, 50}}) {
+        Picture pic = Picture::Of(k.kind);
+        pic.radius = k.radius;
+        pic.softness = k.softness;
+        Coverage c;
+        RasteriseShape(pic, k.w, k.h, 1, c);
+        const double cx = k.w / 2.0, cy = k.h / 2.0, corner = k.radius * std::min(k.w, k.h);
+        const double band = std::max(1.0, k.softness * std::min(cx, cy));
+        int worst = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const double qx = std::abs(x - 1 + 0.5 - cx) - (cx - corner);
+                const double qy = std::abs(y - 1 + 0.5 - cy) - (cy - corner);
+                const double d = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) +
+                                 std::min(std::max(qx, qy), 0.0) - corner;
+                double cov = 0.5 - d;
+                if (k.kind == Picture::Kind::SoftRect) {
+                    const double u = std::clamp(1.0 + d / band, 0.0, 1.0);
+                    cov = 1.0 - u * u * (3.0 - 2.0 * u);
+                }
+                const int want = static_cast<int>(std::lround(std::clamp(cov, 0.0, 1.0) * 255));
+                worst = std::max(worst, std::abs(want - c.At(x, y)));
+            }
+        EXPECT_LE(worst, 1) << k.w << "x" << k.h << " radius " << k.radius;
+    }
 }
 
 TEST(Shapes, ADistanceShapeIsHalfCoveredWhereItsEdgeCrossesAPixelCentre) {

@@ -11,6 +11,12 @@ namespace {
 // (pixel centres from 0 at its left edge): outside [liveFrom, liveTo] it is 0, and inside
 // [skipFrom, skipTo] it is `skipValue`. Big pictures are mostly such spans. Each bound is
 // a pixel inside the exact one, so rounding never moves an edge pixel.
+// std::lround of a coverage in [0, 255] (NaN: 0), without the library call per pixel.
+inline uint8_t RoundCoverage(float v) {
+    if (!(v >= 0.0f)) return 0;
+    const int whole = static_cast<int>(v);
+    return static_cast<uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
 struct RowSpans {
     float liveFrom = -1e30f, liveTo = 1e30f;
     float skipFrom = 1, skipTo = 0;  // empty
@@ -35,6 +41,17 @@ void RasteriseShapePart(const Picture& picture, int width, int height, int pad, 
     const float ringInner = 1.0f - std::clamp(picture.thickness, 0.0f, 1.0f);
     const float soft = std::clamp(picture.softness, 0.001f, 1.0f);
     const float band = std::max(1.0f, soft * rmin);
+    // A rounded rectangle's coverage (plain or soft) at a pixel centre.
+    auto roundRect = [&](float px, float py) {
+        float qx = std::abs(px - cx) - (rx - corner);
+        float qy = std::abs(py - cy) - (ry - corner);
+        float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+        float d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - corner;
+        if (picture.kind == Picture::Kind::RoundRect) return 0.5f - d;
+        // Opaque deep inside, a smooth fall to nothing at the edge.
+        float u = std::clamp(1.0f + d / band, 0.0f, 1.0f);
+        return 1.0f - u * u * (3.0f - 2.0f * u);
+    };
     // The half-width of an ellipse row where the normalised radius is `k` (< 0: none).
     auto chord = [&](float ny, float k) {
         const float q = k * k - ny * ny;
@@ -54,6 +71,12 @@ void RasteriseShapePart(const Picture& picture, int width, int height, int pad, 
                     r.skipFrom = cx - ((rx - corner) + room - 1);
                     r.skipTo = cx + ((rx - corner) + room - 1);
                     r.skipValue = 255;
+                } else if (qy >= 0 && rx - corner > 1) {
+                    // A row through the corners: between them the distance is the row's
+                    // own, the same at every pixel, so it is worked out once.
+                    r.skipFrom = cx - (rx - corner) + 1;
+                    r.skipTo = cx + (rx - corner) - 1;
+                    r.skipValue = RoundCoverage(std::clamp(roundRect(cx, py), 0.0f, 1.0f) * 255.0f);
                 }
                 break;
             }
@@ -118,21 +141,9 @@ void RasteriseShapePart(const Picture& picture, int width, int height, int pad, 
                     break;
                 }
                 case Picture::Kind::RoundRect:
-                case Picture::Kind::SoftRect: {
-                    float qx = std::abs(px - cx) - (rx - corner);
-                    float qy = std::abs(py - cy) - (ry - corner);
-                    float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-                    float d =
-                        std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - corner;
-                    if (picture.kind == Picture::Kind::RoundRect) {
-                        cov = 0.5f - d;
-                    } else {
-                        // Opaque deep inside, a smooth fall to nothing at the edge.
-                        float u = std::clamp(1.0f + d / band, 0.0f, 1.0f);
-                        cov = 1.0f - u * u * (3.0f - 2.0f * u);
-                    }
+                case Picture::Kind::SoftRect:
+                    cov = roundRect(px, py);
                     break;
-                }
                 case Picture::Kind::SoftShadow: {
                     // Full inside (1 - softness) of the radius, then a smooth fall to zero.
                     float t = (ellipse(px, py, 1.0f) / std::max(rmin, 1e-3f)) + 1.0f;
@@ -144,7 +155,7 @@ void RasteriseShapePart(const Picture& picture, int width, int height, int pad, 
                 case Picture::Kind::Icon:
                     break;
             }
-            row[x] = static_cast<uint8_t>(std::lround(std::clamp(cov, 0.0f, 1.0f) * 255.0f));
+            row[x] = RoundCoverage(std::clamp(cov, 0.0f, 1.0f) * 255.0f);
         }
     }
 }

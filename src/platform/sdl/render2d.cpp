@@ -49,8 +49,16 @@ uint8_t FadeOf(const DrawItem& item) {
     return static_cast<uint8_t>(std::min(255L, std::lround(item.color.a * 255.0 / rest)));
 }
 
-bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
-    return SDL_IntersectRect(&a, &b, &out) == SDL_TRUE;
+// SDL_IntersectRect's result, inline: the composer asks it for every placement and band.
+inline bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+    if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0) {
+        out.w = out.h = 0;
+        return false;
+    }
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    out = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    return out.w > 0 && out.h > 0;
 }
 
 int64_t Area(const SDL_Rect& r) {
@@ -70,7 +78,7 @@ void AddDamage(std::vector<SDL_Rect>& rects, SDL_Rect r) {
         for (size_t i = 0; i < rects.size(); ++i) {
             SDL_Rect grown{rects[i].x - 1, rects[i].y - 1, rects[i].w + 2, rects[i].h + 2};
             SDL_Rect unused;
-            if (SDL_IntersectRect(&grown, &r, &unused)) {
+            if (Intersect(grown, r, unused)) {
                 SDL_UnionRect(&rects[i], &r, &r);
                 rects.erase(rects.begin() + static_cast<long>(i));
                 merged = true;
@@ -686,6 +694,12 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
     // the target's memory is written once and never read. The buffer starts cleared, or
     // (`clear` false) under an opaque fill that covers the area and is drawn first.
     const bool contiguous = bounds.x == 0 && bounds.w == target.w && target.pitch == target.w * 4;
+    // The placements that reach the area, in drawing order: each band looks at these only.
+    inArea_.clear();
+    for (size_t i = first; i < drawn_.size(); ++i) {
+        SDL_Rect cut;
+        if (Intersect(drawn_[i].clip, bounds, cut)) inArea_.push_back(static_cast<uint32_t>(i));
+    }
     for (int top = bounds.y; top < bounds.y + bounds.h; top += kBandRows) {
         const SDL_Rect band{bounds.x, top, bounds.w,
                             std::min(kBandRows, bounds.y + bounds.h - top)};
@@ -696,7 +710,7 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
             return band_.data() + static_cast<size_t>(y - band.y) * static_cast<size_t>(band.w) +
                    (x - band.x);
         };
-        for (size_t i = first; i < drawn_.size(); ++i) {
+        for (const uint32_t i : inArea_) {
             const Placed& p = drawn_[i];
             SDL_Rect cut;
             if (!Intersect(p.clip, band, cut)) continue;

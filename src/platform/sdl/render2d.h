@@ -273,6 +273,7 @@ class Render2D {
     std::vector<SDL_Rect> repaintedRects_;
     std::vector<uint32_t> band_;    // Compose's band of the frame
     std::vector<uint8_t> decoded_;  // Upload's row of a kept bitmap
+    std::vector<uint32_t> inArea_;  // Compose's placements that reach its area
     std::vector<std::string> logged_;
 };
 
