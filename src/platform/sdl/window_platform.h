@@ -1,8 +1,8 @@
 #pragma once
 // The desktop window's platform bundle: an SDL2 window and renderer, the system's clock,
-// our mixer's audio (SDL_mixer's in the browser) started once the first frame is on screen, haptics
-// and the system's URL opener. While a script drives the window, each service also notes its calls
-// in the recorder, as the headless services do.
+// audio (our own mixer; SDL_mixer's in the browser) started once the first frame is on
+// screen, haptics and the system's URL opener. While a script drives the window, each
+// service also notes its calls in the recorder, as the headless services do.
 #include <memory>
 #include <string>
 

@@ -111,10 +111,6 @@ void MixerAudio::StopStream() {
 MixerAudio::MixerAudio(std::string assetRoot, Diagnostic diagnostic)
     : assetRoot_(std::move(assetRoot)), diagnostic_(std::move(diagnostic)) {
     if (!diagnostic_) diagnostic_ = [](std::string_view) {};
-    if (!LoadMixer().loaded) {
-        diagnostic_("audio: no SDL_mixer (" + LoadMixer().error + "); sounds will not load");
-        return;
-    }
     open_ = OpenDevice();
     if (!open_) {
         diagnostic_(std::string("audio: no sound device (") + SDL_GetError() +
