@@ -3,10 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 namespace engine {
@@ -17,52 +15,11 @@ constexpr int kDeviceRate = 22050;
 constexpr int kDeviceChunk = 512;  // frames per mix: about 23 ms at 22.05 kHz
 constexpr int kUnity = 256;        // a gain of 1
 
-// An event that only wakes the main loop: a sound ended on the mixer's thread, so the
-// device may go to rest. Registered once; 0 until then.
-std::atomic<Uint32> gSoundEndedEvent{0};
-void PostSoundEnded() {
-    const Uint32 type = gSoundEndedEvent.load();
-    if (type == 0) return;
-    SDL_Event ev{};
-    ev.type = type;
-    SDL_PushEvent(&ev);  // safe from any thread
-}
-
 int Gain(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * kUnity));
 }
 
 }  // namespace
-
-void SdlAudio::Stream::Decode(size_t index) {
-    if (adpcm) wav.DecodeBlock(index, block);  // else held whole: its one block never changes
-}
-
-void SdlAudio::Stream::Rewind() {
-    blockIndex = 0;
-    inBlock = 0;
-    Decode(0);
-}
-
-bool SdlAudio::MixStream(Stream& s, std::vector<int32_t>& acc, int frames) {
-    const size_t ch = static_cast<size_t>(s.channels);
-    for (size_t f = 0; f < static_cast<size_t>(frames); ++f) {
-        while (s.inBlock * ch >= s.block.size()) {
-            if (++s.blockIndex >= s.Blocks()) {
-                if (!s.looping) return false;
-                s.blockIndex = 0;
-            }
-            s.inBlock = 0;
-            s.Decode(s.blockIndex);
-            if (s.block.empty() && s.blockIndex == 0) return false;  // nothing to loop
-        }
-        const int16_t* frame = &s.block[s.inBlock * ch];
-        acc[2 * f] += frame[0] * kUnity;
-        acc[2 * f + 1] += frame[ch - 1] * kUnity;
-        ++s.inBlock;
-    }
-    return true;
-}
 
 void SdlAudio::Callback(void* self, uint8_t* out, int len) {
     static_cast<SdlAudio*>(self)->Mix(reinterpret_cast<int16_t*>(out), len / 4);
@@ -72,9 +29,12 @@ void SdlAudio::Callback(void* self, uint8_t* out, int len) {
 void SdlAudio::Mix(int16_t* out, int frames) {
     acc_.assign(static_cast<size_t>(frames) * 2, 0);
     bool ended = false;
-    if (Stream* s = sounding_; s && s->playing && !s->paused && !MixStream(*s, acc_, frames)) {
-        s->playing = false;
-        ended = true;
+    if (MusicStream* s = sounding_; s && s->sounding()) {
+        ended =
+            !s->Play(static_cast<size_t>(frames), [this](size_t f, int16_t left, int16_t right) {
+                acc_[2 * f] += left * kUnity;
+                acc_[2 * f + 1] += right * kUnity;
+            });
     }
     for (Voice& v : voices_) {
         if (!v.sound) continue;
@@ -141,17 +101,14 @@ bool SdlAudio::OpenDevice() {
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
-    if (gSoundEndedEvent.load() == 0) {
-        const Uint32 type = SDL_RegisterEvents(1);
-        if (type != static_cast<Uint32>(-1)) gSoundEndedEvent.store(type);
-    }
+    RegisterSoundEnded();
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
 SdlAudio::~SdlAudio() {
-    restObserver_ = nullptr;  // it may not outlive us: going away is no change to hear
-    Wake();                   // closing waits for the device's thread, which must not be held
+    rest_.SetObserver(nullptr);  // it may not outlive us: going away is no change to hear
+    rest_.Wake();                // closing waits for the device's thread, which must not be held
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -244,33 +201,13 @@ void SdlAudio::ReleasePool() {
     effects_.clear();
 }
 
-std::unique_ptr<SdlAudio::Stream> SdlAudio::ReadStream(const std::string& path,
-                                                       std::string& why) const {
+std::unique_ptr<MusicStream> SdlAudio::ReadStream(const std::string& path, std::string& why) const {
     const std::filesystem::path full = std::filesystem::path(assetRoot_) / path;
-    std::ifstream in(full, std::ios::binary | std::ios::ate);
-    if (!in) {
-        why = "cannot open the file";
-        return nullptr;
-    }
-    auto stream = std::make_unique<Stream>();
-    const std::streamoff size = in.tellg();
-    if (size > 0) {
-        std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        in.seekg(0);
-        if (in.read(reinterpret_cast<char*>(bytes.data()), size) &&
-            stream->wav.Parse(std::move(bytes), why) && stream->wav.rate() == kDeviceRate) {
-            stream->adpcm = true;
-            stream->channels = stream->wav.channels();
-            return stream;
-        }
-    }
+    if (auto stream = MusicStream::ReadAdpcm(full, kDeviceRate, why)) return stream;
     // Any other file: decoded whole, the one block it plays from.
-    stream->wav = ImaAdpcmWav{};
     Pcm pcm;
     if (!DecodeSoundFile(full.string(), kDeviceRate, pcm, why)) return nullptr;
-    stream->channels = pcm.channels;
-    stream->block = std::move(pcm.samples);
-    return stream;
+    return MusicStream::Whole(std::move(pcm.samples), pcm.channels);
 }
 
 int32_t SdlAudio::LoadMusic(const std::string& assetPath) {
@@ -295,7 +232,7 @@ void SdlAudio::PlayMusic(int32_t musicId) {
     if (tracks_.find(musicId) == tracks_.end()) return;
     if (currentTrack_ != musicId) {
         Lock();
-        if (sounding_) sounding_->playing = false;
+        if (sounding_) sounding_->Stop();
         sounding_ = nullptr;
         Unlock();
         currentTrack_ = musicId;
@@ -332,8 +269,7 @@ bool SdlAudio::MusicSounding() const {
     const auto it = tracks_.find(currentTrack_);
     if (it == tracks_.end() || !it->second.stream) return false;
     Lock();
-    const Stream* s = sounding_;
-    const bool sounding = s && s == it->second.stream.get() && s->playing && !s->paused;
+    const bool sounding = sounding_ == it->second.stream.get() && sounding_->sounding();
     Unlock();
     return sounding;
 }
@@ -356,21 +292,8 @@ void SdlAudio::ApplyMusicState() {
     }
     if (!track.stream) return;  // never wanted yet
     if (play) Wake();
-    Stream* s = track.stream.get();
     Lock();
-    if (play) {
-        if (sounding_ != s || !s->playing) {  // never played, or ran out: from the start
-            s->Rewind();
-            s->looping = track.looping;
-            s->playing = true;
-            s->paused = false;
-            sounding_ = s;
-        } else {
-            s->paused = false;
-        }
-    } else if (sounding_ == s && s->playing) {
-        s->paused = true;
-    }
+    track.stream->Hold(play, track.looping, sounding_);
     Unlock();
 }
 
@@ -378,25 +301,17 @@ bool SdlAudio::Silent() const {
     Lock();
     const bool effects =
         std::any_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.sound; });
-    const bool music = sounding_ && sounding_->playing && !sounding_->paused;
+    const bool music = sounding_ && sounding_->sounding();
     Unlock();
     return !effects && !music;
 }
 
 void SdlAudio::Rest() {
-    if (resting_ || device_ == 0 || !Silent()) return;
-    // A paused SDL 2 device still wakes every period to write silence; one whose lock is
-    // held waits on it and does nothing at all.
-    SDL_LockAudioDevice(device_);
-    resting_ = true;
-    if (restObserver_) restObserver_(true);
+    if (!rest_.resting() && Silent()) rest_.Rest(device_);
 }
 
 void SdlAudio::Wake() {
-    if (!resting_) return;
-    SDL_UnlockAudioDevice(device_);
-    resting_ = false;
-    if (restObserver_) restObserver_(false);
+    rest_.Wake();
 }
 
 }  // namespace engine

@@ -29,7 +29,8 @@
 #include <vector>
 
 #include "engine/services.h"
-#include "platform/sdl/ima_adpcm.h"
+#include "platform/sdl/audio_rest.h"
+#include "platform/sdl/music_stream.h"
 #include "platform/sdl/sound_file.h"
 
 namespace engine {
@@ -86,26 +87,12 @@ class SdlAudio : public AudioService {
     // loop to do so. The observer hears each change (true: at rest), for a platform that
     // can also put its output to sleep. Main thread only.
     void Rest();
-    bool resting() const { return resting_; }
+    bool resting() const { return rest_.resting(); }
     void SetRestObserver(std::function<void(bool resting)> observer) {
-        restObserver_ = std::move(observer);
+        rest_.SetObserver(std::move(observer));
     }
 
   private:
-    // A source played from its start: an IMA ADPCM file a block at a time, or samples
-    // held whole (one block).
-    struct Stream {
-        ImaAdpcmWav wav;
-        bool adpcm = false;
-        std::vector<int16_t> block;  // the block being played, decoded (all of a whole one)
-        int channels = 1;
-        size_t blockIndex = 0;
-        size_t inBlock = 0;  // next frame of `block`
-        bool playing = false, paused = false, looping = false;
-        size_t Blocks() const { return adpcm ? wav.blocks() : 1; }
-        void Decode(size_t index);
-        void Rewind();
-    };
     struct Voice {
         std::shared_ptr<const Pcm> sound;  // null: the channel is free
         size_t at = 0;                     // next frame
@@ -115,18 +102,16 @@ class SdlAudio : public AudioService {
         int32_t stream = 0;
     };
     struct Track {
-        std::unique_ptr<Stream> stream;  // null until the music is first wanted
-        std::string path;                // read from here then
+        std::unique_ptr<MusicStream> stream;  // null until the music is first wanted
+        std::string path;                     // read from here then
         bool looping = false;
     };
 
     static void Callback(void* self, uint8_t* out, int len);
     void Mix(int16_t* out, int frames);
-    // Adds the stream's next frames; false when it ran out (and did not loop).
-    static bool MixStream(Stream& s, std::vector<int32_t>& acc, int frames);
 
     bool OpenDevice();
-    std::unique_ptr<Stream> ReadStream(const std::string& path, std::string& why) const;
+    std::unique_ptr<MusicStream> ReadStream(const std::string& path, std::string& why) const;
     bool Decode(const std::string& assetPath, const char* what, Pcm& out) const;
     void ApplyMusicState();
     bool Silent() const;
@@ -151,11 +136,9 @@ class SdlAudio : public AudioService {
     int32_t currentTrack_ = 0;  // the track on the music channel, 0 for none
     bool musicWanted_ = false;
     bool focused_ = true;
-    Stream* sounding_ = nullptr;  // the music the callback plays
-    std::vector<int32_t> acc_;    // the callback's sums
-
-    bool resting_ = false;
-    std::function<void(bool)> restObserver_;
+    MusicStream* sounding_ = nullptr;  // the music the callback plays
+    std::vector<int32_t> acc_;         // the callback's sums
+    AudioRest rest_;
 };
 
 }  // namespace engine

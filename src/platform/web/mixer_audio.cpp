@@ -4,7 +4,6 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -12,7 +11,7 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/sdl/ima_adpcm.h"
+#include "platform/sdl/audio_rest.h"
 #include "platform/sdl/mp3_gapless.h"
 
 namespace engine {
@@ -24,16 +23,6 @@ constexpr int kEffectGroup = 1;
 constexpr int kDeviceRate = 22050;
 constexpr int kDeviceChunk = 512;  // frames per mix: about 23 ms at 22.05 kHz
 
-// An event that only wakes the main loop: a sound ended on the mixer's thread, so the
-// device may go to rest. Registered once; 0 until then.
-std::atomic<Uint32> gSoundEndedEvent{0};
-void PostSoundEnded() {
-    const Uint32 type = gSoundEndedEvent.load();
-    if (type == 0) return;
-    SDL_Event ev{};
-    ev.type = type;
-    SDL_PushEvent(&ev);  // safe from any thread
-}
 void SDLCALL OnChannelFinished(int) {
     PostSoundEnded();
 }
@@ -57,54 +46,23 @@ int ToMixVolume(float v) {
 
 }  // namespace
 
-struct MixerAudio::Stream {
-    ImaAdpcmWav wav;
-    std::vector<int16_t> block;  // the block being played, decoded
-    size_t blockIndex = 0;
-    size_t inBlock = 0;  // next frame of `block`
-    bool playing = false, paused = false, looping = false;
-
-    void Rewind() {
-        blockIndex = 0;
-        inBlock = 0;
-        wav.DecodeBlock(0, block);
-    }
-};
-
 void MixerAudio::MixStream(void* self, uint8_t* out, int len) {
     auto* audio = static_cast<MixerAudio*>(self);
     std::lock_guard<std::mutex> lock(audio->streamLock_);
-    Stream* s = audio->sounding_;
-    if (!s || !s->playing || s->paused) return;  // the mixer has laid silence already
-    const size_t ch = static_cast<size_t>(s->wav.channels());
+    MusicStream* s = audio->sounding_;
+    if (!s || !s->sounding()) return;  // the mixer has laid silence already
     auto* o = reinterpret_cast<int16_t*>(out);
-    const int frames = len / 4;  // the device: 16-bit stereo
-    for (int f = 0; f < frames; ++f) {
-        while (s->inBlock * ch >= s->block.size()) {
-            if (++s->blockIndex >= s->wav.blocks()) {
-                if (!s->looping) {
-                    s->playing = false;
-                    PostSoundEnded();
-                    return;
-                }
-                s->blockIndex = 0;
-            }
-            s->inBlock = 0;
-            if (s->wav.DecodeBlock(s->blockIndex, s->block) == 0 && s->blockIndex == 0) {
-                s->playing = false;
-                return;
-            }
-        }
-        const int16_t* frame = &s->block[s->inBlock * ch];
-        o[2 * f] = frame[0];
-        o[2 * f + 1] = frame[ch - 1];
-        ++s->inBlock;
-    }
+    const bool more =
+        s->Play(static_cast<size_t>(len / 4), [o](size_t f, int16_t left, int16_t right) {
+            o[2 * f] = left;  // the device: 16-bit stereo
+            o[2 * f + 1] = right;
+        });
+    if (!more) PostSoundEnded();
 }
 
 void MixerAudio::StopStream() {
     std::lock_guard<std::mutex> lock(streamLock_);
-    if (sounding_) sounding_->playing = false;
+    if (sounding_) sounding_->Stop();
     sounding_ = nullptr;
 }
 
@@ -147,17 +105,14 @@ bool MixerAudio::OpenDevice() {
     if (Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16SYS, 2, kDeviceChunk, nullptr, 0) != 0)
         return false;
     device_ = NewlyOpenDevice(before);
-    if (gSoundEndedEvent.load() == 0) {
-        const Uint32 type = SDL_RegisterEvents(1);
-        if (type != static_cast<Uint32>(-1)) gSoundEndedEvent.store(type);
-    }
+    RegisterSoundEnded();
     Mix_ChannelFinished(&OnChannelFinished);
     return true;
 }
 
 MixerAudio::~MixerAudio() {
-    restObserver_ = nullptr;  // it may not outlive us: going away is no change to hear
-    Wake();                   // closing waits for the device's thread, which must not be held
+    rest_.SetObserver(nullptr);  // it may not outlive us: going away is no change to hear
+    rest_.Wake();                // closing waits for the device's thread, which must not be held
     if (open_) {
         Mix_ChannelFinished(nullptr);
         if (hooked_) Mix_HookMusic(nullptr, nullptr);
@@ -316,19 +271,9 @@ void MixerAudio::ReleasePool() {
     poolSize_ = 0;
 }
 
-std::unique_ptr<MixerAudio::Stream> MixerAudio::ReadStream(const std::string& path) const {
-    std::ifstream in(std::filesystem::path(assetRoot_) / path, std::ios::binary | std::ios::ate);
-    if (!in) return nullptr;
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return nullptr;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
-    auto stream = std::make_unique<Stream>();
+std::unique_ptr<MusicStream> MixerAudio::ReadStream(const std::string& path) const {
     std::string why;
-    if (!stream->wav.Parse(std::move(bytes), why) || stream->wav.rate() != kDeviceRate)
-        return nullptr;
-    return stream;
+    return MusicStream::ReadAdpcm(std::filesystem::path(assetRoot_) / path, kDeviceRate, why);
 }
 
 int32_t MixerAudio::LoadMusic(const std::string& assetPath) {
@@ -393,8 +338,7 @@ bool MixerAudio::MusicSounding() const {
     if (it == tracks_.end()) return false;
     if (!it->second.streamPath.empty()) {
         std::lock_guard<std::mutex> lock(streamLock_);
-        return sounding_ && sounding_ == it->second.stream.get() && sounding_->playing &&
-               !sounding_->paused;
+        return sounding_ && sounding_ == it->second.stream.get() && sounding_->sounding();
     }
     return Mix_Playing(kMusicChannel) && !Mix_Paused(kMusicChannel);
 }
@@ -417,21 +361,9 @@ void MixerAudio::ApplyMusicState() {
         Wake();
     }
     if (!track.streamPath.empty() && !track.stream) return;  // never wanted yet
-    if (Stream* s = track.stream.get()) {
+    if (MusicStream* s = track.stream.get()) {
         std::lock_guard<std::mutex> lock(streamLock_);
-        if (musicWanted_ && focused_) {
-            if (sounding_ != s || !s->playing) {  // never played, or ran out: from the start
-                s->Rewind();
-                s->looping = it->second.looping;
-                s->playing = true;
-                s->paused = false;
-                sounding_ = s;
-            } else {
-                s->paused = false;
-            }
-        } else if (sounding_ == s && s->playing) {
-            s->paused = true;
-        }
+        s->Hold(musicWanted_ && focused_, track.looping, sounding_);
         return;
     }
     const bool onChannel = Mix_Playing(kMusicChannel) != 0;  // paused counts as playing
@@ -455,19 +387,11 @@ bool MixerAudio::Silent() const {
 }
 
 void MixerAudio::Rest() {
-    if (resting_ || !open_ || device_ == 0 || !Silent()) return;
-    // A paused SDL 2 device still wakes every period to write silence; one whose lock is
-    // held waits on it and does nothing at all.
-    SDL_LockAudioDevice(device_);
-    resting_ = true;
-    if (restObserver_) restObserver_(true);
+    if (!rest_.resting() && open_ && Silent()) rest_.Rest(device_);
 }
 
 void MixerAudio::Wake() {
-    if (!resting_) return;
-    SDL_UnlockAudioDevice(device_);
-    resting_ = false;
-    if (restObserver_) restObserver_(false);
+    rest_.Wake();
 }
 
 }  // namespace engine

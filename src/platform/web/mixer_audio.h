@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "engine/services.h"
+#include "platform/sdl/audio_rest.h"
+#include "platform/sdl/music_stream.h"
 
 struct Mix_Chunk;
 
@@ -86,21 +88,20 @@ class MixerAudio : public AudioService {
     // loop to do so. The observer hears each change (true: at rest), for a platform that
     // can also put its output to sleep. Main thread only.
     void Rest();
-    bool resting() const { return resting_; }
+    bool resting() const { return rest_.resting(); }
     void SetRestObserver(std::function<void(bool resting)> observer) {
-        restObserver_ = std::move(observer);
+        rest_.SetObserver(std::move(observer));
     }
 
   private:
-    struct Stream;
     struct Track {
-        Mix_Chunk* chunk = nullptr;      // a track played as a chunk on the music channel
-        std::unique_ptr<Stream> stream;  // or one streamed through the music hook,
-        std::string streamPath;          // read from this file when it is first wanted
+        Mix_Chunk* chunk = nullptr;           // a track played as a chunk on the music channel
+        std::unique_ptr<MusicStream> stream;  // or one streamed through the music hook,
+        std::string streamPath;               // read from this file when it is first wanted
         bool looping = false;
     };
     // The IMA ADPCM track in `path` at the device's rate, or null.
-    std::unique_ptr<Stream> ReadStream(const std::string& path) const;
+    std::unique_ptr<MusicStream> ReadStream(const std::string& path) const;
     // The mixer's music hook (its audio thread): the sounding stream's next frames.
     static void MixStream(void* self, uint8_t* out, int len);
     void StopStream();
@@ -136,11 +137,10 @@ class MixerAudio : public AudioService {
     bool focused_ = true;
     bool hooked_ = false;
     uint32_t device_ = 0;  // SDL's id of the mixer's device, 0 if unknown
-    bool resting_ = false;
-    std::function<void(bool)> restObserver_;
+    AudioRest rest_;
     // Guards the streams against the mixer's thread; `sounding_` is the one it plays.
     mutable std::mutex streamLock_;
-    Stream* sounding_ = nullptr;
+    MusicStream* sounding_ = nullptr;
 };
 
 }  // namespace engine
