@@ -6,7 +6,7 @@
 
 #include "app/game_time_analytics.h"
 #include "content/daily.h"
-#include "content/theme.h"
+#include "content/look.h"
 #include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/engine.h"
@@ -276,6 +276,17 @@ bool App::Screenshot(const std::string& pngPath, std::string& error) {
         error = "could not write " + Quoted(pngPath) + " (see the log)";
         return false;
     }
+    return true;
+}
+
+bool App::Resize(int widthPx, int heightPx, std::string& error) {
+    if (!ok()) {
+        error = error_;
+        return false;
+    }
+    if (!display().Resize(widthPx, heightPx, error)) return false;
+    // What a window's pump does when its size changes (a headless run has no pump).
+    engine_->SetScreenSize(display().PixelWidth(), display().PixelHeight());
     return true;
 }
 

@@ -78,6 +78,11 @@ class App {
     // presses and the script driver's `key` both come here.
     void PressKey(const engine::KeyPress& key);
 
+    // The headless frame at a new size, as a window resized to it would be: the engine takes
+    // the new size at once and the game hears of it in the next step. False with a reason in
+    // `error` (a window keeps the size its window manager gives it).
+    bool Resize(int widthPx, int heightPx, std::string& error);
+
     // Renders the current frame into a PNG. False with a reason in `error`.
     bool Screenshot(const std::string& pngPath, std::string& error);
 

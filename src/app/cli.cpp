@@ -20,8 +20,14 @@ bool ParseInt(const std::string& text, long long lo, long long hi, long long& ou
     return ec == std::errc() && ptr == end && out >= lo && out <= hi;
 }
 
-// "540x960": both sides from 64 to 8192 pixels.
-bool ParseSize(const std::string& text, int& w, int& h) {
+bool Fail(std::string& error, std::string message) {
+    error = std::move(message);
+    return false;
+}
+
+}  // namespace
+
+bool ParseWindowSize(const std::string& text, int& w, int& h) {
     size_t x = text.find_first_of("xX");
     if (x == std::string::npos) return false;
     long long a = 0, b = 0;
@@ -31,13 +37,6 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     h = static_cast<int>(b);
     return true;
 }
-
-bool Fail(std::string& error, std::string message) {
-    error = std::move(message);
-    return false;
-}
-
-}  // namespace
 
 std::string Quoted(std::string_view text) {
     return "\"" + engine::Printable(text, 60) + "\"";
@@ -63,8 +62,8 @@ std::string UsageText() {
            "  --dump-board CODE       print the board of a code as JSON and exit\n"
            "  --date DATE             headless: the day the clock starts on (YYYY-MM-DD)\n"
            "  --help                  this text\n"
-           "script commands: wait S | down P | drag P | up P | tap NAME | shot FILE | dump | "
-           "quit\n"
+           "script commands: wait S | down P | drag P | up P | tap NAME | key NAME | size WxH | "
+           "shot FILE | dump | quit\n"
            "  positions P: X Y (pixels from the top left) | cell:CX,CY | @NAME\n";
 }
 
@@ -110,7 +109,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
             if (out.assetDir.empty()) return Fail(error, "--assets needs a folder");
         } else if (a == "--size") {
             if (!value(i, v)) return false;
-            if (!ParseSize(v, out.width, out.height))
+            if (!ParseWindowSize(v, out.width, out.height))
                 return Fail(error, "--size wants WxH with sides from 64 to 8192, not " + Quoted(v));
         } else if (a == "--set") {
             if (!value(i, v)) return false;

@@ -48,6 +48,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
 
 std::string UsageText();
 
+// A window size as `--size` and the script's `size` take it: "540x960", both sides from 64
+// to 8192 pixels.
+bool ParseWindowSize(const std::string& text, int& w, int& h);
+
 // Outside text (an argument, a script line) quoted back in a message: control bytes (a
 // terminal escape, say) are spelled out instead of reaching the terminal, and a long one
 // is cut short.

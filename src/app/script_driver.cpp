@@ -218,6 +218,14 @@ int ScriptDriver::RunLine(std::string_view raw) {
         if (!Frame()) return Fail(kCannotAct, shown, "the app stopped after the key");
         return kOk;
     }
+    if (cmd == "size") {
+        int w = 0, h = 0;
+        if (words.size() != 1 || !ParseWindowSize(words[0], w, h))
+            return Fail(kBadLine, shown, "size wants WxH with sides from 64 to 8192");
+        if (!app_.Resize(w, h, why)) return Fail(kCannotAct, shown, why);
+        if (!Frame()) return Fail(kCannotAct, shown, "the app stopped after the resize");
+        return kOk;
+    }
     if (cmd == "shot") {
         if (args.empty()) return Fail(kBadLine, shown, "shot wants a file name");
         if (!app_.Screenshot(std::string(args), why)) return Fail(kCannotAct, shown, why);
@@ -235,9 +243,9 @@ int ScriptDriver::RunLine(std::string_view raw) {
         quit_ = true;
         return kOk;
     }
-    return Fail(
-        kBadLine, shown,
-        "unknown command " + Quoted(cmd) + " (wait, down, drag, up, tap, key, shot, dump, quit)");
+    return Fail(kBadLine, shown,
+                "unknown command " + Quoted(cmd) +
+                    " (wait, down, drag, up, tap, key, size, shot, dump, quit)");
 }
 
 int ScriptDriver::Wait(double seconds) {

@@ -122,7 +122,7 @@ void BoardItem::SetNum(int32_t n, bool WithAnim) {
     }
     Show(BoardNum, mNum > 1);
     if (n < 2) SetNumLayer(false);
-    const float s = mNum > 1 ? 0.7f : 0.44f;
+    const float s = DotScale();
     if (BoardColor) BoardColor->SetScale(engine::Vec3{s, s, 1});
     Show(BoardRoot, n == 1 && IsRoot && mColorType != content::kOutsideColor);
     if (n == 0) {
@@ -131,6 +131,12 @@ void BoardItem::SetNum(int32_t n, bool WithAnim) {
     }
     if (oldNum == 0 && WithAnim && mNum > 0) PlayShineAnim();
     RefreshColorAid();
+    RefreshFreeEdge();
+}
+
+void BoardItem::RefreshFreeEdge() {
+    const bool free = mNum == 0 && mColorType == 0;
+    if (BoardFreeEdge && BoardFreeEdge->active() != free) BoardFreeEdge->SetActive(free);
 }
 
 void BoardItem::SetNumLayer(bool IsHigh) {
@@ -143,6 +149,7 @@ void BoardItem::SetNumLayer(bool IsHigh) {
 
 void BoardItem::SetColorType(int32_t n) {
     mColorType = n;
+    RefreshFreeEdge();
     if (n == content::kOutsideColor) {
         Show(BoardColor, false);
         Show(BoardRoot, false);
@@ -240,7 +247,18 @@ void BoardItem::SetPressed(bool _isPressed, bool pop) {
 
 void BoardItem::ShowHint(int32_t _colorType) {
     if (_colorType == -1) _colorType = mColorType;
-    const engine::Color c = PaletteEntry(_colorType);
+    HintColorType = _colorType;
+    PaintHint();
+    Show(BoardHint, true);
+    RefreshColorAid();
+}
+
+void BoardItem::RepaintHint() {
+    if (HintColorType != 0 && BoardHint && BoardHint->active()) PaintHint();
+}
+
+void BoardItem::PaintHint() {
+    const engine::Color c = PaletteEntry(HintColorType);
     // On the dark surface a faint tint reads as a hole: the hinted dot is stronger there and
     // its marks lighter than the root instead of deeper.
     const bool dark = theme::IsDark(engine());
@@ -250,9 +268,7 @@ void BoardItem::ShowHint(int32_t _colorType) {
     if (mNum == 0) PaintDot(BoardColor, DefaultColor, false);
     Tint(BoardHintArrow, HintMarkColor(c, dark));
     Tint(BoardHintRing, HintMarkColor(c, dark));
-    Show(BoardHint, true);
-    HintColorType = _colorType;
-    RefreshColorAid();
+    MarkChanged();
 }
 
 engine::Color BoardItem::HintMarkColor(engine::Color c, bool dark) {

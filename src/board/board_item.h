@@ -3,7 +3,7 @@
 // goes through a setter that updates the looks in the same call, so the two never drift.
 #include <cstdint>
 
-#include "content/theme.h"
+#include "content/look.h"
 #include "engine/animator.h"
 #include "engine/math.h"
 #include "engine/node.h"
@@ -27,6 +27,8 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     engine::Node* BoardColor = nullptr;
     engine::Node* BoardRoot = nullptr;
     engine::Node* BoardShadow = nullptr;
+    // The free dot's rim: shown exactly while the cell is free (its setters say).
+    engine::Node* BoardFreeEdge = nullptr;
     engine::Node* BoardHint = nullptr;
     // The hint's direction mark: a chevron on the edge towards the trail's next cell.
     engine::Node* BoardHintArrow = nullptr;
@@ -86,6 +88,9 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     // Hint marks.
     void ShowHint(int32_t _colorType);
     void HideHint();
+    // A hint's tints are the theme's (lighter marks in the dark): a theme switch repaints
+    // the hint shown.
+    void RepaintHint();
     // Points the direction mark along the trail's next step (a direction code); any
     // other code (the trail's last cell) shows no mark.
     void SetHintStep(int32_t code);
@@ -101,6 +106,12 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
     // The colour-blind aid: the symbol of the cell's colour type (or of the hint over a
     // free cell), made on first need and kept in step by every setter.
     void RefreshColorAid();
+    // The dot's scale for the cell's state: a count shows on a big dot; with the aid on, a
+    // dot that carries a symbol is a little larger than a plain one, so that the symbol
+    // fits inside it at 12 design units or more on the largest boards.
+    float DotScale() const;
+    static constexpr float kBigDot = 0.7f, kSmallDot = 0.44f, kAidDot = 0.56f;
+    void RefreshFreeEdge();
     engine::Node* BoardSymbol = nullptr;  // the symbol, over its halo (its only child)
     int32_t HintColorType = 0;            // the colour type of the hint shown, 0 for none
 
@@ -111,6 +122,7 @@ class BoardItem : public engine::Behaviour, public engine::TouchReceiver {
   private:
     void RefreshLinkBars();
     void RefreshHintArrow();
+    void PaintHint();
 };
 
 }  // namespace game

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "board/board_item.h"
-#include "content/theme.h"
+#include "content/look.h"
 #include "engine/animator.h"
 #include "engine/engine.h"
 
@@ -102,29 +102,6 @@ std::shared_ptr<const engine::Clip> MakeFinishClip(float delay) {
     return clip;
 }
 
-// Shows the free dot's rim exactly while the cell is free. It follows the cell's state each
-// frame rather than the setters, so the cell's own code stays as it is; input is handled
-// before the frame's updates, so the rim goes in the frame in which a path reaches the cell.
-class FreeDotEdge : public engine::Behaviour {
-  public:
-    FreeDotEdge(BoardItem* item, Node* edge) : item_(item), edge_(edge) {}
-    const char* TypeName() const override { return "FreeDotEdge"; }
-    void Awake() override { Follow(); }
-    // A board built by a delayed call is drawn after its cells start but before they update.
-    void Start() override { Follow(); }
-    void Update(float) override { Follow(); }
-
-  private:
-    void Follow() {
-        const bool free = item_->mNum == 0 && item_->mColorType == 0;
-        if (edge_->active() == free) return;
-        edge_->SetActive(free);
-        MarkChanged();
-    }
-    BoardItem* item_;
-    Node* edge_;
-};
-
 }  // namespace
 
 std::shared_ptr<const engine::Clip> FinishClipFor(float delay) {
@@ -209,9 +186,9 @@ Node* MakeBoardItem(Node& parent) {
              {look::kDotSize * look::kPressRingScale, look::kDotSize * look::kPressRingScale}, free,
              look::kShadowOrder);
     item->BoardPress->SetActive(false);
-    Node* freeEdge = Part(*item->BoardColor, "BoardFreeEdge", freeRing,
-                          {look::kDotSize, look::kDotSize}, look::kFreeEdgeColor, look::kDotOrder);
-    cell->AddBehaviour<FreeDotEdge>(item, freeEdge);
+    item->BoardFreeEdge =
+        Part(*item->BoardColor, "BoardFreeEdge", freeRing, {look::kDotSize, look::kDotSize},
+             look::kFreeEdgeColor, look::kDotOrder);
     item->BoardRoot = Part(*item->BoardColor, "BoardRoot", circle, {0.3f, 0.3f},
                            Color{255, 255, 255, 240}, look::kRootOrder);
     item->BoardRoot->SetActive(false);

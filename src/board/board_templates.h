@@ -62,7 +62,7 @@ inline constexpr int kShadowOrder = 1;
 inline constexpr int kLinkOrder = 2;
 inline constexpr int kFingerLineOrder = 2;
 inline constexpr int kDotOrder = 3;
-inline constexpr int kRootOrder = 4;
+inline constexpr int kRootOrder = 5;  // over an aid symbol under it (a count never shows with it)
 inline constexpr int kErrorOrder = 8;
 }  // namespace look
 

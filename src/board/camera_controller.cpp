@@ -25,10 +25,10 @@ void CameraController::OnDestroy() {
 void CameraController::Start() {
     if (engine::Engine* e = engine()) camera = &e->camera;
     MapNum = keys::ReadMapNum(engine());
+    Fit();
 }
 
-void CameraController::Update(float dt) {
-    (void)dt;
+void CameraController::Fit() {
     const engine::Engine* eng = engine();
     if (!camera || !eng) return;
     const engine::Engine& e = *eng;
@@ -50,6 +50,7 @@ void CameraController::Update(float dt) {
     const float half = rows * ppu * 0.5f;
     const float centre = std::max(std::min(middle, bandBottom - half), bandTop + half);
     camera->position.y = (centre - middle) / ppu;
+    MarkChanged();
 }
 
 float CameraController::SceneWidthForRows(size_t rows, float current) {
@@ -77,11 +78,12 @@ void CameraController::ResetSceneWidth() {
     const GameManager* gm = GameManager::instance;
     if (gm && gm->TutorialNum != -1) {
         sceneWidth = 7.8f;
-        return;
+    } else {
+        MapNum = keys::ReadMapNum(engine());
+        const auto& level0 = content::MapData::BoardInitNums3[MapNum][0];
+        sceneWidth = SceneWidthForRows(level0.size(), sceneWidth);
     }
-    MapNum = keys::ReadMapNum(engine());
-    const auto& level0 = content::MapData::BoardInitNums3[MapNum][0];
-    sceneWidth = SceneWidthForRows(level0.size(), sceneWidth);
+    Fit();
 }
 
 }  // namespace game

@@ -145,6 +145,9 @@ class GameManager : public engine::Behaviour {
     void ReadAccessSettings();
     // Redraws the colour-blind aid's symbols on every cell after the switch changed.
     void RefreshColorAid();
+    // Hands the engine the theme of `IsDarkOn`, and repaints what is tinted for a theme
+    // rather than painted from its table (a hint shown).
+    void ApplyTheme();
 
     // Hints.
     void SwitchHint();

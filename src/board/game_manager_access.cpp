@@ -15,8 +15,15 @@ void GameManager::ReadAccessSettings() {
     IsVibrateOn = access::StoredVibrate(e);
     IsReducedMotionOn = access::StoredReducedMotion(e);
     if (e) e->reducedMotion = IsReducedMotionOn;
-    theme::Apply(e, IsDarkOn);
+    ApplyTheme();
     if (UiManager* ui = UiManager::instance) ui->ShowAccessIcons();
+}
+
+void GameManager::ApplyTheme() {
+    theme::Apply(engine(), IsDarkOn);
+    for (auto& column : BoardItemList)
+        for (BoardItem* item : column)
+            if (item) item->RepaintHint();
 }
 
 void GameManager::RefreshColorAid() {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "content/theme.h"
+#include "content/look.h"
 
 namespace content::theme {
 

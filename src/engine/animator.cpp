@@ -36,6 +36,7 @@ std::shared_ptr<const Clip> ReducedMotion(const Clip& clip) {
     auto out = std::make_shared<Clip>();
     out->duration = clip.duration;
     out->resetAtEnd = clip.resetAtEnd;
+    out->hideAtEnd = clip.hideAtEnd;
     bool fades = false;
     for (const Track& track : clip.tracks) {
         if (track.property == Property::Alpha || track.keys.empty()) {
@@ -112,6 +113,7 @@ void Animator::Update(float dt) {
         time_ = clip.duration;
         playing_ = false;
         Apply(clip.resetAtEnd);
+        if (clip.hideAtEnd && owner_) owner_->SetActive(false);
     } else {
         Apply(false);
     }

@@ -45,6 +45,9 @@ struct Clip {
     // When the clip ends, the pose goes back to rest (identity) instead of holding the
     // last key. Shine-like effects want this; entrances do not.
     bool resetAtEnd = true;
+    // When the clip ends, its node leaves the drawing (inactive): a veil that has faded out
+    // draws nothing over a resting screen.
+    bool hideAtEnd = false;
 };
 
 class Animator {

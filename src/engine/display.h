@@ -31,6 +31,15 @@ class Display {
     virtual bool Present(const DrawList& list) = 0;
     // Renders `list` and writes it as a PNG. False (with a log line) on failure.
     virtual bool Screenshot(const DrawList& list, const std::string& pngPath) = 0;
+    // A new drawable size, as if the window had been resized to it; the caller tells the
+    // engine, as a window's pump would. False with a reason where the display keeps the
+    // size its window gives it.
+    virtual bool Resize(int widthPx, int heightPx, std::string& why) {
+        (void)widthPx;
+        (void)heightPx;
+        why = "this display keeps the size its window gives it";
+        return false;
+    }
     // Drawable size in pixels.
     virtual int PixelWidth() const = 0;
     virtual int PixelHeight() const = 0;

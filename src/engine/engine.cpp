@@ -66,6 +66,20 @@ void Engine::SetStyleTable(const StyleTable* table) {
     clearColor = table->At(Role::Surface).fill;
     ForEachNode([&](Node& n) { Paint(n, *table); });
     MarkChanged();
+    Tell(&Behaviour::OnStyleTableChanged);
+}
+
+void Engine::Tell(void (Behaviour::*notice)()) {
+    // Gathered first: a notice may add nodes or destroy them.
+    std::vector<std::pair<std::weak_ptr<Node>, Behaviour*>> told;
+    ForEachNode([&](Node& n) {
+        for (auto& b : n.behaviours())
+            if (b->awoken) told.emplace_back(n.Weak(), b.get());
+    });
+    for (auto& [node, b] : told) {
+        auto alive = node.lock();
+        if (alive && !alive->destroyed()) (b->*notice)();
+    }
 }
 
 void Engine::AwakePending() {
@@ -88,6 +102,16 @@ void Engine::Step(double dt) {
     // A step may change what is not marked (a behaviour's update writing a rect): the
     // canvas is laid out afresh for the queries of and after each step.
     layoutStale_ = true;
+    if (resized_) {
+        resized_ = false;
+        ForEachNode([](Node& n) {
+            const ScrollList* list = n.scroll();
+            if (!list) return;
+            const float offset = std::clamp(list->offset, 0.0f, list->MaxOffset());
+            if (offset != list->offset) n.EditScroll()->offset = offset;
+        });
+        Tell(&Behaviour::OnCanvasResized);
+    }
     // Behaviours made last frame start at the time they were made, so a delayed call
     // from Start counts from there.
     tree_.StartNew();
@@ -139,10 +163,16 @@ void Engine::DispatchInput(const InputEvent& e) {
 
 void Engine::SetScreenSize(int widthPx, int heightPx) {
     const Viewport v = Viewport::OfScreen(widthPx, heightPx, camera);
+    // The canvas can keep its size in units while its pixels move (a 3:4 tablet and the 3:4
+    // column of a landscape window): what measures in pixels must hear of that too.
+    const bool moved = v.screenW != screenW_ || v.screenH != screenH_ || v.columnW != columnW_ ||
+                       v.columnLeft != columnLeft_;
+    const Vec2 before = CanvasSize();
     screenW_ = v.screenW;
     screenH_ = v.screenH;
     columnW_ = v.columnW;
     columnLeft_ = v.columnLeft;
+    if (moved || !(CanvasSize() == before)) resized_ = true;
     MarkChanged();
 }
 

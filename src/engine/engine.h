@@ -150,6 +150,9 @@ class Engine final : public ChangeSink, private TouchSource {
     Viewport viewport() const {
         return Viewport{camera, screenW_, screenH_, columnLeft_, columnW_};
     }
+    // A change of the canvas's size, or of where its pixels fall, is told to every behaviour
+    // once, at the start of the next step (`Behaviour::OnCanvasResized`), and each list's
+    // scroll is kept in range.
     void SetScreenSize(int widthPx, int heightPx);
     int screenWidth() const { return screenW_; }  // the window
     int screenHeight() const { return screenH_; }
@@ -216,7 +219,11 @@ class Engine final : public ChangeSink, private TouchSource {
         if (touchObserver) touchObserver(route);
     }
 
+    // Each woken behaviour of both trees, told `notice` in tree order.
+    void Tell(void (Behaviour::*notice)());
+
     bool dirty_ = true;
+    bool resized_ = false;                // the canvas changed size since the last step began
     std::set<std::string> unknownCalls_;  // delayed calls by a name never registered, told
     const StyleTable* styleTable_ = nullptr;
     double time_ = 0;

@@ -29,18 +29,20 @@ float Layout::PressFactor(const Node& n) {
 namespace {
 
 // The column itself: the frame of the canvas root.
-void RootFrame(const Viewport& e, Vec2& centre, Vec2& size, Vec2& innerScale) {
+void RootFrame(const Viewport& e, Vec2& centre, Vec2& size, Vec2& innerScale, Vec2& units) {
     const ScreenRect c = e.Column();
     centre = {c.x + c.w * 0.5f, c.h * 0.5f};
     size = {c.w, c.h};
     innerScale = {1, 1};
+    units = e.CanvasSize();
 }
 
 // A child's frame from its parent's: the parent's centre, its laid-out size and the scale
 // it is drawn at. Both the pass and the single lookup go through here, so they agree to
 // the bit.
 void ChildFrame(const Viewport& e, const Node& node, const Node& parent, bool parentIsRoot, Vec2 pc,
-                Vec2 ps, Vec2 pscale, Vec2& centre, Vec2& size, Vec2& innerScale) {
+                Vec2 ps, Vec2 pscale, Vec2 punits, Vec2& centre, Vec2& size, Vec2& innerScale,
+                Vec2& units) {
     const float s = e.CanvasScale();
     // An animated panel scales its contents.
     Vec2 inner = pscale;
@@ -54,11 +56,17 @@ void ChildFrame(const Viewport& e, const Node& node, const Node& parent, bool pa
     if (parent.scroll() && parent.scroll()->content == &node) {
         // The content hangs from the list's top edge, moved up by the scroll offset.
         own = {ps.x, parent.scroll()->contentHeight * s};
+        units = {punits.x, parent.scroll()->contentHeight};
         rel = {0, -ps.y * 0.5f + own.y * 0.5f - parent.scroll()->offset * s};
     } else {
-        own = node.rect().size * s;
-        rel = {(node.rect().anchor.x - 0.5f) * ps.x + node.rect().offset.x * s,
-               (node.rect().anchor.y - 0.5f) * ps.y + node.rect().offset.y * s};
+        const RectLayout& r = node.rect();
+        units = r.SizeWithin(punits);
+        own = units * s;
+        // The pivot's distance from the centre; none for a centred node.
+        const Vec2 toCentre{r.pivot.x == 0.5f ? 0.0f : (0.5f - r.pivot.x) * units.x,
+                            r.pivot.y == 0.5f ? 0.0f : (0.5f - r.pivot.y) * units.y};
+        rel = {(r.anchor.x - 0.5f) * ps.x + (r.offset.x + toCentre.x) * s,
+               (r.anchor.y - 0.5f) * ps.y + (r.offset.y + toCentre.y) * s};
     }
     rel = {rel.x + node.anim().offset.x * s, rel.y + node.anim().offset.y * s};
     centre = {pc.x + rel.x * inner.x, pc.y + rel.y * inner.y};
@@ -77,14 +85,21 @@ Vec2 DrawnSize(const Node& node, Vec2 frameSize, Vec2 inner) {
 
 void Layout::FrameOf(const Viewport& e, const Node& canvasRoot, const Node& node, Vec2& centre,
                      Vec2& size, Vec2& innerScale) {
+    Vec2 units;
+    FrameOf(e, canvasRoot, node, centre, size, innerScale, units);
+}
+
+void Layout::FrameOf(const Viewport& e, const Node& canvasRoot, const Node& node, Vec2& centre,
+                     Vec2& size, Vec2& innerScale, Vec2& units) {
     const Node* parent = node.parent();
     if (&node == &canvasRoot || !parent) {
-        RootFrame(e, centre, size, innerScale);
+        RootFrame(e, centre, size, innerScale, units);
         return;
     }
-    Vec2 pc, ps, pscale;
-    FrameOf(e, canvasRoot, *parent, pc, ps, pscale);
-    ChildFrame(e, node, *parent, parent == &canvasRoot, pc, ps, pscale, centre, size, innerScale);
+    Vec2 pc, ps, pscale, punits;
+    FrameOf(e, canvasRoot, *parent, pc, ps, pscale, punits);
+    ChildFrame(e, node, *parent, parent == &canvasRoot, pc, ps, pscale, punits, centre, size,
+               innerScale, units);
 }
 
 void Layout::RectOf(const Viewport& e, const Node& canvasRoot, const Node& node, Vec2& centre,
@@ -105,7 +120,7 @@ void Layout::Run(const Node& root, const Viewport& e) {
     if (!root.active() || root.destroyed()) return;
     NodeLayout top;
     top.node = &root;
-    RootFrame(e, top.centre, top.frameSize, top.innerScale);
+    RootFrame(e, top.centre, top.frameSize, top.innerScale, top.units);
     top.size = top.frameSize;
     top.clip = ColumnClip(e);
     top.alpha = root.anim().alpha;
@@ -125,7 +140,7 @@ void Layout::Run(const Node& root, const Viewport& e) {
                 NodeLayout l;
                 l.node = &n;
                 ChildFrame(e, n, parent, &parent == &root, p.centre, p.frameSize, p.innerScale,
-                           l.centre, l.frameSize, l.innerScale);
+                           p.units, l.centre, l.frameSize, l.innerScale, l.units);
                 l.size = DrawnSize(n, l.frameSize, l.innerScale);
                 // A list clips what is inside it; the root's children start from the column.
                 l.clip = (parent.scroll() && &parent != &root) ? p.clip.Within(p.centre, p.size)

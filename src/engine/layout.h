@@ -33,6 +33,7 @@ struct NodeLayout {
     Vec2 centre;                 // screen pixels
     Vec2 size;                   // as drawn: every scale on the way down applied, its own too
     Vec2 frameSize;              // its laid-out size before any scale
+    Vec2 units;                  // the same in design units (what a child stretches in)
     Vec2 innerScale;             // the scale its parent draws its contents at
     ClipRect clip;               // the lists' viewports around it, within the column
     float alpha = 1;             // its own animated alpha times its parents'
@@ -53,6 +54,9 @@ class Layout {
     // the centre, the laid-out size and the scale its parent draws it at.
     static void FrameOf(const Viewport& viewport, const Node& canvasRoot, const Node& node,
                         Vec2& centre, Vec2& size, Vec2& innerScale);
+    // And its laid-out size in design units.
+    static void FrameOf(const Viewport& viewport, const Node& canvasRoot, const Node& node,
+                        Vec2& centre, Vec2& size, Vec2& innerScale, Vec2& units);
     // Its centre and drawn size in pixels.
     static void RectOf(const Viewport& viewport, const Node& canvasRoot, const Node& node,
                        Vec2& centre, Vec2& size);

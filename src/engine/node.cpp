@@ -26,6 +26,17 @@ std::string Node::MemberPath() const {
     return path;
 }
 
+Vec2 Node::FrameSize() const {
+    if (!parent_) {
+        const Engine* e = engine();
+        return e && space_ == Space::Canvas ? e->CanvasSize() : rect_.size;
+    }
+    const Vec2 outer = parent_->FrameSize();
+    if (parent_->scroll_ && parent_->scroll_->content == this)
+        return {outer.x, parent_->scroll_->contentHeight};
+    return rect_.SizeWithin(outer);
+}
+
 Engine* Node::engine() const {
     const Node* root = this;
     while (root->parent_) root = root->parent_;
@@ -279,7 +290,7 @@ void Button::OnPointerUp(const TouchEvent& e) {
 
 float ScrollList::MaxOffset() const {
     if (!node) return 0;
-    return std::max(0.0f, contentHeight - node->rect().size.y);
+    return std::max(0.0f, contentHeight - node->FrameSize().y);
 }
 
 void ScrollList::OnPointerDown(const TouchEvent& e) {
@@ -326,8 +337,8 @@ void ScrollList::ScrollIntoView(Node* entry) {
     while (child && child->parent() != content) child = child->parent();
     if (!child) return;
     float centreFromTop = child->rect().anchor.y * contentHeight + child->rect().offset.y;
-    float half = child->rect().size.y * 0.5f;
-    float viewH = node->rect().size.y;
+    float half = child->FrameSize().y * 0.5f;
+    float viewH = node->FrameSize().y;
     float minOffset = centreFromTop + half - viewH;
     float maxOffset = centreFromTop - half;
     offset = std::clamp(std::clamp(offset, minOffset, maxOffset), 0.0f, MaxOffset());

@@ -2,6 +2,7 @@
 // Scene objects. A node has a name, a transform, an active flag, and optional parts that
 // draw it (sprite, label) or take touches (button, scrolling list, any touch receiver).
 // Game classes are behaviours attached to nodes.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,6 +115,11 @@ class Behaviour {
     virtual void Update(float dt) { (void)dt; }
     virtual void OnAppQuit() {}
     virtual void OnDestroy() {}
+    // Notices, once per change and never polled: the canvas changed size (the window did),
+    // at the start of the next step; the theme's table changed, as it is set. What is
+    // anchored follows by itself; these are for what must be measured or chosen again.
+    virtual void OnCanvasResized() {}
+    virtual void OnStyleTableChanged() {}
     virtual const char* TypeName() const = 0;
 
     Node* node = nullptr;
@@ -150,12 +156,48 @@ struct AnimPose {
     float rotation = 0;
 };
 
-// Canvas layout: the node's centre sits at `anchor` of the parent's rect (0..1, y down)
-// plus `offset` in design units; `size` is its own rect.
+// Canvas layout: the node's `pivot` (a point of its own rect, 0..1, y down; the centre by
+// default) sits at `anchor` of the parent's rect (0..1, y down) plus `offset` in design
+// units; `size` is its own rect. On an axis where `stretch` is set the node stretches with
+// its parent instead, so it keeps to it as the window changes: its size there is the
+// parent's less `lead` (the margin at the left or top) and `trail` (at the right or bottom).
 struct RectLayout {
+    constexpr RectLayout(Vec2 anchor_ = {0.5f, 0.5f}, Vec2 offset_ = {0, 0}, Vec2 size_ = {0, 0})
+        : anchor(anchor_), offset(offset_), size(size_) {}
+
     Vec2 anchor{0.5f, 0.5f};
     Vec2 offset{0, 0};
     Vec2 size{0, 0};
+    Vec2 pivot{0.5f, 0.5f};
+    struct Stretch {
+        bool x = false, y = false;
+        Vec2 lead{0, 0}, trail{0, 0};
+    } stretch;
+
+    // The size laid out inside a parent of `parent` design units.
+    Vec2 SizeWithin(Vec2 parent) const {
+        return {stretch.x ? std::max(0.0f, parent.x - stretch.lead.x - stretch.trail.x) : size.x,
+                stretch.y ? std::max(0.0f, parent.y - stretch.lead.y - stretch.trail.y) : size.y};
+    }
+    // The whole parent.
+    static RectLayout Fill() {
+        RectLayout r;
+        r.stretch.x = r.stretch.y = true;
+        return r;
+    }
+    // `width` wide, from `top` units below the parent's top edge to `bottom` units above its
+    // bottom edge.
+    static RectLayout Between(float top, float bottom, float width) {
+        RectLayout r;
+        r.anchor = {0.5f, 0.0f};
+        r.pivot = {0.5f, 0.0f};
+        r.offset = {0, top};
+        r.size = {width, 0};
+        r.stretch.y = true;
+        r.stretch.lead.y = top;
+        r.stretch.trail.y = bottom;
+        return r;
+    }
 };
 
 class Node : public std::enable_shared_from_this<Node> {
@@ -182,6 +224,9 @@ class Node : public std::enable_shared_from_this<Node> {
     void SetRotation(float degrees) { Set(rotation_, degrees); }
     const RectLayout& rect() const { return rect_; }  // canvas nodes only
     RectLayout& EditRect() { return Edit(rect_); }
+    // Its laid-out size in design units (a stretching node's, from its parents'; a list's
+    // content, the list's width by its content height); before any scale.
+    Vec2 FrameSize() const;
     // What the animator lays over the transform.
     const AnimPose& anim() const { return anim_; }
     AnimPose& EditAnim() { return Edit(anim_); }

@@ -14,8 +14,9 @@ Node* SwitchCaption(Node* card, const std::string& name, int column, const std::
 }
 
 void StyleSwitch(Node* face, Node* icon) {
+    if (face) face->EditRect().size = {kSwitchTouch, kSwitchTouch};
     if (face && face->sprite())
-        face->EditSprite()->size = {kSwitchFace / kBarTouch, kSwitchFace / kBarTouch};
+        face->EditSprite()->size = {kSwitchFace / kSwitchTouch, kSwitchFace / kSwitchTouch};
     Styled(face, engine::Role::Switch, engine::Token::Fill);
     Styled(icon, engine::Role::Switch, engine::Token::Text);
 }
@@ -25,24 +26,25 @@ void AddAccessSwitches(UiManager* ui, Node* card, bool firstScreen) {
     auto add = [&](const std::string& name, Vec2 at, const std::string& handler,
                    void (UiManager::*click)(), const std::string& icon) {
         Node* btn =
-            ButtonNode(card, f + name + "Btn", {0.5f, 0.5f}, at, {kBarTouch, kBarTouch},
+            ButtonNode(card, f + name + "Btn", {0.5f, 0.5f}, at, {kSwitchTouch, kSwitchTouch},
                        Picture::MakeCircle(), kPanel, handler, [ui, click] { (ui->*click)(); });
         Node* i = Icon(btn, f + name + "BtnIcon", icon, UiManager::kIconWorking);
         StyleSwitch(btn, i);
         return i;
     };
-    SwitchCaption(card, f + "SoundBtnTxt", 0, "Sound");
-    SwitchCaption(card, f + "MusicBtnTxt", 1, "Music");
-    SwitchCaption(card, f + "VibrateBtnTxt", 2, "Vibration");
-    SwitchCaption(card, f + "ColorAidBtnTxt", 3, "Symbols");
-    SwitchCaption(card, f + "DarkBtnTxt", 4, "Dark");
-    SwitchCaption(card, f + "ReducedMotionBtnTxt", 5, "Motion");
-    Node* aid =
-        add("ColorAid", SwitchAt(3), "ClickColorAidBtn", &UiManager::ClickColorAidBtn, "aid_off");
-    Node* vibrate =
-        add("Vibrate", SwitchAt(2), "ClickVibrateBtn", &UiManager::ClickVibrateBtn, "vibrate_on");
-    Node* dark = add("Dark", SwitchAt(4), "ClickDarkBtn", &UiManager::ClickDarkBtn, "dark_off");
-    Node* motion = add("ReducedMotion", SwitchAt(5), "ClickReducedMotionBtn",
+    SwitchCaption(card, f + "SoundBtnTxt", kSoundColumn, "Sound");
+    SwitchCaption(card, f + "MusicBtnTxt", kMusicColumn, "Music");
+    SwitchCaption(card, f + "VibrateBtnTxt", kVibrateColumn, "Vibration");
+    SwitchCaption(card, f + "DarkBtnTxt", kDarkColumn, "Dark");
+    SwitchCaption(card, f + "ColorAidBtnTxt", kColorAidColumn, "Symbols");
+    SwitchCaption(card, f + "ReducedMotionBtnTxt", kReducedMotionColumn, "Motion");
+    Node* aid = add("ColorAid", SwitchAt(kColorAidColumn), "ClickColorAidBtn",
+                    &UiManager::ClickColorAidBtn, "aid_off");
+    Node* vibrate = add("Vibrate", SwitchAt(kVibrateColumn), "ClickVibrateBtn",
+                        &UiManager::ClickVibrateBtn, "vibrate_on");
+    Node* dark =
+        add("Dark", SwitchAt(kDarkColumn), "ClickDarkBtn", &UiManager::ClickDarkBtn, "dark_off");
+    Node* motion = add("ReducedMotion", SwitchAt(kReducedMotionColumn), "ClickReducedMotionBtn",
                        &UiManager::ClickReducedMotionBtn, "motion_on");
     if (firstScreen) {
         ui->FColorAidBtnIcon = aid;

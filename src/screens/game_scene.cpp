@@ -16,11 +16,7 @@ using namespace scene;
 void BuildGameScene(engine::Engine& engine) {
     // Built light; the board controller applies the stored theme at its start.
     theme::Apply(&engine, false);
-    std::vector<Node*> panels;
-    const Vec2 canvas = engine.CanvasSize();
-
-    Node* root = Child(&engine.canvasRoot(), "GameCanvas", {0.5f, 0.5f}, {0, 0}, canvas);
-    panels.push_back(root);
+    Node* root = Filling(&engine.canvasRoot(), "GameCanvas");
     // The screen controller first, so that it starts before the board controller.
     UiManager* ui = root->AddBehaviour<UiManager>();
 
@@ -29,14 +25,13 @@ void BuildGameScene(engine::Engine& engine) {
     BuildGameScreen(ui, root);
     BuildTutorialPrompt(ui, root);
     BuildGameSettingPanel(ui, root);
-    BuildMapsScreen(ui, root, panels);
-    BuildRulesScreen(ui, root, panels);
-    BuildFirstScreen(ui, root, panels);
-    BuildDailyScreen(ui, root, panels);
-    BuildRateDialog(ui, root, panels);
+    BuildMapsScreen(ui, root);
+    BuildRulesScreen(ui, root);
+    BuildFirstScreen(ui, root);
+    BuildDailyScreen(ui, root);
+    BuildRateDialog(ui, root);
 
-    ui->LoadingView =
-        Member(FullScreen(root, "LoadingView", engine::Role::Scrim, panels), "LoadingView");
+    ui->LoadingView = Member(FullScreen(root, "LoadingView", engine::Role::Scrim), "LoadingView");
     // The wait for an advert takes about a second: a small pill whose dots light one after
     // another says something is coming, instead of an empty dim.
     ui->LoadingPill = Card(ui->LoadingView, "LoadingPill", {0.5f, 0.5f}, {0, 0}, {96, 40});
@@ -57,8 +52,6 @@ void BuildGameScene(engine::Engine& engine) {
     dots.push_back(Fade(0, 1, 0.15f, engine::Ease::OutCubic));
     ui->LoadingPill->AddAnimator().AddState("LoadingPillShow", Clip(0.75f, std::move(dots)));
     ui->LoadingView->SetActive(false);
-
-    ui->FullScreenPanels = panels;
 
     BuildTutorialFinger(ui, engine);
     BuildTutorialMask(ui, engine);

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "content/cells.h"
+#include "content/look.h"
 #include "content/map_data.h"
 #include "content/maps.h"
-#include "content/theme.h"
 #include "screens/scene_widgets.h"
 #include "screens/ui_manager.h"
 
@@ -62,8 +62,7 @@ Node* BuildHouseAdPoster(Node& parent, int32_t map, std::function<void()> onClos
                          Node** closeBtn) {
     map = ((map % 10) + 10) % 10;
     const Color tint = MapTint(map);
-    Node* poster = Member(
-        Child(&parent, "HouseAdView", {0.5f, 0.5f}, {0, 0}, CanvasSizeOf(&parent)), "HouseAdView");
+    Node* poster = Member(Filling(&parent, "HouseAdView"), "HouseAdView");
     poster->AddSprite(Picture::MakeRoundRect(0), {1, 1}, tint, 0);
     poster->SetBlocksTouches(true);
 
@@ -111,14 +110,16 @@ Node* BuildHouseAdPoster(Node& parent, int32_t map, std::function<void()> onClos
 
 Node* BuildHouseBanner(Node& parent, int32_t map, float height) {
     map = ((map % 10) + 10) % 10;
-    const float width = CanvasSizeOf(&parent).x;
+    // The screen's width at any shape.
     Node* banner =
-        Member(Child(&parent, "HouseBanner", {0.5f, 0.0f}, {0, height * 0.5f}, {width, height}),
+        Member(Child(&parent, "HouseBanner", {0.5f, 0.0f}, {0, height * 0.5f}, {0, height}),
                "HouseBanner");
+    banner->EditRect().stretch.x = true;
     banner->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kPanel, 0);
     Styled(banner, engine::Role::Card, engine::Token::Fill);
     banner->SetBlocksTouches(true);
-    Node* edge = Child(banner, "HouseBannerEdge", {0.5f, 1.0f}, {0, 0}, {width, 1});
+    Node* edge = Child(banner, "HouseBannerEdge", {0.5f, 1.0f}, {0, 0}, {0, 1});
+    edge->EditRect().stretch.x = true;
     edge->AddSprite(Picture::MakeRoundRect(0), {1, 1}, Color{0, 0, 0, 30}, 0);
     Node* chip = Child(banner, "HouseBannerMap", {0.0f, 0.5f}, {16 + 20, 0}, {40, 40});
     chip->AddSprite(Picture::MakeRoundRect(0.25f), {1, 1}, MapTint(map), 0);

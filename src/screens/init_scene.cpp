@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "content/theme.h"
+#include "content/look.h"
 #include "engine/animator.h"
 #include "engine/engine.h"
 #include "screens/access_prefs.h"
@@ -40,7 +40,7 @@ std::shared_ptr<engine::Clip> Fade(float from, float to, float rise, float secon
 void BuildInitScene(engine::Engine& engine) {
     theme::Apply(&engine, false);
     engine::Node* root = engine.canvasRoot().NewChild("Init");
-    root->EditRect().size = engine.CanvasSize();
+    root->EditRect() = engine::RectLayout::Fill();
 
     engine::Node* title = root->NewChild("GameName");
     title->member = "GameName";

@@ -34,20 +34,16 @@ void LabelEdge::Awake() {
                               {std::cos(a) * width_, std::sin(a) * width_}));
     }
     core_ = Copy(node, node->name + "Core", {0, 0});
-    Mirror();
+    Refresh();
 }
 
-void LabelEdge::Update(float) {
-    Mirror();
-}
-
-void LabelEdge::Mirror() {
+void LabelEdge::Refresh() {
     if (!node || !node->label() || !core_) return;
     const engine::Label& src = *node->label();
     const engine::Color ground =
         ground_ && ground_->sprite() ? ground_->sprite()->color : engine::Color{};
     if (core_->label()->text == src.text && core_->label()->color == src.color &&
-        ground == lastGround_)
+        core_->label()->size == src.size && ground == lastGround_)
         return;
     lastGround_ = ground;
     engine::Color base = src.color;

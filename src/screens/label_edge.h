@@ -2,7 +2,9 @@
 // A thin darker edge around a label in a light colour, so that a map name keeps its map's
 // colour and still reads on white, and a white number reads on a light map colour. The
 // behaviour sits on the label's node and mirrors its text, size and colour into copies
-// drawn over it: a ring of darker copies, then the label's own colour on top.
+// drawn over it: a ring of darker copies, then the label's own colour on top. Whoever
+// changes the label (its text, colour or size) or its ground calls `Refresh`; a new theme
+// refreshes it by itself.
 #include <vector>
 
 #include "engine/node.h"
@@ -19,10 +21,10 @@ class LabelEdge : public engine::Behaviour {
         : width_(width), shade_(shade), ground_(ground) {}
     const char* TypeName() const override { return "LabelEdge"; }
     void Awake() override;
-    void Update(float dt) override;
+    void OnStyleTableChanged() override { Refresh(); }
+    void Refresh();
 
   private:
-    void Mirror();
     float width_, shade_;
     engine::Node* ground_ = nullptr;
     engine::Color lastGround_;

@@ -1,9 +1,11 @@
 #include "screens/level_btn.h"
 
+#include <cmath>
 #include <string>
 
 #include "board/game_manager.h"
 #include "keys/keys.h"
+#include "screens/scene_widgets.h"
 #include "screens/ui_manager.h"
 
 namespace game {
@@ -24,6 +26,7 @@ void LevelBtn::SetBtnLevelNum(int32_t n) {
     BtnLevelNum = n;
     if (NumTxt && NumTxt->label()) NumTxt->EditLabel()->text = std::to_string(n + 1);
     if (DescTxt && DescTxt->label()) DescTxt->EditLabel()->text = "PLAY";
+    if (NumEdge) NumEdge->Refresh();
 }
 
 void LevelBtn::SetColor(int32_t n) {
@@ -44,6 +47,15 @@ void LevelBtn::SetColor(int32_t n) {
         if (part->sprite()) part->EditSprite()->color = mapColor;
         if (part->label()) part->EditLabel()->color = kWhite;
     }
+    if (CaptionChip && CaptionChip->sprite()) {
+        CaptionChip->SetActive(passed);
+        const auto shade = [](uint8_t c) {
+            return static_cast<uint8_t>(std::lround(c * scene::kLevelWhiteGroundShade));
+        };
+        CaptionChip->EditSprite()->color = {shade(mapColor.r), shade(mapColor.g), shade(mapColor.b),
+                                            255};
+    }
+    if (NumEdge) NumEdge->Refresh();
     MarkChanged();
     if (CurrentMark) {
         const bool current =

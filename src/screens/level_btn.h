@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/node.h"
+#include "screens/label_edge.h"
 
 namespace game {
 
@@ -23,6 +24,9 @@ class LevelBtn : public engine::Behaviour {
     engine::Node* LevelBtnBorder = nullptr;  // image: tinted with the map's colour
     engine::Node* BtnColor = nullptr;        // image: the fill
     engine::Node* CurrentMark = nullptr;     // image: the halo of the stored level
+    // "PLAY" is small: on a passed level it sits on this chip, a deeper shade of the fill.
+    engine::Node* CaptionChip = nullptr;
+    LabelEdge* NumEdge = nullptr;  // the number's rim, told when its text or colours change
 
     LevelBtn();
     const char* TypeName() const override { return "LevelBtn"; }

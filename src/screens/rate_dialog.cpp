@@ -35,18 +35,18 @@ void RateDialog::EnsureSetUp() {
         StarList = {Star1, Star2, Star3, Star4, Star5};
         TakeStarPositions();
         ResetDialog();
-        return;
     }
+}
+
+void RateDialog::OnCanvasResized() {
     // The positions are the pointer's units: a new window shape moves the stars.
-    const engine::Engine* e = engine();
-    if (e && !(e->CanvasSize() == takenAt_)) TakeStarPositions();
+    if (setUp_) TakeStarPositions();
 }
 
 void RateDialog::TakeStarPositions() {
     const engine::Engine* eng = engine();
     if (!eng) return;
     const engine::Engine& e = *eng;
-    takenAt_ = e.CanvasSize();
     const float scale = e.CanvasScale();
     float* pos[5] = {&posX1, &posX2, &posX3, &posX4, &posX5};
     for (size_t i = 0; i < 5; ++i) {

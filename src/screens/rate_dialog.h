@@ -44,8 +44,10 @@ class RateDialog : public engine::Behaviour {
 
     const char* TypeName() const override { return "RateDialog"; }
     void Update(float dt) override;
+    void OnCanvasResized() override;
 
-    // The set-up of the first showing; later calls only follow a changed window size.
+    // The set-up of the first showing; later calls do nothing (a new window size takes
+    // the positions again).
     void EnsureSetUp();
     void ResetDialog();
     // `x`: the pointer's horizontal position in design units of the canvas.
@@ -58,7 +60,6 @@ class RateDialog : public engine::Behaviour {
   private:
     void TakeStarPositions();
     bool setUp_ = false;
-    engine::Vec2 takenAt_{0, 0};  // canvas size when the positions were taken
 };
 
 // The star row's touches, reported to the prompt.

@@ -14,6 +14,12 @@ Node* Child(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec
     return n;
 }
 
+Node* Filling(Node* parent, const std::string& name) {
+    Node* n = parent->NewChild(name);
+    n->EditRect() = engine::RectLayout::Fill();
+    return n;
+}
+
 Vec2 CanvasSizeOf(const Node* n) {
     const engine::Engine* e = n ? n->engine() : nullptr;
     return e ? e->CanvasSize() : Vec2{0, 0};
@@ -42,14 +48,12 @@ Node* Text(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2
     return n;
 }
 
-Node* FullScreen(Node* parent, const std::string& name, engine::Role fill,
-                 std::vector<Node*>& panels) {
-    Node* n = Child(parent, name, {0.5f, 0.5f}, {0, 0}, CanvasSizeOf(parent));
+Node* FullScreen(Node* parent, const std::string& name, engine::Role fill) {
+    Node* n = Filling(parent, name);
     n->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kBackground, 0);
     Styled(n, fill, engine::Token::Fill);
     n->SetBlocksTouches(true);
     n->SetBackdrop(true);  // in a wide window the fill reaches past the column
-    panels.push_back(n);
     return n;
 }
 

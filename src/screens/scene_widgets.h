@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "content/theme.h"
+#include "content/look.h"
 #include "engine/animator.h"
 #include "engine/engine.h"
 #include "engine/node.h"
@@ -41,6 +41,12 @@ inline constexpr float kMessageRowHeight = 48;
 // Centre of the message row, from the bottom edge.
 inline constexpr float kMessageRowY =
     kBottomBarY + kBarHeight * 0.5f + kRowGap + kMessageRowHeight * 0.5f;
+// The "Solved!" badge in the message row: a disc, the word, and "+N" after a first pass.
+inline constexpr Vec2 kSolvedBadge{136, 44};
+inline constexpr float kSolvedDisc = 28;
+inline constexpr float kSolvedTxtLeft = 8 + kSolvedDisc + 8;
+inline constexpr float kSolvedGainLeft = kSolvedTxtLeft + 63 + 8;  // "Solved!" at 18 is 63 wide
+inline constexpr float kSolvedBadgeEnd = 16;
 // The band the board may fill, in design units from the top and from the bottom edge.
 inline constexpr float kBoardBandTop = kScoreY + kScoreHeight * 0.5f + kRowGap;
 inline constexpr float kBoardBandBottom = kMessageRowY + kMessageRowHeight * 0.5f + kRowGap;
@@ -68,6 +74,8 @@ inline constexpr float kLevelWhiteGroundShade = 0.6f;
 inline constexpr float kLevelNumEdge = 1;
 
 Node* Child(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size);
+// A node that fills its parent at any window shape.
+Node* Filling(Node* parent, const std::string& name);
 // The canvas size, in design units, of the engine whose tree holds `n` (none: zero).
 Vec2 CanvasSizeOf(const Node* n);
 Node* Member(Node* n, const std::string& member);
@@ -79,9 +87,8 @@ Node* Text(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2
            const std::string& text, float textSize, engine::FontStyle font, Color color);
 Node* Text(Node* parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
            const std::string& text, float textSize, engine::FontStyle font, engine::Role role);
-// A full-screen panel; UiManager keeps every one listed in `panels` at the canvas size.
-Node* FullScreen(Node* parent, const std::string& name, engine::Role fill,
-                 std::vector<Node*>& panels);
+// A full-screen panel: it stretches to its parent (the canvas), whatever the window's shape.
+Node* FullScreen(Node* parent, const std::string& name, engine::Role fill);
 
 std::shared_ptr<engine::Clip> Clip(float duration, std::vector<engine::Track> tracks);
 engine::Track Fade(float from, float to, float seconds, engine::Ease ease);

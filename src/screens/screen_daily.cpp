@@ -28,8 +28,8 @@ constexpr float kResultWidth = kBarTouch + kResultGap + kPill.x;
 
 }  // namespace
 
-void BuildDailyScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
-    ui->DailyBg = Member(FullScreen(root, "DailyBg", engine::Role::Surface, panels), "DailyBg");
+void BuildDailyScreen(UiManager* ui, Node* root) {
+    ui->DailyBg = Member(FullScreen(root, "DailyBg", engine::Role::Surface), "DailyBg");
     BarButton(ui->DailyBg, "DailyBackBtn", {0.0f, 0.0f}, {kBarEdge, kTopBarY}, "back",
               "ClickDailyBackBtn", [ui] { ui->ClickDailyBackBtn(); });
     Text(ui->DailyBg, "DailyTitle", {0.5f, 0.0f}, {0, kTopBarY - 2}, {200, 36}, "Daily", 28,

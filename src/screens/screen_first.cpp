@@ -60,8 +60,8 @@ void RoundChoice(Node* parent, const std::string& member, float x, const std::st
 
 }  // namespace
 
-void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
-    ui->FirstBg = Member(FullScreen(root, "FirstBg", engine::Role::Surface, panels), "FirstBg");
+void BuildFirstScreen(UiManager* ui, Node* root) {
+    ui->FirstBg = Member(FullScreen(root, "FirstBg", engine::Role::Surface), "FirstBg");
     // The title block: the same title and dots as the start-up scene, so that the title
     // the player was looking at glides up into place as the first screen arrives.
     Node* block = Child(ui->FirstBg, "FTitleBlock", {0.5f, kTitleAnchor}, {0, 0}, {320, 120});
@@ -76,7 +76,7 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
                                 engine::FontStyle::Bold, engine::Role::Caption),
                            "FScoreTxt");
     // Everything the player can press, in a layer of its own that fades in after the title.
-    Node* choices = FullScreen(ui->FirstBg, "FChoices", engine::Role::Surface, panels);
+    Node* choices = FullScreen(ui->FirstBg, "FChoices", engine::Role::Surface);
     choices->RemoveSprite();
     choices->SetBlocksTouches(false);
     WidePill(choices, "FContinueBtn", 0, "Continue", true, "FClickContinueBtn",
@@ -109,10 +109,10 @@ void BuildFirstScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     ui->FSettingView->SetBlocksTouches(true);
     Node* card = ui->FSettingView->children().front().get();
     Node* sound =
-        ButtonNode(card, "FSoundBtn", {0.5f, 0.5f}, SwitchAt(0), {kBarTouch, kBarTouch},
+        ButtonNode(card, "FSoundBtn", {0.5f, 0.5f}, SwitchAt(kSoundColumn), {kBarTouch, kBarTouch},
                    Picture::MakeCircle(), kPanel, "ClickSoundBtn", [ui] { ui->ClickSoundBtn(); });
     Node* music =
-        ButtonNode(card, "FMusicBtn", {0.5f, 0.5f}, SwitchAt(1), {kBarTouch, kBarTouch},
+        ButtonNode(card, "FMusicBtn", {0.5f, 0.5f}, SwitchAt(kMusicColumn), {kBarTouch, kBarTouch},
                    Picture::MakeCircle(), kPanel, "ClickMusicBtn", [ui] { ui->ClickMusicBtn(); });
     ui->FSoundBtnIcon = Icon(sound, "FSoundBtnIcon", "sound_on", UiManager::kIconWorking);
     ui->FMusicBtnIcon = Icon(music, "FMusicBtnIcon", "music_off", UiManager::kIconWorking);

@@ -22,8 +22,6 @@ constexpr float kMapTxtSize = 15;
 constexpr float kErrorTxtWidth = 328;
 constexpr float kErrorTxtHeight = 44;
 constexpr float kErrorTxtSize = 15;
-constexpr Vec2 kSolvedCard{136, 44};
-constexpr float kSolvedDisc = 28;
 // Map and Next after a solve: one group centred in the bar.
 constexpr float kWayOnGap = 12;
 constexpr float kWayOnWidth = kBarTouch + kWayOnGap + kPill.x;
@@ -36,19 +34,8 @@ constexpr float kBoardArrival = 0.24f;
 constexpr float kLabelArrival = 0.2f;
 constexpr float kLabelStagger = 0.04f;
 constexpr float kBarArrival = 0.22f;
-
-// The board's veil: keeps to its parent's size as the window changes, and leaves the
-// drawing once its fade has run, so a resting screen draws nothing over the board.
-class Veil : public engine::Behaviour {
-  public:
-    const char* TypeName() const override { return "Veil"; }
-    void Update(float) override {
-        Node* parent = node->parent();
-        if (parent && node->rect().size != parent->rect().size)
-            node->EditRect().size = parent->rect().size;
-        if (!node->animator() || !node->animator()->playing()) node->SetActive(false);
-    }
-};
+constexpr float kBarLeave = 0.2f;
+constexpr float kBarLeaveDrop = 10;
 
 }  // namespace
 
@@ -56,12 +43,14 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     // ---- game screen: the board's arrival ----------------------------------------------------
     // Drawn first, so over the board (the world is drawn before the canvas) and under the
     // bars: a new board eases in from the background instead of cutting in.
-    ui->BoardVeil = Child(root, "BoardVeil", {0.5f, 0.5f}, {0, 0}, root->rect().size);
+    // It fills the screen at any shape and leaves the drawing once its fade has run, so a
+    // resting screen draws nothing over the board.
+    ui->BoardVeil = Filling(root, "BoardVeil");
     ui->BoardVeil->AddSprite(Picture::MakeRoundRect(0), {1, 1}, kBackground, 0);
     Styled(ui->BoardVeil, engine::Role::Overlay, engine::Token::Fill);
-    ui->BoardVeil->AddBehaviour<Veil>();
-    ui->BoardVeil->AddAnimator().AddState(
-        "BoardVeilFade", Clip(kBoardArrival, {Fade(1, 0, kBoardArrival, engine::Ease::OutCubic)}));
+    auto veilFade = Clip(kBoardArrival, {Fade(1, 0, kBoardArrival, engine::Ease::OutCubic)});
+    veilFade->hideAtEnd = true;
+    ui->BoardVeil->AddAnimator().AddState("BoardVeilFade", veilFade);
     ui->BoardVeil->SetActive(false);
 
     // ---- game screen: top bar -----------------------------------------------------------------
@@ -152,6 +141,30 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     ui->UndoBtn->EditButton()->interactable = false;
     ui->RestartBtn->EditButton()->interactable = false;
 
+    // The bar's buttons go at once at a finish, as nothing on the bar may take a touch after
+    // the solving move; this likeness of them, which takes none, eases out in their place.
+    ui->BottomBarLeave =
+        Child(root, "BottomBarLeave", {0.5f, 1.0f}, {0, -kBottomBarY}, {kColumn, kBarHeight});
+    for (Node* btn : {ui->UndoBtn, ui->RestartBtn, ui->HintBtn}) {
+        Node* disc = Child(ui->BottomBarLeave, btn->name + "Leave", {0.5f, 0.5f},
+                           btn->rect().offset, btn->rect().size);
+        disc->AddSprite(Picture::MakeCircle(), btn->sprite()->size, kPanel, 0);
+        Styled(disc, engine::Role::RoundButton, engine::Token::Fill);
+        DiscEdge(disc, kBarButton);
+        Node* icon =
+            Child(disc, btn->name + "LeaveIcon", {0.5f, 0.5f}, {0, 0}, {kBarIcon, kBarIcon});
+        icon->AddSprite(nullptr, {1, 1}, UiManager::kIconWorking, 0);
+        Styled(icon, engine::Role::RoundButton, engine::Token::Text);
+    }
+    ui->BottomBarLeave->AddAnimator().AddState(
+        "BottomBarLeave",
+        Clip(kBarLeave, {Fade(1, 0, kBarLeave, engine::Ease::InCubic),
+                         {"",
+                          engine::Property::Offset,
+                          {{0, {0, 0, 0}, engine::Ease::Linear},
+                           {kBarLeave, {0, kBarLeaveDrop, 0}, engine::Ease::InCubic}}}}));
+    ui->BottomBarLeave->SetActive(false);
+
     // The way on after a solved board, where the bottom bar was.
     // One leading-button style on every screen: the theme's primary.
     ui->NextBtn = Pill(
@@ -169,17 +182,23 @@ void BuildGameScreen(UiManager* ui, Node* root) {
     // ---- game screen: the badge of a solved level --------------------------------------------
     // It pops up with the board's finish wave in the message row (a solved board shows no
     // error), and stays until the next board.
-    ui->SolvedView = Member(Card(root, "SolvedView", {0.5f, 1.0f}, {0, -kMessageRowY}, kSolvedCard),
-                            "SolvedView");
+    ui->SolvedView = Member(
+        Card(root, "SolvedView", {0.5f, 1.0f}, {0, -kMessageRowY}, kSolvedBadge), "SolvedView");
     Node* solved = ui->SolvedView->children().front().get();
     ui->SolvedCheck = Child(solved, "SolvedCheck", {0.0f, 0.5f}, {8 + kSolvedDisc * 0.5f, 0},
                             {kSolvedDisc, kSolvedDisc});
     ui->SolvedCheck->AddSprite(Picture::MakeCircle(), {1, 1}, UiManager::kInterfaceColors[0], 0);
     ui->SolvedCheckIcon = Child(ui->SolvedCheck, "SolvedCheckIcon", {0.5f, 0.5f}, {0, 0}, {18, 18});
     ui->SolvedCheckIcon->AddSprite(Picture::MakeIcon("check"), {1, 1}, kPanel, 1);
-    Node* solvedTxt = Text(solved, "SolvedTxt", {0.0f, 0.5f}, {8 + kSolvedDisc + 8 + 40, 0},
-                           {80, 26}, "Solved!", 18, engine::FontStyle::Bold, engine::Role::Title);
+    Node* solvedTxt = Text(solved, "SolvedTxt", {0.0f, 0.5f}, {kSolvedTxtLeft + 40, 0}, {80, 26},
+                           "Solved!", 18, engine::FontStyle::Bold, engine::Role::Title);
     solvedTxt->EditLabel()->align = engine::Align::Left;
+    // What a first pass earns, beside the word; the badge widens for it (ShowSolvedBadge).
+    ui->SolvedGainTxt = Member(Text(solved, "SolvedGainTxt", {0.0f, 0.5f}, {0, 0}, {0, 26}, "", 18,
+                                    engine::FontStyle::Bold, engine::Role::Caption),
+                               "SolvedGainTxt");
+    ui->SolvedGainTxt->EditLabel()->align = engine::Align::Left;
+    ui->SolvedGainTxt->SetActive(false);
     auto solvedShow = Clip(
         0.3f,
         {Fade(0, 1, 0.16f, engine::Ease::OutCubic),
@@ -224,10 +243,12 @@ void BuildGameSettingPanel(UiManager* ui, Node* root) {
                "SettingView");
     ui->SettingView->SetBlocksTouches(true);
     Node* settingCard = ui->SettingView->children().front().get();
-    ButtonNode(settingCard, "SoundBtn", {0.5f, 0.5f}, SwitchAt(0), {kBarTouch, kBarTouch},
-               Picture::MakeCircle(), kPanel, "ClickSoundBtn", [ui] { ui->ClickSoundBtn(); });
-    ButtonNode(settingCard, "MusicBtn", {0.5f, 0.5f}, SwitchAt(1), {kBarTouch, kBarTouch},
-               Picture::MakeCircle(), kPanel, "ClickMusicBtn", [ui] { ui->ClickMusicBtn(); });
+    ButtonNode(settingCard, "SoundBtn", {0.5f, 0.5f}, SwitchAt(kSoundColumn),
+               {kBarTouch, kBarTouch}, Picture::MakeCircle(), kPanel, "ClickSoundBtn",
+               [ui] { ui->ClickSoundBtn(); });
+    ButtonNode(settingCard, "MusicBtn", {0.5f, 0.5f}, SwitchAt(kMusicColumn),
+               {kBarTouch, kBarTouch}, Picture::MakeCircle(), kPanel, "ClickMusicBtn",
+               [ui] { ui->ClickMusicBtn(); });
     ui->SoundBtnIcon =
         Icon(settingCard->Find("SoundBtn"), "SoundBtnIcon", "sound_on", UiManager::kIconWorking);
     ui->MusicBtnIcon =

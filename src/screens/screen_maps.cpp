@@ -30,6 +30,10 @@ constexpr float kListMargin = 8;     // from the screen's bottom edge, with no b
 constexpr Vec2 kMapBtn{kListWidth - 8, 80};
 constexpr float kMapPitch = 92;
 constexpr float kMapBorder = 2;
+// A rim and the face inside it are drawn side by side, never one over the other, so that
+// a fading list shows each card as one piece rather than its rim through its face: the
+// face reaches under the rim by this much, so no seam shows at rest.
+constexpr float kRimOverlap = 0.5f;
 constexpr float kMapPic = 52;
 constexpr float kMapTextX = -kMapBtn.x * 0.5f + 16 + kMapPic + 16;  // left edge of the texts
 constexpr float kMapRight = kMapBtn.x * 0.5f - 16;                  // right edge of the texts
@@ -39,72 +43,29 @@ constexpr Vec2 kInfoCard{kListWidth - 8, 88};
 constexpr float kInfoPic = 60;
 constexpr float kLevelsTop = kHeaderBottom + kInfoCard.y + 16;
 
+// A row of the level grid is 80 units on a 9:16 phone; on a taller screen the rows grow
+// (tiles taller, their number and caption larger) so the twenty levels fill the list.
 constexpr float kLevelPitch = 80;
+constexpr float kLevelPitchMax = 104;
 constexpr float kCurrentMarkSpread = 10;  // the halo of the current level, in the 12-unit gap
 constexpr float kLevelBtn = 68;
+constexpr float kLevelBorder = 3;
+// The number and "PLAY" on a tile: their em sizes and heights from its centre on an
+// 80-unit row, and the most a taller row grows them to.
+constexpr float kLevelNumSize = 24, kLevelNumSizeMax = 30, kLevelNumY = -7;
+constexpr float kLevelPlaySize = 12, kLevelPlaySizeMax = 14, kLevelPlayY = 17;
 constexpr int kLevelColumns = 4;
 
 constexpr Color kTrack{232, 232, 230, 255};
 // "PLAY" is small: on a passed level it sits on a chip in a deeper shade of the fill.
 constexpr Vec2 kCaptionChip{44, 17};
 
-// Keeps a node between `top` and `bottom` units from its parent's edges as the window
-// changes shape; the lists scroll inside whatever height they get. While `button` (the
-// continue button under the lists) is hidden, the list reaches down to the margin.
-class FitHeight : public engine::Behaviour {
-  public:
-    FitHeight(float top, float bottom) : top_(top), bottom_(bottom) {}
-    Node* button = nullptr;
-    const char* TypeName() const override { return "FitHeight"; }
-    void Awake() override { Fit(); }
-    void Update(float) override { Fit(); }
-
-  private:
-    void Fit() {
-        Node* parent = node ? node->parent() : nullptr;
-        if (!parent) return;
-        const float bottom = button && !button->active() ? kListMargin : bottom_;
-        const float h = std::max(0.0f, parent->rect().size.y - top_ - bottom);
-        if (node->rect().size.y == h) return;
-        node->EditRect().anchor = {0.5f, 0.0f};
-        node->EditRect().size.y = h;
-        node->EditRect().offset.y = top_ + h * 0.5f;
-        MarkChanged();
-    }
-    float top_, bottom_;
-};
-
-// The chip under a level button's caption: shown while the fill is its map's colour (a
-// passed level: white on the colour) rather than the theme's tile, in a deeper shade of it.
-class CaptionChip : public engine::Behaviour {
-  public:
-    // Sits on the caption, which stays shown, and shows or hides the chip.
-    CaptionChip(Node* chip, Node* fill) : chip_(chip), fill_(fill) {}
-    const char* TypeName() const override { return "CaptionChip"; }
-    void Awake() override { Follow(); }
-    void Update(float) override { Follow(); }
-
-  private:
-    void Follow() {
-        if (!chip_->sprite() || !fill_->sprite() || !node->label()) return;
-        const Color ground = fill_->sprite()->color;
-        const bool on = fill_->style().role == engine::Role::None;
-        const Color chip{static_cast<uint8_t>(std::lround(ground.r * kLevelWhiteGroundShade)),
-                         static_cast<uint8_t>(std::lround(ground.g * kLevelWhiteGroundShade)),
-                         static_cast<uint8_t>(std::lround(ground.b * kLevelWhiteGroundShade)), 255};
-        if (chip_->active() == on && chip_->sprite()->color == chip) return;
-        chip_->SetActive(on);
-        chip_->EditSprite()->color = chip;
-        MarkChanged();
-    }
-    Node* chip_;
-    Node* fill_;
-};
-
 Node* ScrollView(Node* parent, const std::string& member, float top, float contentHeight,
                  Node** contentOut) {
-    Node* list = Member(Child(parent, member, {0.5f, 0.0f}, {0, top}, {kListWidth, 0}), member);
-    list->AddBehaviour<FitHeight>(top, kListBottom);
+    // The list stretches between its top and the continue button (see `KeepListsAbove`)
+    // at any window shape, and scrolls inside whatever height it gets.
+    Node* list = Member(Child(parent, member, {0.5f, 0.5f}, {0, 0}, {0, 0}), member);
+    list->EditRect() = engine::RectLayout::Between(top, kListBottom, kListWidth);
     list->AddScroll();
     *contentOut = list->NewChild(
         member.substr(0, member.size() - std::string("ScrollView").size()) + "Content");
@@ -125,11 +86,13 @@ Node* MakeMapBtn(Node& content) {
     n->memberScope = true;
     auto* btn = n->AddBehaviour<MapBtn>();
     // The border is the button's own face, so a press darkens it; the card sits inside.
-    n->AddSprite(Picture::MakeRoundRect(14 / kMapBtn.y), {1, 1}, UiManager::kInterfaceColors[0], 0);
+    n->AddSprite(Picture::MakeOutline(kMapBorder / kMapBtn.y, 14 / kMapBtn.y), {1, 1},
+                 UiManager::kInterfaceColors[0], 0);
     btn->mColorBorder = n;
-    const Vec2 inner{kMapBtn.x - 2 * kMapBorder, kMapBtn.y - 2 * kMapBorder};
+    const float inset = kMapBorder - kRimOverlap;
+    const Vec2 inner{kMapBtn.x - 2 * inset, kMapBtn.y - 2 * inset};
     Node* card = Child(n, "Card", {0.5f, 0.5f}, {0, 0}, inner);
-    card->AddSprite(Picture::MakeRoundRect((14 - kMapBorder) / inner.y), {1, 1}, kPanel, 0);
+    card->AddSprite(Picture::MakeRoundRect((14 - inset) / inner.y), {1, 1}, kPanel, 0);
     Styled(card, engine::Role::Card, engine::Token::Fill);
 
     btn->mMapDotsImg =
@@ -178,48 +141,104 @@ Node* MakeMapBtn(Node& content) {
     return n;
 }
 
+// Places and sizes tile `index` of the grid and its parts for rows `pitch` units apart.
+void LayLevelTile(Node& n, int index, float pitch) {
+    const int col = index % kLevelColumns, row = index / kLevelColumns;
+    const float height = kLevelBtn + pitch - kLevelPitch;
+    const float k = height / kLevelBtn;
+    engine::RectLayout& r = n.EditRect();
+    r.offset = {(static_cast<float>(col) - (kLevelColumns - 1) * 0.5f) * kLevelPitch,
+                kListPad + pitch * 0.5f + static_cast<float>(row) * pitch};
+    r.size = {kLevelBtn, height};
+    if (Node* mark = n.Find("CurrentMark"))
+        mark->EditRect().size = {kLevelBtn + kCurrentMarkSpread, height + kCurrentMarkSpread};
+    const float inset = 2 * (kLevelBorder - kRimOverlap);
+    if (Node* fill = n.Find("BtnColor"))
+        fill->EditRect().size = {kLevelBtn - inset, height - inset};
+    const float numSize = std::min(kLevelNumSize * k, kLevelNumSizeMax);
+    const float playSize = std::min(kLevelPlaySize * k, kLevelPlaySizeMax);
+    if (Node* num = n.Find("NumTxt")) {
+        num->EditRect().offset.y = kLevelNumY * k;
+        num->EditRect().size = {kLevelBtn, numSize * 1.25f};
+        if (engine::Label* l = num->EditLabel()) l->size = numSize;
+        if (auto* edge = num->GetBehaviour<LabelEdge>()) edge->Refresh();  // its copies too
+    }
+    if (Node* play = n.Find("DescTxt")) {
+        play->EditRect().offset.y = kLevelPlayY * k;
+        play->EditRect().size = {kLevelBtn, playSize * 1.34f};
+        if (engine::Label* l = play->EditLabel()) l->size = playSize;
+    }
+    if (Node* chip = n.Find("CaptionChip")) {
+        chip->EditRect().offset.y = kLevelPlayY * k;
+        chip->EditRect().size = kCaptionChip * (playSize / kLevelPlaySize);
+    }
+}
+
 Node* MakeLevelBtn(Node& content) {
     const int index = static_cast<int>(content.children().size());
-    const int col = index % kLevelColumns, row = index / kLevelColumns;
-    Node* n = Child(&content, "LevelBtn" + std::to_string(index), {0.5f, 0.0f},
-                    {(static_cast<float>(col) - (kLevelColumns - 1) * 0.5f) * kLevelPitch,
-                     kListPad + kLevelPitch * 0.5f + static_cast<float>(row) * kLevelPitch},
+    Node* n = Child(&content, "LevelBtn" + std::to_string(index), {0.5f, 0.0f}, {0, 0},
                     {kLevelBtn, kLevelBtn});
     n->member = "LevelBtnList:" + std::to_string(index);
     n->memberScope = true;
     auto* btn = n->AddBehaviour<LevelBtn>();
-    // The stored level's halo: a wider plate of the map's colour, faint, behind the button.
-    Node* mark = Member(Child(n, "CurrentMark", {0.5f, 0.5f}, {0, 0},
-                              {kLevelBtn + kCurrentMarkSpread, kLevelBtn + kCurrentMarkSpread}),
+    // The stored level's halo: a faint band of the map's colour round the button, reaching
+    // just under its border.
+    constexpr float kMarkSide = kLevelBtn + kCurrentMarkSpread;
+    Node* mark = Member(Child(n, "CurrentMark", {0.5f, 0.5f}, {0, 0}, {kMarkSide, kMarkSide}),
                         "CurrentMark");
-    mark->AddSprite(Picture::MakeRoundRect(0.3f), {1, 1}, UiManager::kInterfaceColors[0], -1);
+    mark->AddSprite(
+        Picture::MakeOutline((kCurrentMarkSpread * 0.5f + kRimOverlap * 2) / kMarkSide, 0.3f),
+        {1, 1}, UiManager::kInterfaceColors[0], -1);
     mark->SetActive(false);
     btn->CurrentMark = mark;
-    n->AddSprite(Picture::MakeRoundRect(0.28f), {1, 1}, UiManager::kInterfaceColors[0], 0);
+    n->AddSprite(Picture::MakeOutline(kLevelBorder / kLevelBtn, 0.28f), {1, 1},
+                 UiManager::kInterfaceColors[0], 0);
     btn->LevelBtnBorder = n;
-    Node* fill = Member(Child(n, "BtnColor", {0.5f, 0.5f}, {0, 0}, {kLevelBtn - 6, kLevelBtn - 6}),
-                        "BtnColor");
+    Node* fill = Member(Child(n, "BtnColor", {0.5f, 0.5f}, {0, 0}, {0, 0}), "BtnColor");
     fill->AddSprite(Picture::MakeRoundRect(0.26f), {1, 1}, LevelBtn::kWhite, 0);
     Styled(fill, engine::Role::Tile, engine::Token::Fill);
     btn->BtnColor = fill;
-    btn->NumTxt = Member(Text(n, "NumTxt", {0.5f, 0.5f}, {0, -7}, {kLevelBtn, 30}, "", 24,
+    btn->NumTxt = Member(Text(n, "NumTxt", {0.5f, 0.5f}, {0, 0}, {0, 0}, "", kLevelNumSize,
                               engine::FontStyle::Bold, LevelBtn::kDarkGrey),
                          "NumTxt");
-    Node* chip = Child(n, "CaptionChip", {0.5f, 0.5f}, {0, 17}, kCaptionChip);
-    chip->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, LevelBtn::kWhite, 0);
-    btn->DescTxt = Member(Text(n, "DescTxt", {0.5f, 0.5f}, {0, 17}, {kLevelBtn, 16}, "", 12,
+    btn->CaptionChip = Child(n, "CaptionChip", {0.5f, 0.5f}, {0, 0}, kCaptionChip);
+    btn->CaptionChip->AddSprite(Picture::MakeRoundRect(0.5f), {1, 1}, LevelBtn::kWhite, 0);
+    btn->CaptionChip->SetActive(false);
+    btn->DescTxt = Member(Text(n, "DescTxt", {0.5f, 0.5f}, {0, 0}, {0, 0}, "", kLevelPlaySize,
                                engine::FontStyle::Bold, LevelBtn::kDarkGrey),
                           "DescTxt");
-    btn->DescTxt->AddBehaviour<CaptionChip>(chip, fill);
-    btn->NumTxt->AddBehaviour<LabelEdge>(kLevelNumEdge, kLevelWhiteGroundShade, fill);
+    btn->NumEdge =
+        btn->NumTxt->AddBehaviour<LabelEdge>(kLevelNumEdge, kLevelWhiteGroundShade, fill);
+    LayLevelTile(*n, index, kLevelPitch);
     n->AddButton("ClickLevelBtn", [btn] { btn->ClickLevelBtn(); });
     return n;
 }
 
 }  // namespace
 
-void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
-    ui->MapsBg = Member(FullScreen(root, "MapsBg", engine::Role::Surface, panels), "MapsBg");
+void FitLevelGrid(UiManager* ui) {
+    Node* list = ui ? ui->LevelBtnsScrollView : nullptr;
+    Node* content = ui ? ui->LevelBtnsContent : nullptr;
+    if (!list || !list->scroll() || !content) return;
+    const float height = list->FrameSize().y;  // the list stretches to its margins
+    const int rows = (UiManager::kLevelButtons + kLevelColumns - 1) / kLevelColumns;
+    const float pitch =
+        std::clamp((height - 2 * kListPad) / static_cast<float>(rows), kLevelPitch, kLevelPitchMax);
+    const auto& tiles = content->children();
+    for (size_t i = 0; i < tiles.size(); ++i) LayLevelTile(*tiles[i], static_cast<int>(i), pitch);
+    list->EditScroll()->contentHeight = 2 * kListPad + pitch * static_cast<float>(rows);
+    list->MarkChanged();
+}
+
+void KeepListsAbove(UiManager* ui, bool button) {
+    for (Node* list : {ui->MapBtnsScrollView, ui->LevelBtnsScrollView}) {
+        if (!list) continue;
+        list->EditRect().stretch.trail.y = button ? kListBottom : kListMargin;
+    }
+}
+
+void BuildMapsScreen(UiManager* ui, Node* root) {
+    ui->MapsBg = Member(FullScreen(root, "MapsBg", engine::Role::Surface), "MapsBg");
     BarButton(ui->MapsBg, "MapsBackBtn", {0.0f, 0.0f}, {kBarEdge, kTopBarY}, "back",
               "ClickLevelsBackBtn", [ui] { ui->ClickLevelsBackBtn(); });
     ui->MapBgTitle =
@@ -273,8 +292,6 @@ void BuildMapsScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
     ui->ContinueBtn =
         Pill(ui->MapsBg, "ContinueBtn", {0.5f, 1.0f}, {0, -kBottomBarY}, "Continue",
              engine::Role::Primary, "ClickContinueBtn", [ui] { ui->ClickContinueBtn(); });
-    for (Node* list : {ui->MapBtnsScrollView, ui->LevelBtnsScrollView})
-        list->GetBehaviour<FitHeight>()->button = ui->ContinueBtn;
     // Every screen shares the background, and a cross-fade would lay one screen's contents
     // over the other's: the background is there at once and the contents rise into it,
     // the title first.

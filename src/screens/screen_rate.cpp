@@ -14,25 +14,30 @@ using namespace scene;
 
 namespace {
 
-constexpr Vec2 kRateCard{328, 264};  // wide enough for the spaced stars, 16 units in from the edges
+constexpr Vec2 kRateCard{328, 288};  // wide enough for the spaced stars, 16 units in from the edges
 constexpr float kTitleY = 80;        // centre of the title, from the card's top
 constexpr Vec2 kTitleBox{280, 110};
 constexpr float kTitleSize = 17;
-constexpr float kStarsY = 200;  // where the Close button comes after a low rating
+constexpr float kStarsY = 200;
 // A finger kStarLead ahead of a star already chooses it, so a star's right edge must stay
 // left of the next star's lead: every press inside star k then gives k.
 constexpr float kStarPitch = 64;
 constexpr float kStarSide = 40;
 static_assert(kStarSide / 2 < kStarPitch - RateDialog::kStarLead);
 constexpr Vec2 kStarRow{296, 72};
-constexpr float kButtonsY = -64;  // from the card's bottom
+// Under the stars, one line that says how they are set; it goes with them.
+constexpr float kStarHintDrop = 44;  // its centre below the row's
+constexpr float kStarHintSize = 13;
+// After a low rating the Close button takes the stars' place, a little lower as their line
+// goes with them; from the card's bottom.
+constexpr float kButtonsY = kStarsY + 12 - kRateCard.y;
 constexpr Vec2 kHalfPill{132, 52};
 
 }  // namespace
 
-void BuildRateDialog(UiManager* ui, Node* root, std::vector<Node*>& panels) {
+void BuildRateDialog(UiManager* ui, Node* root) {
     Node* cover =
-        Member(FullScreen(root, "RateDialogCover", engine::Role::Scrim, panels), "RateDialogCover");
+        Member(FullScreen(root, "RateDialogCover", engine::Role::Scrim), "RateDialogCover");
     ui->RateDialogCover = cover;
     auto* dialog = cover->AddBehaviour<RateDialog>();
     dialog->RateDialogCover = cover;
@@ -58,6 +63,8 @@ void BuildRateDialog(UiManager* ui, Node* root, std::vector<Node*>& panels) {
         star->AddSprite(Picture::MakeIcon("star"), {1, 1}, RateDialog::kStarOff, 0);
         *stars[i] = star;
     }
+    Text(row, "StarHint", {0.5f, 0.5f}, {0, kStarHintDrop}, {kStarRow.x, 18},
+         "drag along the stars", kStarHintSize, engine::FontStyle::Bold, engine::Role::Caption);
 
     dialog->CloseBtn =
         Pill(card, "CloseBtn", {0.5f, 1.0f}, {0, kButtonsY}, "Close", engine::Role::Primary,

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "content/theme.h"
+#include "content/look.h"
 #include "screens/scene_screens.h"
 #include "screens/scene_widgets.h"
 #include "screens/ui_manager.h"
@@ -164,8 +164,8 @@ void SameColourApart(Node* page) {
 
 }  // namespace
 
-void BuildRulesScreen(UiManager* ui, Node* root, std::vector<Node*>& panels) {
-    ui->RuleBg = Member(FullScreen(root, "RuleBg", engine::Role::Scrim, panels), "RuleBg");
+void BuildRulesScreen(UiManager* ui, Node* root) {
+    ui->RuleBg = Member(FullScreen(root, "RuleBg", engine::Role::Scrim), "RuleBg");
     Node* ruleCard =
         Card(ui->RuleBg, "RuleCard", {0.5f, 0.5f}, {0, 0}, kRuleCard)->children().front().get();
     ui->RuleTitle = Member(Text(ruleCard, "RuleTitle", {0.5f, 0.0f}, {0, kRuleTitleY}, {280, 32},

@@ -58,7 +58,7 @@ void UiManager::Start() {
 
     PlayAnim(FirstBg, "FirstBgShow");
     IsSelectingMap = true;
-    Show(ContinueBtn, false);
+    ShowContinueBtn(false);
     Show(SettingView, false);
     InitMapBtnsScrollView();
     InitLevelBtnsScrollView();
@@ -68,14 +68,6 @@ void UiManager::Start() {
 }
 
 void UiManager::Update(float) {
-    const engine::Engine* e = engine();
-    if (!e) return;
-    engine::Vec2 size = e->CanvasSize();
-    if (!(size == canvasSize_)) {
-        canvasSize_ = size;
-        for (engine::Node* panel : FullScreenPanels)
-            if (panel) panel->EditRect().size = size;
-    }
     // The finger keeps showing its move for as long as it is on screen.
     if (FingerSprite && FingerSprite->ActiveInHierarchy() && FingerSprite->animator() &&
         !FingerSprite->animator()->playing() && !FingerSprite->animator()->current().empty())

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "content/theme.h"
+#include "content/look.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/picture.h"
@@ -121,6 +121,9 @@ class UiManager : public engine::Behaviour {
     engine::Node* SolvedView = nullptr;   // the "Solved!" badge of a finished level
     engine::Node* SolvedCheck = nullptr;  // its disc in the map's colour
     engine::Node* SolvedCheckIcon = nullptr;
+    engine::Node* SolvedGainTxt = nullptr;  // "+N": what a first pass added to the total
+    // A likeness of the bar's buttons that eases out when they go at a finish.
+    engine::Node* BottomBarLeave = nullptr;
     int32_t OldTotalScore = 0;
     int32_t TotalScore = 0;
     int32_t AddScoreStep = 0;
@@ -204,15 +207,13 @@ class UiManager : public engine::Behaviour {
     // The game screen's labels over a daily board: "Daily" or "Board" and its day or code.
     void LoadDailyLabels();
 
-    // Full-screen panels: kept at the canvas size when the window changes shape.
-    std::vector<engine::Node*> FullScreenPanels;
-
     UiManager();
     ~UiManager() override;
     const char* TypeName() const override { return "UiManager"; }
     void Awake() override;  // the single-instance rule
     void Start() override;  // the map table and the level list, before GameManager starts
     void Update(float dt) override;
+    void OnCanvasResized() override;  // the level grid is laid out for the new height
     void OnDestroy() override;
 
     // The map's interface colour (entry map % 5) and its name; safe for any number.
@@ -228,6 +229,8 @@ class UiManager : public engine::Behaviour {
     void ResetLevelBtnsLooks();
     void SelectMap(int32_t n);
     void ShowMapSelectBg();
+    // The maps screen's continue button, with the lists ending above it or not.
+    void ShowContinueBtn(bool on);
     void ClickLevelsBackBtn();
     void ClickContinueBtn();
     void ClickBackBtn();
@@ -258,6 +261,11 @@ class UiManager : public engine::Behaviour {
     void ClickMusicBtn();
     // Lays the map name and the level's place in the map out as one centred caption row.
     void LayOutGameCaption(int32_t map, int32_t level);
+    // Hides undo, restart and hint at a finish, while their likeness eases out.
+    void HideBarForFinish();
+    // Shows the "Solved!" badge with its disc in `disc`, and "+gain" beside it when the
+    // finish added to the total (`gain` > 0).
+    void ShowSolvedBadge(engine::Color disc, int64_t gain);
 
     // ---- playable by everyone (ui_manager_access.cpp) ----------------------------------
     void ClickColorAidBtn();
@@ -294,8 +302,6 @@ class UiManager : public engine::Behaviour {
     bool ShouldShowInterstitial();  // ui_manager_ads.cpp
     void ShowSoundIcons(bool on);
     void ShowMusicIcons(bool on);
-    // Keeps `n` (the error message, the try-hard note) between the board and the bottom bar.
-    engine::Vec2 canvasSize_{0, 0};
 
     // Timed steps that belong to one board (the finish chain, the tutorial's next step):
     // each named call carries the board, and the tutorial's step change, it was scheduled

@@ -3,7 +3,6 @@
 // board controller reads them all at scene start.
 #include "board/game_manager.h"
 #include "keys/keys.h"
-#include "screens/style_tables.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
 
@@ -41,7 +40,7 @@ void UiManager::ClickDarkBtn() {
     gm->IsDarkOn = !gm->IsDarkOn;
     ShowAccessIcons();
     keys::SetInt(engine(), keys::kIsDarkOn, gm->IsDarkOn ? 1 : 0);
-    theme::Apply(engine(), gm->IsDarkOn);
+    gm->ApplyTheme();
 }
 
 void UiManager::ClickVibrateBtn() {

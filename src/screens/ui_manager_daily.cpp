@@ -125,13 +125,8 @@ bool UiManager::OpenBoardCode(const std::string& code, std::string* error) {
 }
 
 void UiManager::DailyFinish() {
-    for (engine::Node* n : {UndoBtn, RestartBtn, HintBtn}) Show(n, false);
-    if (SolvedView) {
-        Tint(SolvedCheck, kSolvedFill);
-        Tint(SolvedCheckIcon, ui::ReadableOn(kSolvedFill));
-        Show(SolvedView, true);
-        PlayAnim(SolvedView, "SolvedViewShow");
-    }
+    HideBarForFinish();
+    ShowSolvedBadge(kSolvedFill, 0);
     Invoke("ShowDailyResult", kFinishDelay);
 }
 

@@ -5,6 +5,7 @@
 #include "board/game_manager.h"
 #include "keys/keys.h"
 #include "screens/level_btn.h"
+#include "screens/scene_widgets.h"
 #include "screens/tutorial_mask.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
@@ -22,6 +23,13 @@ using ui::SetPicture;
 using ui::SetText;
 using ui::Show;
 using ui::Tint;
+
+namespace {
+
+// The width of a one-line bold caption of `size` units (its em size).
+float CaptionWidth(const std::string& text, float size);
+
+}  // namespace
 
 void UiManager::RegisterGameMethods() {
     // The finish chain acts only for the board it was started for: a board loaded
@@ -59,7 +67,7 @@ void UiManager::LoadTheGame() {
     ui::SetWorking(HintBtnIcon, true);
     SetPicture(HintBtnIcon, HintOff);
     for (engine::Node* n : {ErrorTxt, TutorialNextBtn, NextBtn, MapBtn, LoadingView, GameScoreTxt,
-                            TryHardView, SolvedView, DailyResultView})
+                            TryHardView, SolvedView, DailyResultView, BottomBarLeave})
         Show(n, false);
     if (mTutorialMask) mTutorialMask->SetMaskState(gm->TutorialNum);
 
@@ -119,21 +127,71 @@ void UiManager::SetRestartAndUndoBtn(bool _isEnable) {
 
 void UiManager::GameFinish(int32_t _totalScore) {
     Diagnostic(engine(), "GameFinish");
-    for (engine::Node* n : {UndoBtn, RestartBtn, HintBtn}) Show(n, false);
-    // A level (first pass or not) says so while the board plays its finish; the tutorial
-    // has its own closing words.
+    HideBarForFinish();
+    // A level (first pass or not) says so while the board plays its finish, with what a
+    // first pass earned; the tutorial has its own closing words.
     GameManager* gm = GameManager::instance;
-    if (gm && gm->TutorialNum == -1 && SolvedView) {
-        const engine::Color mapColor = MapColor(gm->MapNum);
-        Tint(SolvedCheck, mapColor);
-        Tint(SolvedCheckIcon, ReadableOn(mapColor));
-        Show(SolvedView, true);
-        PlayAnim(SolvedView, "SolvedViewShow");
+    if (gm && gm->TutorialNum == -1) {
+        const int64_t gain =
+            _totalScore == -1 ? 0 : static_cast<int64_t>(_totalScore) - OldTotalScore;
+        ShowSolvedBadge(MapColor(gm->MapNum), gain);
     }
     if (_totalScore == -1)
         InvokeForBoard("CheckInterstitial", kFinishDelay);
     else
         InvokeForBoard("ShowTotalScore", kFinishDelay);
+}
+
+void UiManager::HideBarForFinish() {
+    engine::Node* buttons[] = {UndoBtn, RestartBtn, HintBtn};
+    bool any = false;
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        engine::Node* btn = buttons[i];
+        engine::Node* likeness = BottomBarLeave && i < BottomBarLeave->children().size()
+                                     ? BottomBarLeave->children()[i].get()
+                                     : nullptr;
+        const bool shown = btn && btn->ActiveInHierarchy();
+        Show(btn, false);
+        if (!likeness) continue;
+        Show(likeness, shown);
+        any = any || shown;
+        if (!shown) continue;
+        // The same picture in the same state: a button that did nothing leaves faint.
+        engine::Node* icon = btn->Find(btn->name + "Icon");
+        engine::Node* edge = btn->Find(btn->name + "Edge");
+        engine::Node* copyEdge = likeness->Find(likeness->name + "Edge");
+        engine::Node* copyIcon = likeness->Find(likeness->name + "Icon");
+        if (icon && copyIcon) {
+            if (icon->sprite()) SetPicture(copyIcon, icon->sprite()->picture);
+            copyIcon->SetStyleState(icon->style().state);
+        }
+        if (edge && copyEdge) copyEdge->SetStyleState(edge->style().state);
+    }
+    Show(BottomBarLeave, any);
+    if (any) PlayAnim(BottomBarLeave, "BottomBarLeave");
+}
+
+void UiManager::ShowSolvedBadge(engine::Color disc, int64_t gain) {
+    if (!SolvedView || SolvedView->children().empty()) return;
+    Tint(SolvedCheck, disc);
+    Tint(SolvedCheckIcon, ReadableOn(disc));
+    engine::Node* card = SolvedView->children().front().get();
+    const float base = SolvedView->rect().size.x - card->rect().size.x;  // the shadow's spread
+    float width = scene::kSolvedBadge.x;
+    if (gain > 0 && SolvedGainTxt && SolvedGainTxt->label()) {
+        const std::string text = "+" + std::to_string(gain);
+        SetText(SolvedGainTxt, text);
+        const float w = CaptionWidth(text, SolvedGainTxt->label()->size);
+        engine::RectLayout& r = SolvedGainTxt->EditRect();
+        r.offset.x = scene::kSolvedGainLeft + w * 0.5f;
+        r.size.x = w + 4;
+        width = scene::kSolvedGainLeft + w + scene::kSolvedBadgeEnd;
+    }
+    Show(SolvedGainTxt, gain > 0);
+    card->EditRect().size.x = width;
+    SolvedView->EditRect().size.x = width + base;
+    Show(SolvedView, true);
+    PlayAnim(SolvedView, "SolvedViewShow");
 }
 
 void UiManager::ShowTotalScore() {
@@ -261,7 +319,6 @@ float CaptionAdvance(char32_t c) {
     }
 }
 
-// The width of a one-line bold caption of `size` units (its em size).
 constexpr float kMapNameWidth = 200;  // the map name's box when no row is laid out
 
 float CaptionWidth(const std::string& text, float size) {

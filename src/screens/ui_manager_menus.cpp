@@ -10,6 +10,7 @@
 #include "keys/keys.h"
 #include "screens/level_btn.h"
 #include "screens/map_btn.h"
+#include "screens/scene_screens.h"
 #include "screens/tutorial_mask.h"
 #include "screens/ui_helpers.h"
 #include "screens/ui_manager.h"
@@ -120,6 +121,7 @@ void UiManager::SelectMap(int32_t n) {
     IsSelectingMap = false;
     ShowWith(LevelBtnsScrollView, kListShow);
     ShowWith(MapInfoView, kListShow);
+    FitLevelGrid(this);
     // A fresh list opens at its top.
     if (LevelBtnsScrollView && LevelBtnsScrollView->scroll()) {
         LevelBtnsScrollView->EditScroll()->offset = 0;
@@ -131,12 +133,22 @@ void UiManager::SelectMap(int32_t n) {
     Show(MapBtnsScrollView, false);
 }
 
+void UiManager::ShowContinueBtn(bool on) {
+    Show(ContinueBtn, on);
+    KeepListsAbove(this, on);
+    FitLevelGrid(this);  // the level list's height changed with its bottom edge
+}
+
+void UiManager::OnCanvasResized() {
+    FitLevelGrid(this);
+}
+
 void UiManager::ShowMapSelectBg() {
     SetText(MapBgTitle, "Maps");
     Show(LevelBtnsScrollView, false);
     Show(MapInfoView, false);
     ShowWith(MapBtnsScrollView, kListShow);
-    Show(ContinueBtn, true);
+    ShowContinueBtn(true);
     for (game::MapBtn* btn : MapBtnList)
         if (btn) btn->ReloadPassedNum();
 }
@@ -181,7 +193,7 @@ void UiManager::ClickBackBtn() {
     LogEvent("ClickGameBackBtn", "");
     SelectMap(TempMapNum);
     ShowWith(MapsBg, kMapsBgShow);
-    Show(ContinueBtn, true);
+    ShowContinueBtn(true);
     SetSettingView(false);
 }
 

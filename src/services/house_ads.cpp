@@ -240,21 +240,11 @@ void HouseAdService::Tick() {
             bannerEvents.failed(unit, kNoFill);
         }
     }
-    engine::Engine* eng = engine();
-    if (!eng) return;
-    engine::Engine& e = *eng;
-    if (auto p = poster_.lock()) {
-        if (!(p->rect().size == e.CanvasSize())) {
-            p->EditRect().size = e.CanvasSize();
-            e.MarkChanged();
-        }
-        if (closeBtn_ && !closeBtn_->active() && now - shownAt_ >= kCloseButtonDelay - 1e-9) {
-            closeBtn_->SetActive(true);
-            if (closeBtn_->animator()) closeBtn_->EditAnimator()->Play("AdCloseBtnShow");
-        }
+    if (!poster_.expired() && closeBtn_ && !closeBtn_->active() &&
+        now - shownAt_ >= kCloseButtonDelay - 1e-9) {
+        closeBtn_->SetActive(true);
+        if (closeBtn_->animator()) closeBtn_->EditAnimator()->Play("AdCloseBtnShow");
     }
-    for (auto& [unit, banner] : banners_)
-        if (auto n = banner.node.lock()) n->EditRect().size.x = e.CanvasSize().x;
 }
 
 // ---- mediation --------------------------------------------------------------------------

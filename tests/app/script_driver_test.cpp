@@ -123,10 +123,11 @@ class ScriptDriverTest : public ::testing::Test {
 
 TEST_F(ScriptDriverTest, LinesThatDoNotReadExitWithTwoNamingTheLine) {
     const char* bad[] = {
-        "jump 1",      "wait",        "wait soon",     "wait -1", "wait 1 2",
-        "wait 1e9",    "wait nan",    "down",          "down 10", "down 10 20 30",
-        "drag ten 20", "down cell:1", "down cell:a,b", "up @",    "tap",
-        "tap A B",     "dump now",    "quit now",      "shot",    "WAIT 1",
+        "jump 1",      "wait",        "wait soon",     "wait -1",       "wait 1 2",
+        "wait 1e9",    "wait nan",    "down",          "down 10",       "down 10 20 30",
+        "drag ten 20", "down cell:1", "down cell:a,b", "up @",          "tap",
+        "tap A B",     "dump now",    "quit now",      "shot",          "WAIT 1",
+        "size",        "size 540",    "size 63x960",   "size 540x9000", "size 540x960 1",
     };
     for (const char* line : bad) {
         int before = driver_->lineNumber();

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -234,6 +237,75 @@ TEST_P(WindowShape, MessagesKeepToTheirRowOffTheBoardAndOffEveryControl) {
 
 std::string ShapeName(const ::testing::TestParamInfo<Shape>& info) {
     return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+}
+
+// A window resized while a screen is up shows that screen exactly as a game started at the
+// new size would: the same places (the dump's rects and cells) and the same pixels. Each
+// shape is reached from one of the other kind (a portrait from a landscape, and back); the
+// landscape shapes run in the dark theme, the portrait ones in the light.
+TEST_P(WindowShape, AfterAResizeEveryScreenIsLaidOutAsAFreshStart) {
+    const Shape shape = GetParam();
+    const bool wide = shape.w > shape.h;
+    const Shape from = wide ? Shape{1080, 2340} : Shape{1280, 720};
+    const std::string size = std::to_string(shape.w) + "x" + std::to_string(shape.h);
+    const std::string back = std::to_string(from.w) + "x" + std::to_string(from.h);
+    // Each screen in turn: the menus, a map's level list with passed levels (their chips and
+    // rims), a large board and its settings panel.
+    const std::vector<std::string> screens = {
+        "wait 2.5", "tap FNewGameBtn\nwait 1", "tap MapBtnList:9\nwait 1",
+        "tap LevelBtnList:5\nwait 2", "tap SettingBtn\nwait 1"};
+    struct Seen {
+        std::vector<nlohmann::ordered_json> dumps;
+        std::vector<std::string> pictures;
+    };
+    auto run = [&](bool resized) {
+        app::Options o = ShapeOptions(resized ? from : shape, resized ? "resized" : "fresh");
+        o.sets.push_back({"isDarkOn", wide ? 1 : 0});
+        for (int level = 0; level < 6; ++level)
+            o.sets.push_back({game::keys::LevelPass(9, level), 1});
+        app::App a(o);
+        EXPECT_TRUE(a.ok()) << a.error();
+        std::ostringstream out, err;
+        app::ScriptDriver driver(a, out, err);
+        Seen seen;
+        const std::string shot = (std::filesystem::path(o.dataDir) / "shot.png").string();
+        // The resized run takes its frames in `size` lines; the fresh one waits as long.
+        const std::string frame = "wait 0.0166666667";
+        for (const std::string& steps : screens) {
+            std::istringstream lines(steps + "\n" + (resized ? "size " + size : frame) +
+                                     "\nwait 0.3\ndump\nshot " + shot + "\n" +
+                                     (resized ? "size " + back : frame) + "\n");
+            out.str("");
+            EXPECT_EQ(driver.RunScript(lines), app::ScriptDriver::kOk) << err.str();
+            std::string line = out.str();
+            seen.dumps.push_back(nlohmann::ordered_json::parse(line, nullptr, false));
+            std::ifstream png(shot, std::ios::binary);
+            seen.pictures.emplace_back(std::istreambuf_iterator<char>(png),
+                                       std::istreambuf_iterator<char>());
+        }
+        return seen;
+    };
+    const Seen fresh = run(false), resized = run(true);
+    ASSERT_EQ(fresh.dumps.size(), screens.size());
+    ASSERT_EQ(resized.dumps.size(), screens.size());
+    for (size_t i = 0; i < screens.size(); ++i) {
+        SCOPED_TRACE("after \"" + screens[i] + "\", from " + back);
+        const auto& f = fresh.dumps[i];
+        const auto& r = resized.dumps[i];
+        ASSERT_TRUE(f.is_object() && r.is_object());
+        ASSERT_TRUE(f.contains("ui") && r.contains("ui") && f.contains("board") &&
+                    r.contains("board"));
+        EXPECT_EQ(f.at("ui").at("shown"), r.at("ui").at("shown"));
+        const auto& rects = r.at("ui").at("rects");
+        for (const auto& [name, rect] : f.at("ui").at("rects").items()) {
+            const auto it = rects.find(name);
+            ASSERT_NE(it, rects.end()) << name;
+            EXPECT_EQ(rect, *it) << name;
+        }
+        EXPECT_EQ(f.at("board"), r.at("board"));
+        EXPECT_FALSE(fresh.pictures[i].empty());
+        EXPECT_TRUE(fresh.pictures[i] == resized.pictures[i]) << "the pictures differ";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WindowShape, ::testing::ValuesIn(kShapes), ShapeName);

@@ -8,7 +8,7 @@
 #include "board/board_item_data.h"
 #include "board/board_templates.h"
 #include "board_fixture.h"
-#include "content/theme.h"
+#include "content/look.h"
 
 namespace board_test {
 namespace {

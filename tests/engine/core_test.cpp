@@ -579,6 +579,79 @@ TEST(CanvasTest, DesignUnitsFitThe360WidePortraitOnEveryShape) {
     }
 }
 
+// Counts the notices it is told.
+class Notices : public Behaviour {
+  public:
+    const char* TypeName() const override { return "Notices"; }
+    void OnCanvasResized() override { ++resized; }
+    void OnStyleTableChanged() override { ++looks; }
+    int resized = 0, looks = 0;
+};
+
+TEST(CanvasTest, StretchingNodesKeepToTheirParentAtEveryShapeAndTheResizeIsToldOnce) {
+    Engine engine;
+    engine.SetScreenSize(540, 960);
+    Node* panel = engine.canvasRoot().NewChild("panel");
+    panel->EditRect() = RectLayout::Fill();
+    Node* list = panel->NewChild("list");
+    list->EditRect() = RectLayout::Between(80, 96, 328);
+    list->AddScroll().content = list->NewChild("content");
+    list->EditScroll()->contentHeight = 1000;
+    Node* strip = panel->NewChild("strip");  // full width, fixed height, at the top
+    strip->EditRect() = {{0.5f, 0.0f}, {0, 25}, {0, 50}};
+    strip->EditRect().stretch.x = true;
+    auto* told = panel->AddBehaviour<Notices>();
+    engine.AwakePending();
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(told->resized, 0) << "no change of size yet";
+    list->EditScroll()->offset = list->scroll()->MaxOffset();
+
+    struct Shape {
+        int w, h;
+    };
+    int changes = 0;
+    for (Shape s : {Shape{1080, 2340}, Shape{1920, 1080}, Shape{1920, 1080}, Shape{640, 360},
+                    Shape{540, 960}, Shape{1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        // Any new window size is told, the canvas's size in units kept or not (540x960 and
+        // 1080x1920 share one): what measures in pixels must hear of it.
+        if (s.w != engine.screenWidth() || s.h != engine.screenHeight()) ++changes;
+        engine.SetScreenSize(s.w, s.h);
+        engine.Step(1.0 / 60);
+        engine.Step(1.0 / 60);
+        EXPECT_EQ(told->resized, changes) << "told once per change of size, at the next step";
+
+        const float k = engine.CanvasScale();
+        const ScreenRect col = engine.Column();
+        const ScreenRect p = engine.NodeScreenRect(*panel);
+        EXPECT_NEAR(p.x, col.x, 1e-3f);
+        EXPECT_NEAR(p.w, col.w, 1e-3f);
+        EXPECT_NEAR(p.h, col.h, 1e-3f);
+        const ScreenRect l = engine.NodeScreenRect(*list);
+        EXPECT_NEAR(l.y, 80 * k, 1e-3f);
+        EXPECT_NEAR(l.y + l.h, col.h - 96 * k, 1e-3f);
+        EXPECT_NEAR(l.w, 328 * k, 1e-3f);
+        EXPECT_NEAR(list->FrameSize().y * k, l.h, 1e-3f)
+            << "the list scrolls in its laid-out height";
+        EXPECT_LE(list->scroll()->offset, list->scroll()->MaxOffset())
+            << "a shorter list keeps its scroll in range";
+        const ScreenRect t = engine.NodeScreenRect(*strip);
+        EXPECT_NEAR(t.x, col.x, 1e-3f);
+        EXPECT_NEAR(t.w, col.w, 1e-3f);
+        EXPECT_NEAR(t.y, 0, 1e-3f);
+        EXPECT_NEAR(t.h, 50 * k, 1e-3f);
+    }
+    // Margins larger than the parent leave the node empty, never negative.
+    Node* squeezed = panel->NewChild("squeezed");
+    squeezed->EditRect() = RectLayout::Between(400, 400, 100);
+    EXPECT_EQ(squeezed->FrameSize().y, 0);
+    EXPECT_EQ(engine.NodeScreenRect(*squeezed).h, 0);
+    EXPECT_EQ(told->looks, 0);
+    const StyleTable table{"probe"};
+    engine.SetStyleTable(&table);
+    EXPECT_EQ(told->looks, 1) << "a new theme is told as it is set";
+}
+
 TEST(CanvasTest, WideWindowsPlayInACentredPortraitColumn) {
     struct Case {
         int w, h;

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "content/theme.h"
+#include "content/look.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/raster/theme.h"
+#include "engine/raster/draw_kit.h"
 #include "platform/backend/recorder.h"
 #include "platform/headless/headless_display.h"
 #include "platform/sdl/render2d.h"

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "board/board_item.h"
+#include "content/solver.h"
 #include "engine/animator.h"
 #include "engine/picture.h"
+#include "keys/keys.h"
 #include "screens/access_switches.h"
 #include "screens/style_tables.h"
 #include "scripted_game.h"
@@ -339,6 +341,52 @@ TEST_F(Access, SymbolsFollowEveryPathCellThroughLayingConflictsHintsAndTheFinish
     ExpectSymbolsFollowColours();
 }
 
+// On the largest boards at a phone's shape (the smallest cells in design units), every
+// symbol lies inside its dot, centred, and its outline spans 12 units or more: the
+// narrowest of the five, the square, spans 13.8 of its icon's 24.
+TEST_F(Access, SymbolsSitInsideTheirDotsAtTwelveUnitsOrMore) {
+    constexpr float kNarrowestOutline = 13.8f / 24;
+    for (int map : {4, 9}) {
+        SCOPED_TRACE("map " + std::to_string(map));
+        adFill_ = "never";
+        Launch({{"isColorAidOn", 1}}, map, 0);
+        if (HasFatalFailure()) return;
+        std::string error;
+        const auto paths = levels::SolveGrids(gm().BoardInitNums, gm().BoardInitColorTypes, &error);
+        ASSERT_FALSE(paths.empty()) << error;
+        // Half the paths laid, one of them only part of the way, and the hint shown.
+        for (size_t p = 0; p < paths.size() / 2; ++p) {
+            const auto cells = levels::PathCells(paths[p]);
+            const size_t steps = p == 0 ? cells.size() / 2 : cells.size();
+            auto at = [](std::pair<int, int> c) {
+                return std::to_string(c.first) + "," + std::to_string(c.second);
+            };
+            Run("down cell:" + at(cells.front()));
+            for (size_t i = 1; i < steps; ++i) Run("drag cell:" + at(cells[i]));
+            Run("up cell:" + at(cells[steps - 1]));
+        }
+        Run("tap HintBtn");
+        Wait(0.5);
+        const float unit = eng().CanvasScale();
+        size_t symbols = 0, under = 0;
+        for (game::BoardItem* item : Cells()) {
+            if (SymbolOf(*item).empty()) continue;
+            SCOPED_TRACE("cell " + std::to_string(static_cast<int>(item->Pos.x)) + "," +
+                         std::to_string(static_cast<int>(item->Pos.y)));
+            ++symbols;
+            under += item->mNum > 1;
+            const engine::ScreenRect sym = eng().NodeScreenRect(*item->BoardSymbol);
+            const engine::ScreenRect dot = eng().NodeScreenRect(*item->BoardColor);
+            EXPECT_NEAR(sym.x + sym.w * 0.5f, dot.x + dot.w * 0.5f, 0.5f);
+            EXPECT_NEAR(sym.y + sym.h * 0.5f, dot.y + dot.h * 0.5f, 0.5f);
+            EXPECT_LE(sym.w, dot.w + 0.5f) << "inside the dot";
+            EXPECT_GE(sym.w * kNarrowestOutline / unit, 12.0f);
+        }
+        EXPECT_GT(symbols, 20u);
+        EXPECT_GT(under, 0u) << "some under a number";
+    }
+}
+
 TEST_F(Access, SymbolsComeAndGoWithTheSwitchAndDoNotExistWhileItIsOff) {
     Launch({}, 4, 0);
     if (HasFatalFailure()) return;
@@ -416,6 +464,72 @@ TEST_F(Access, TheDarkThemePaintsEachRoleFromItsTableAndTurnsBackExactly) {
     EXPECT_NE(CanvasColours(eng()), light);
     Run("tap DarkBtn");
     EXPECT_EQ(CanvasColours(eng()), light);
+}
+
+// A hint's marks are tinted for the theme when the hint is shown: a switch of theme while it
+// is up repaints them, both ways.
+TEST_F(Access, ASwitchOfThemeWhileAHintIsShownRepaintsIt) {
+    Launch({}, 4, 0);
+    if (HasFatalFailure()) return;
+    Run("tap HintBtn");
+    Wait(0.3);
+    auto expectHintFor = [&](bool dark) {
+        size_t free = 0;
+        for (auto& column : gm().BoardItemList)
+            for (game::BoardItem* item : column) {
+                if (!item || item->HintColorType == 0) continue;
+                SCOPED_TRACE("cell " + std::to_string(static_cast<int>(item->Pos.x)) + "," +
+                             std::to_string(static_cast<int>(item->Pos.y)));
+                const engine::Color c = gm().ColorList[item->HintColorType];
+                const engine::Color mark = game::BoardItem::HintMarkColor(c, dark);
+                EXPECT_EQ(item->BoardHintArrow->sprite()->color, mark);
+                EXPECT_EQ(item->BoardHintRing->sprite()->color, mark);
+                if (item->mNum != 0) continue;
+                ++free;
+                EXPECT_EQ(item->BoardColor->sprite()->color.a, dark ? 128 : 61);
+                EXPECT_EQ(item->BoardColor->sprite()->color.r, c.r);
+            }
+        EXPECT_GT(free, 0u);
+    };
+    expectHintFor(false);
+    Run("tap SettingBtn");
+    Wait(0.3);
+    Run("tap DarkBtn");
+    expectHintFor(true);
+    Run("tap DarkBtn");
+    expectHintFor(false);
+}
+
+// A theme that changes under a shown screen (the browser follows the system's theme live)
+// repaints everything the screens hold, the rims drawn from a part's colour too (a level's
+// number): every colour is the one a game started in that theme shows.
+TEST_F(Access, AThemeChangedUnderTheLevelListLooksAsAGameStartedInIt) {
+    std::vector<std::pair<std::string, int32_t>> passed;
+    for (int level = 0; level < 6; ++level) passed.push_back({game::keys::LevelPass(9, level), 1});
+    Launch(passed, 9, 6);
+    if (HasFatalFailure()) return;
+    Run("tap BackBtn");
+    Wait(0.5);
+    ASSERT_TRUE(Shown("LevelBtnList:6"));
+    eng().platform.prefersDarkTheme = 1;  // as the page tells it, with no switch stored
+    gm().ReadAccessSettings();
+    Wait(0.1);
+    ASSERT_EQ(eng().styleTable(), &game::theme::Dark());
+    const auto live = CanvasColours(eng());
+    game::keys::SetInt(&eng(), game::keys::kIsDarkOn, 1);
+    Restart();
+    if (HasFatalFailure()) return;
+    Run("tap FContinueBtn");
+    Wait(1);
+    Run("tap BackBtn");
+    Wait(0.5);
+    ASSERT_EQ(eng().styleTable(), &game::theme::Dark());
+    const auto fresh = CanvasColours(eng());
+    for (const auto& [part, colour] : fresh) {
+        auto it = live.find(part);
+        ASSERT_NE(it, live.end()) << part;
+        EXPECT_EQ(it->second, colour) << part;
+    }
 }
 
 TEST_F(Access, ReferencePicturesOfTheDarkTheme) {

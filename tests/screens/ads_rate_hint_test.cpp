@@ -687,8 +687,76 @@ TEST_P(Prompt, TheStarRowFollowsTheFingerFortyUnitsAheadOfEachStar) {
     EXPECT_TRUE(Shown("RateDialogCover"));
 }
 
+// One line under the stars says how to set them: on the card, clear of the title and of
+// the stars, and gone with the stars once a low rating thanks the player, when the Close
+// button keeps to the card and clear of the title too.
+TEST_P(Prompt, TheCardSaysToDragAlongTheStarsAndKeepsItsPartsApart) {
+    Start(0, 7, {}, "always", GetParam().first, GetParam().second);
+    ASSERT_TRUE(Shown("RateDialogCover"));
+    game::RateDialog& r = Dialog();
+    engine::Engine& eng = app_->engine();
+    const engine::Node* hint = r.StarRow->Find("StarHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->ActiveInHierarchy());
+    EXPECT_EQ(hint->label()->text, "drag along the stars");
+    EXPECT_GE(hint->label()->size, 12.0f);
+    EXPECT_EQ(r.Title->label()->text, game::RateDialog::kAskTitle);
+    const engine::ScreenRect card = eng.NodeScreenRect(*r.Title->parent());
+    auto inside = [&](const engine::ScreenRect& a) {
+        return a.x >= card.x && a.x + a.w <= card.x + card.w && a.y >= card.y &&
+               a.y + a.h <= card.y + card.h;
+    };
+    auto apart = [](const engine::ScreenRect& a, const engine::ScreenRect& b) {
+        return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    const engine::ScreenRect line = eng.NodeScreenRect(*hint);
+    const engine::ScreenRect title = eng.NodeScreenRect(*r.Title);
+    EXPECT_TRUE(inside(line));
+    EXPECT_TRUE(apart(line, title));
+    for (engine::Node* star : r.StarList) {
+        const engine::ScreenRect s = eng.NodeScreenRect(*star);
+        EXPECT_TRUE(apart(line, s));
+        EXPECT_LT(s.y + s.h, line.y) << "under the stars";
+    }
+    Run("down @Star2");
+    Run("up @Star2");
+    ASSERT_EQ(r.Title->label()->text, game::RateDialog::kSorryTitle);
+    EXPECT_FALSE(hint->ActiveInHierarchy());
+    const engine::ScreenRect close = eng.NodeScreenRect(*r.CloseBtn);
+    EXPECT_TRUE(inside(close));
+    EXPECT_TRUE(apart(close, eng.NodeScreenRect(*r.Title)));
+}
+
+// The star row answers where its stars are drawn after the window changes shape under it,
+// a landscape column offset included.
+TEST_P(Prompt, AResizedWindowMovesTheStarRowsPlacesWithItsStars) {
+    Start(0, 7, {}, "always", GetParam().first, GetParam().second);
+    ASSERT_TRUE(Shown("RateDialogCover"));
+    game::RateDialog& r = Dialog();
+    for (const char* size : {"size 1920x1080", "size 900x2100"}) {
+        SCOPED_TRACE(size);
+        Run(size);
+        Run("wait 0.1");
+        const float scale = app_->engine().CanvasScale();
+        const float pos[5] = {r.posX1, r.posX2, r.posX3, r.posX4, r.posX5};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(pos[i] * scale, app_->engine().NodeScreenCentre(*r.StarList[i]).x, 0.01f);
+        Run("down " + At(3));
+        EXPECT_EQ(r.StarNum, 3);
+        Run("drag " + At(4));
+        EXPECT_EQ(r.StarNum, 4);
+        Run("drag " + At(1));
+        EXPECT_EQ(r.StarNum, 1);
+        Run("drag 1 1");  // off to the left: none, so the release answers nothing
+        Run("up 1 1");
+        EXPECT_EQ(Key("starNum", -1), -1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSizes, Prompt,
-                         ::testing::Values(std::make_pair(540, 960), std::make_pair(1080, 2340)),
+                         ::testing::Values(std::make_pair(540, 960), std::make_pair(1080, 2340),
+                                           std::make_pair(1536, 2048), std::make_pair(1920, 1080),
+                                           std::make_pair(640, 360)),
                          [](const auto& size) {
                              return std::to_string(size.param.first) + "x" +
                                     std::to_string(size.param.second);

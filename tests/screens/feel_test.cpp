@@ -161,6 +161,117 @@ TEST_F(Feel, TheFinishRunsAlongThePathsAndSettlesBeforeTheNextStep) {
     }
 }
 
+// At a finish the bar's buttons go in the solving frame, as before, while a likeness of them
+// that takes no touch eases out in 0.2 s; the badge says what a first pass added, and
+// nothing on a repeat. The badge with its gain keeps to the message row.
+TEST_F(Feel, TheBarEasesOutAtAFinishAndTheBadgeSaysWhatTheFirstPassEarned) {
+    const struct {
+        int map, level;
+        bool repeat;
+        int w, h;
+        const char* gain;  // "" for none shown
+    } cases[] = {{4, 3, false, 540, 960, "+500"},
+                 {8, 0, false, 640, 360, "+270"},
+                 {9, 5, false, 1536, 2048, "+450"},
+                 {0, 2, true, 540, 960, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("map " + std::to_string(c.map) + (c.repeat ? " again" : ""));
+        std::vector<std::pair<std::string, int32_t>> keys = {{"totalScore", 100}};
+        if (c.repeat) keys.push_back({game::keys::LevelPass(c.map, c.level), 1});
+        adFill_ = "never";
+        Open(c.map, c.level, keys, c.w, c.h);
+        if (HasFatalFailure()) return;
+        Wait(0.3);
+        engine::Node* leave = ui().BottomBarLeave;
+        ASSERT_NE(leave, nullptr);
+        EXPECT_FALSE(leave->ActiveInHierarchy());
+        PlaySolution();
+        for (const char* b : {"UndoBtn", "RestartBtn", "HintBtn"}) EXPECT_FALSE(Shown(b)) << b;
+        ASSERT_TRUE(leave->ActiveInHierarchy());
+        EXPECT_EQ(eng().TouchTargetAt(eng().NodeScreenCentre(*leave->children()[1])), nullptr)
+            << "the likeness takes no touch";
+        const float start = leave->anim().alpha;
+        Wait(0.1);
+        const float mid = leave->anim().alpha;
+        EXPECT_GT(mid, 0.05f);
+        EXPECT_LT(mid, start);
+        EXPECT_GT(leave->anim().offset.y, 0) << "it sinks as it goes";
+        Wait(0.15);
+        EXPECT_EQ(leave->anim().alpha, 0.0f);
+        EXPECT_EQ(Shown("SolvedGainTxt"), c.gain[0] != 0);
+        if (c.gain[0]) {
+            EXPECT_EQ(Text(ui().SolvedGainTxt), c.gain);
+        }
+        const Box badge = CanvasBox(*ui().SolvedView->children().front());
+        const Box gain = CanvasBox(*ui().SolvedGainTxt);
+        if (c.gain[0]) {
+            EXPECT_LE(gain.r, badge.r - 8) << "inside the badge";
+        }
+        const engine::ScreenRect drawn = eng().NodeScreenRect(*ui().SolvedView->children().front());
+        const engine::ScreenRect column = eng().Column();
+        EXPECT_GE(drawn.x, column.x);
+        EXPECT_LE(drawn.x + drawn.w, column.x + column.w);
+        EXPECT_FALSE(badge.Overlaps(BoardBox()));
+        // The next board brings the bar back and none of its likeness.
+        ASSERT_GT(WaitUntil([&] { return Shown("NextBtn"); }), 0);
+        Run("tap NextBtn");
+        EXPECT_FALSE(leave->ActiveInHierarchy());
+        EXPECT_TRUE(Shown("UndoBtn"));
+    }
+}
+
+// The level grid takes the height of a tall phone instead of leaving a third of its list
+// empty, keeps 80-unit rows where the list scrolls anyway (9:16 with the Continue button),
+// and never draws "PLAY" under 12 units; reached by New game (no Continue button yet) and
+// by Back from a board (with it). A tablet's canvas is as tall as a 9:16 phone's.
+TEST_F(Feel, TheLevelGridUsesTheHeightOfATallScreen) {
+    const struct {
+        int w, h;
+        float rowAtLeast, rowAtMost;  // tile pitch, in design units
+        float emptyAtMost;            // share of the list left below the grid when it fits
+    } shapes[] = {{540, 960, 80, 88, 0.05f},
+                  {1080, 2340, 95, 104, 0.12f},
+                  {1080, 2520, 104, 104, 0.2f},
+                  {1536, 2048, 80, 88, 0.05f}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        Start({{{"hasSeenTutorial", 1}}, shape.w, shape.h});
+        ASSERT_GT(WaitUntil([&] { return game::GameManager::instance && Shown("FirstBg"); }), 0);
+        Wait(0.6);
+        auto check = [&](const char* how) {
+            SCOPED_TRACE(how);
+            Wait(0.5);
+            const Box list = CanvasBox(*ui().LevelBtnsScrollView);
+            const Box first = CanvasBox(*eng().FindShownMember("LevelBtnList:0"));
+            const Box second = CanvasBox(*eng().FindShownMember("LevelBtnList:4"));
+            const engine::Node* last = ui().LevelBtnsContent->children().back().get();
+            const Box end = CanvasBox(*last);
+            const float pitch = second.t - first.t;
+            EXPECT_GE(pitch, shape.rowAtLeast - 0.01f);
+            EXPECT_LE(pitch, shape.rowAtMost + 0.01f);
+            EXPECT_GE(first.h(), 48) << "touch target";
+            EXPECT_LT(first.b, second.t) << "rows apart";
+            if (end.b <= list.b) {
+                EXPECT_LE((list.b - end.b) / list.h(), shape.emptyAtMost);
+            }
+            for (const auto& tile : ui().LevelBtnsContent->children()) {
+                const auto* btn = tile->GetBehaviour<game::LevelBtn>();
+                ASSERT_NE(btn, nullptr);
+                EXPECT_GE(btn->DescTxt->label()->size, 12.0f);
+                EXPECT_LE(CanvasBox(*btn->DescTxt).b, CanvasBox(*tile).b) << "inside its tile";
+            }
+        };
+        Run("tap FClickNewGameBtn");
+        Wait(0.5);
+        Run("tap MapBtnList:4");
+        check("new game");
+        Run("tap LevelBtnList:0");
+        ASSERT_GT(WaitUntil([&] { return Shown("UndoBtn") && !Shown("MapsBg"); }), 0);
+        Run("tap BackBtn");
+        check("back from a board");
+    }
+}
+
 TEST_F(Feel, TheTutorialBoardEndsWithItsOwnWordsAndNoBadge) {
     Start({});
     ASSERT_GT(WaitUntil([&] {

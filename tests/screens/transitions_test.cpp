@@ -3,6 +3,8 @@
 // thing it was aimed at, and the eases leave nothing drawn behind once they have run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "engine/animator.h"
@@ -110,3 +112,51 @@ TEST_F(Transitions, ARestartFadesTheBoardInButLeavesTheBarsStill) {
 }
 
 }  // namespace
+
+namespace {
+
+// How far a pixel is from grey: the largest difference between two of its channels.
+int Tinge(const golden::Image& img, engine::Vec2 at) {
+    const int x = std::clamp(static_cast<int>(at.x), 0, img.w - 1);
+    const int y = std::clamp(static_cast<int>(at.y), 0, img.h - 1);
+    const unsigned char* p = img.px.get() + (static_cast<size_t>(y) * img.w + x) * 3;
+    return std::max({std::abs(p[0] - p[1]), std::abs(p[1] - p[2]), std::abs(p[0] - p[2])});
+}
+
+}  // namespace
+
+// A list fading in shows each card as one piece: a white face on the grey background stays
+// grey all through the fade, with no tinge of the coloured rim round it showing through.
+TEST_F(Transitions, AFadingListShowsEachCardAsOnePieceWithoutItsRimThroughItsFace) {
+    Start({{{"hasSeenTutorial", 1}}, 540, 960});
+    ASSERT_GT(WaitUntil([&] { return game::GameManager::instance && Shown("FirstBg"); }), 0);
+    Wait(0.6);
+    const std::filesystem::path file =
+        std::filesystem::path(TESSADOT_BINARY_DIR) / "transitions_card_fade.png";
+    auto checkFaces = [&](const char* list, const char* entry, int count, float faceX) {
+        SCOPED_TRACE(list);
+        Run("shot " + file.string());
+        const golden::Image frame = golden::Load(file);
+        ASSERT_GT(frame.w, 0);
+        const engine::Node* shown = eng().FindShownMember(list);
+        ASSERT_NE(shown, nullptr);
+        const float alpha = shown->anim().alpha;
+        EXPECT_GT(alpha, 0.2f) << "not mid-fade";
+        EXPECT_LT(alpha, 0.8f) << "not mid-fade";
+        for (int i = 0; i < count; ++i) {
+            const engine::Node* n = eng().FindShownMember(entry + std::to_string(i));
+            ASSERT_NE(n, nullptr) << i;
+            engine::Vec2 c, size;
+            eng().CanvasRect(*n, c, size);
+            if (c.y > static_cast<float>(frame.h)) continue;
+            EXPECT_LE(Tinge(frame, {c.x + faceX * eng().CanvasScale(), c.y}), 6) << entry << i;
+        }
+    };
+    Run("tap FClickNewGameBtn");
+    Wait(0.08);
+    checkFaces("MapBtnsScrollView", "MapBtnList:", 10, -154);
+    Wait(0.5);
+    Run("tap MapBtnList:4");
+    Wait(0.04);
+    checkFaces("LevelBtnsScrollView", "LevelBtnList:", 20, -24);
+}

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "content/theme.h"
+#include "content/look.h"
 #include "engine/log.h"
 #include "engine/raster/png.h"
 

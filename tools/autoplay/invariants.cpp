@@ -78,7 +78,7 @@ class Checker {
             c.BoardNum->sprite()->picture->text != std::to_string(c.mNum))
             Fail(at + ": shows the picture " + c.BoardNum->sprite()->picture->text + " for " +
                  std::to_string(c.mNum));
-        const float s = c.mNum > 1 ? 0.7f : 0.44f;
+        const float s = c.DotScale();
         if (c.BoardColor && std::abs(c.BoardColor->scale().x - s) > 1e-4f)
             Fail(at + ": dot size does not match count");
         if (Shown(c.BoardRoot) != (c.mNum == 1 && c.IsRoot))

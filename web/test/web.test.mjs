@@ -73,7 +73,8 @@ async function waitBoard(page, tutorialNum) {
 
 // Plays each path, waiting for the game to take it: a tutorial step opens its cells only
 // after a short delay, so a drag made too early is simply made again.
-// A rating prompt that comes up after some levels is answered "Not now" (or closed).
+// A rating prompt that comes up after some levels is answered "Not now" (or closed). A drag
+// made while it comes up may already have rated along its stars: then only Close is left.
 async function playPaths(page, paths, drag) {
   for (const p of paths) {
     for (let attempt = 0; ; attempt++) {
@@ -82,8 +83,9 @@ async function playPaths(page, paths, drag) {
       assert.ok(attempt < 40, `the path from ${p[0]} was never laid`);
       await page.waitForTimeout(250);
       const star = await page.evaluate(() => window.tdMember('Star1'));
-      if (star) {
-        await tapMouse(page, star);
+      if (star) await tapMouse(page, star);
+      const close = await page.evaluate(() => window.tdMember('CloseBtn'));
+      if (star || close) {
         const no = await until(page, 'the prompt\'s way out', () => window.tdMember('NoBtn') || window.tdMember('CloseBtn'));
         await tapMouse(page, no);
       }

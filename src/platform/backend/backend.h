@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/folder_lock.h"
-#include "engine/raster/theme.h"
+#include "engine/raster/draw_kit.h"
 #include "platform/backend/recorder.h"
 #include "platform/backend/run_offers.h"
 

@@ -4,19 +4,27 @@
 #include <cstring>
 
 #include "engine/log.h"
+#include "engine/raster/draw_kit.h"
 #include "engine/raster/png.h"
-#include "engine/raster/theme.h"
 #include "platform/sdl/render2d.h"
 
 namespace engine {
 
 HeadlessDisplay::HeadlessDisplay(int width, int height, const std::string& assetDir,
                                  const Theme& theme, Log& log)
-    : log_(log), width_(std::max(1, width)), height_(std::max(1, height)) {
+    : log_(log),
+      assetDir_(assetDir),
+      theme_(theme),
+      width_(std::max(1, width)),
+      height_(std::max(1, height)) {
     if (width < 1 || height < 1)
         log_.Write("display: headless size " + std::to_string(width) + "x" +
                    std::to_string(height) + " raised to " + std::to_string(width_) + "x" +
                    std::to_string(height_));
+    Open();
+}
+
+void HeadlessDisplay::Open() {
     // The window's own pixel format (XRGB8888), for which SDL has fast blitters: the
     // headless frame is drawn by the same blitter as the window's, and converted to RGBA
     // bytes only when it is read.
@@ -27,14 +35,37 @@ HeadlessDisplay::HeadlessDisplay(int width, int height, const std::string& asset
         log_.Write("display: " + error_);
         return;
     }
-    render_ = std::make_unique<Render2D>(renderer_, assetDir, theme, log_);
+    error_.clear();
+    render_ = std::make_unique<Render2D>(renderer_, assetDir_, theme_, log_);
     if (Render2D::CanCompose(surface_)) render_->DrawInto([this] { return surface_; });
 }
 
-HeadlessDisplay::~HeadlessDisplay() {
+void HeadlessDisplay::Close() {
     render_.reset();  // textures go before their renderer
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
+    renderer_ = nullptr;
+    surface_ = nullptr;
+}
+
+HeadlessDisplay::~HeadlessDisplay() {
+    Close();
+}
+
+bool HeadlessDisplay::Resize(int widthPx, int heightPx, std::string& why) {
+    if (widthPx < 1 || heightPx < 1) {
+        why = "a size needs both sides of at least 1 pixel";
+        return false;
+    }
+    Close();
+    width_ = widthPx;
+    height_ = heightPx;
+    Open();
+    if (!renderer_) {
+        why = error_;
+        return false;
+    }
+    return true;
 }
 
 DisplayEvents HeadlessDisplay::Pump(Engine& engine) {

@@ -10,12 +10,12 @@
 
 #include "engine/display.h"
 #include "engine/math.h"
+#include "engine/raster/draw_kit.h"
 
 namespace engine {
 
 class Log;
 class Render2D;
-struct Theme;
 
 class HeadlessDisplay final : public Display {
   public:
@@ -34,6 +34,8 @@ class HeadlessDisplay final : public Display {
     DisplayEvents Pump(Engine& engine) override;
     bool Present(const DrawList& list) override;
     bool Screenshot(const DrawList& list, const std::string& pngPath) override;
+    // A fresh surface and renderer of the new size (App::Resize tells the engine).
+    bool Resize(int widthPx, int heightPx, std::string& why) override;
     int PixelWidth() const override { return width_; }
     int PixelHeight() const override { return height_; }
 
@@ -44,7 +46,13 @@ class HeadlessDisplay final : public Display {
     Render2D* renderer2d() { return render_.get(); }
 
   private:
+    // The surface, the renderer and the drawing on it, for the current size.
+    void Open();
+    void Close();
+
     Log& log_;
+    std::string assetDir_;
+    Theme theme_;  // a copy: a resize draws with it again
     int width_, height_;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -44,8 +44,8 @@
 #include "engine/engine.h"
 #include "engine/picture.h"
 #include "engine/raster/coverage.h"
+#include "engine/raster/draw_kit.h"
 #include "engine/raster/fonts.h"
-#include "engine/raster/theme.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "engine/raster/draw_kit.h"
 #include "engine/raster/png.h"
-#include "engine/raster/theme.h"
 #include "platform/sdl/app_icon.h"
 #include "platform/sdl/render2d.h"
 

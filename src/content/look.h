@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/math.h"
-#include "engine/raster/theme.h"
+#include "engine/raster/draw_kit.h"
 
 namespace content::theme {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "content/theme.h"
+#include "content/look.h"
 #include "engine/raster/icons.h"
 
 namespace content::theme {

@@ -1,6 +1,6 @@
 // The game's look as the displays get it: every interface icon it registers, and the one
 // program icon.
-#include "content/theme.h"
+#include "content/look.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "content/theme.h"
+#include "content/look.h"
 
 namespace content::theme {
 
