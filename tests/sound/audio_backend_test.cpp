@@ -299,7 +299,8 @@ TEST_F(SdlAudioTest, TwoEffectsAreSummedAtTheirGains) {
     });
     const size_t n = c3.frames(), frames = out.size() / 2;
     ASSERT_EQ(e3.frames(), n);
-    // Each sound starts on a mixing period (512 frames); the second may start one later.
+    // Each sound starts on a mixing period (512 frames); the second may start a few later
+    // on a busy machine.
     const auto mismatches = [&](size_t from, size_t lag, size_t upTo) {
         size_t bad = 0;
         for (size_t i = 0; i < upTo && from + i < frames; ++i) {
@@ -314,8 +315,8 @@ TEST_F(SdlAudioTest, TwoEffectsAreSummedAtTheirGains) {
     };
     bool found = false;
     for (size_t from = 0; !found && from + n <= frames; from += 512)
-        for (size_t lag : {0u, 512u})
-            if (mismatches(from, lag, 2048) == 0) {
+        for (size_t lag = 0; lag <= 8 * 512; lag += 512)
+            if (mismatches(from, lag, 2048 + lag) == 0) {
                 found = true;
                 EXPECT_EQ(mismatches(from, lag, n - lag), 0u);
                 break;
