@@ -1,9 +1,10 @@
 # Debian packages of the build and of the tests, shared by scripts/play and scripts/test.
 # shellcheck shell=bash
-# SDL2 and SDL2_mixer for the window backend; stb for text (stb_truetype) and PNG files.
+# SDL2 for the window backend and its mixer; libmpg123 decodes the mp3 effects (opened
+# only for that); stb for text (stb_truetype) and PNG files.
 BUILD_PACKAGES=(
     build-essential cmake pkg-config
-    libsdl2-dev libsdl2-mixer-dev libstb-dev
+    libsdl2-dev libmpg123-dev libstb-dev
 )
 # GoogleTest, only for the tests (the game builds without it; no test uses gmock); sox
 # measures the sounds; Xvfb gives window tests a screen on machines without one; strace

@@ -1,10 +1,8 @@
 // Measures the committed sound files: names and encodings, size, pitch of the notes,
 // headroom, loudness order and the music's loop seam. Decoding goes through sox, which
 // CI installs (sox, libsox-fmt-mp3); without it the measuring cases skip. What the game
-// hears is measured as the game's own mixer decodes it (SDL_mixer's loader): where each
+// hears is measured as the game's own mixer decodes it (`DecodeSoundFile`): where each
 // effect starts, and how loud it is through a phone-sized speaker.
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "../../tools/sounds/sound_analysis.h"
+#include "platform/sdl/sound_file.h"
 
 namespace {
 
@@ -268,30 +267,21 @@ TEST_F(AudioMeasure, MusicLoopPointIsSeamless) {
 
 // ---- As the game's mixer decodes them -----------------------------------------------
 
-// Every file through Mix_LoadWAV, the loader the game uses, on a silent mono 22.05 kHz
-// device: the samples the game would mix, encoder delay trimmed or not.
+// Every file through the window mixer's loader at its 22.05 kHz: the samples the game
+// mixes, the mp3s' encoder delay trimmed.
 class MixerDecoded : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            Mix_Init(MIX_INIT_MP3);
-            if (Mix_OpenAudio(static_cast<int>(kRate), AUDIO_S16SYS, 1, 512) == 0) {
-                for (const SoundFile& f : kFiles) {
-                    Mix_Chunk* chunk = Mix_LoadWAV((SoundDir() / f.name).string().c_str());
-                    if (!chunk) continue;
-                    const auto* samples = reinterpret_cast<const int16_t*>(chunk->abuf);
-                    std::vector<double>& out = decoded_[f.name];
-                    for (size_t i = 0; i < chunk->alen / sizeof(int16_t); ++i)
-                        out.push_back(samples[i] / 32768.0);
-                    Mix_FreeChunk(chunk);
-                }
-                Mix_CloseAudio();
-            }
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        for (const SoundFile& f : kFiles) {
+            engine::Pcm pcm;
+            std::string why;
+            if (!engine::DecodeSoundFile((SoundDir() / f.name).string(), static_cast<int>(kRate),
+                                         pcm, why))
+                continue;
+            std::vector<double>& out = decoded_[f.name];
+            for (size_t i = 0; i < pcm.frames(); ++i)
+                out.push_back(pcm.samples[i * static_cast<size_t>(pcm.channels)] / 32768.0);
         }
-        unsetenv("SDL_AUDIODRIVER");
     }
     static const std::vector<double>& Get(const std::string& name) {
         const std::vector<double>& s = decoded_[name];

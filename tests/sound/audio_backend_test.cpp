@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "platform/headless/headless_audio.h"
 #include "platform/sdl/ima_adpcm.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sound_file.h"
 
 namespace {
 
@@ -169,9 +171,61 @@ class SdlAudioTest : public ::testing::Test {
         return {left, right};
     }
 
+    // The disk driver's output (16-bit stereo frames) while `run` uses the backend.
+    std::vector<int16_t> DiskOutput(const std::function<void(SdlAudio&)>& run,
+                                    const std::string& assets = TESSADOT_ASSET_DIR) {
+        diskFile =
+            (fs::temp_directory_path() / ("tessadot-out-" + std::to_string(getpid()) + ".raw"))
+                .string();
+        fs::remove(diskFile);
+        setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
+        UseDriver("disk");
+        {
+            SdlAudio audio(assets, diag.Sink());
+            EXPECT_EQ(audio.DriverName(), "disk");
+            run(audio);
+        }
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        std::ifstream f(diskFile, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+        std::vector<int16_t> out(bytes.size() / 2);
+        std::memcpy(out.data(), bytes.data(), out.size() * 2);
+        return out;
+    }
+
     Diagnostics diag;
     std::string diskFile;
 };
+
+uint32_t Le32(const std::string& b, size_t at) {
+    return static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8) |
+           (static_cast<uint8_t>(b[at + 2]) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
+}
+std::string AsLe32(uint32_t v) {
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+            static_cast<char>(v >> 24)};
+}
+
+// An IMA ADPCM WAV of the first `blocks` blocks of `file`, another such WAV.
+std::string FirstBlocks(const std::string& file, uint32_t blocks) {
+    std::string fmt, data;
+    for (size_t at = 12; at + 8 <= file.size();) {
+        const std::string id = file.substr(at, 4);
+        const uint32_t size = Le32(file, at + 4);
+        if (id == "fmt ") fmt = file.substr(at, 8 + size);
+        if (id == "data") data = file.substr(at + 8, size);
+        at += 8 + size + (size & 1);
+    }
+    const uint32_t align =
+        static_cast<uint8_t>(fmt[8 + 12]) | (static_cast<uint8_t>(fmt[8 + 13]) << 8);
+    const uint32_t perBlock =
+        static_cast<uint8_t>(fmt[8 + 18]) | (static_cast<uint8_t>(fmt[8 + 19]) << 8);
+    data.resize(blocks * align);
+    const std::string body = "WAVE" + fmt + "fact" + AsLe32(4) + AsLe32(blocks * perBlock) +
+                             "data" + AsLe32(static_cast<uint32_t>(data.size())) + data;
+    return "RIFF" + AsLe32(static_cast<uint32_t>(body.size())) + body;
+}
 
 TEST_F(SdlAudioTest, PlayedNoteReachesTheOutputAtItsPitch) {
     const auto [left, right] = RecordOnDisk([](SdlAudio& audio) {
@@ -226,6 +280,109 @@ TEST_F(SdlAudioTest, StreamedMusicReachesTheOutputAsTheTrackDecodes) {
         differ += out[start + 2 * i + 1] != track[first + i];
     }
     EXPECT_EQ(differ, 0u);
+}
+
+// The mixer adds the effect channels, each at its own gains: the output is the two notes'
+// samples summed, the second at half volume on the left and a quarter on the right.
+TEST_F(SdlAudioTest, TwoEffectsAreSummedAtTheirGains) {
+    engine::Pcm c3, e3;
+    std::string why;
+    ASSERT_TRUE(engine::DecodeSoundFile(TESSADOT_ASSET_DIR "/sounds/C3.wav", 22050, c3, why));
+    ASSERT_TRUE(engine::DecodeSoundFile(TESSADOT_ASSET_DIR "/sounds/E3.wav", 22050, e3, why));
+    const std::vector<int16_t> out = DiskOutput([](SdlAudio& audio) {
+        audio.CreatePool(4);
+        const int32_t a = audio.LoadEffect("sounds/C3.wav");
+        const int32_t b = audio.LoadEffect("sounds/E3.wav");
+        EXPECT_NE(audio.PlayEffect(a, 1, -1, 1, 0, 1), 0);
+        EXPECT_NE(audio.PlayEffect(b, 0.5f, 0.25f, 1, 0, 1), 0);
+        SDL_Delay(1300);
+    });
+    const size_t n = c3.frames(), frames = out.size() / 2;
+    ASSERT_EQ(e3.frames(), n);
+    // Each sound starts on a mixing period (512 frames); the second may start a few later
+    // on a busy machine.
+    const auto mismatches = [&](size_t from, size_t lag, size_t upTo) {
+        size_t bad = 0;
+        for (size_t i = 0; i < upTo && from + i < frames; ++i) {
+            const int a = c3.samples[i];
+            const int b = i >= lag ? e3.samples[i - lag] : 0;
+            const int left = std::clamp(a + b / 2, -32768, 32767);
+            const int right = std::clamp(a + b / 4, -32768, 32767);
+            bad += std::abs(out[2 * (from + i)] - left) > 1;
+            bad += std::abs(out[2 * (from + i) + 1] - right) > 1;
+        }
+        return bad;
+    };
+    bool found = false;
+    for (size_t from = 0; !found && from + n <= frames; from += 512)
+        for (size_t lag = 0; lag <= 8 * 512; lag += 512)
+            if (mismatches(from, lag, 2048 + lag) == 0) {
+                found = true;
+                EXPECT_EQ(mismatches(from, lag, n - lag), 0u);
+                break;
+            }
+    EXPECT_TRUE(found) << "no stretch of the output is the two notes' sum";
+    EXPECT_TRUE(diag.lines.empty()) << diag.lines.front();
+}
+
+// A short IMA ADPCM track (the first blocks of the packaged one) as music: looping, the
+// output is the track again and again from its last block straight to its first; not
+// looping, it plays once and ends, and its end wakes the loop.
+TEST_F(SdlAudioTest, MusicLoopsFromItsLastBlockToItsFirst) {
+    const fs::path dir = fs::temp_directory_path() / ("tessadot-loop-" + std::to_string(getpid()));
+    fs::create_directories(dir / "sounds");
+    engine::ImaAdpcmWav wav;
+    std::vector<int16_t> track;
+    {
+        std::ifstream in(TESSADOT_ASSET_DIR "/sounds/Bgm1.wav", std::ios::binary);
+        const std::string full((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(dir / "sounds" / "Short.wav", std::ios::binary) << FirstBlocks(full, 3);
+        std::ifstream shortIn(dir / "sounds" / "Short.wav", std::ios::binary);
+        std::string why;
+        ASSERT_TRUE(wav.Parse({std::istreambuf_iterator<char>(shortIn), {}}, why)) << why;
+        ASSERT_EQ(wav.blocks(), 3u);
+        std::vector<int16_t> block;
+        for (size_t b = 0; b < wav.blocks(); ++b) {
+            wav.DecodeBlock(b, block);
+            track.insert(track.end(), block.begin(), block.end());
+        }
+    }
+    const size_t n = track.size();
+    for (const bool looping : {true, false}) {
+        SCOPED_TRACE(looping ? "looping" : "once");
+        bool sounding = true, woke = false;
+        const std::vector<int16_t> out = DiskOutput(
+            [&](SdlAudio& audio) {
+                SDL_InitSubSystem(SDL_INIT_EVENTS);
+                const int32_t id = audio.LoadMusic("sounds/Short.wav");
+                ASSERT_NE(id, 0);
+                audio.SetLooping(id, looping);
+                SDL_FlushEvents(SDL_USEREVENT, SDL_LASTEVENT);
+                audio.PlayMusic(id);
+                SDL_Delay(700);  // about five passes of the track
+                sounding = audio.MusicSounding();
+                SDL_PumpEvents();
+                woke = SDL_HasEvents(SDL_USEREVENT, SDL_LASTEVENT);
+            },
+            dir.string());
+        EXPECT_EQ(sounding, looping);
+        EXPECT_EQ(woke, !looping);
+        // The track starts on a mixing period (512 frames): the output from there on is
+        // the track, over and over or once and then silence.
+        const size_t frames = out.size() / 2;
+        const auto differ = [&](size_t from) {
+            size_t bad = 0;
+            for (size_t i = 0; from + i < frames; ++i) {
+                const int16_t want = looping || i < n ? track[i % n] : 0;
+                bad += out[2 * (from + i)] != want || out[2 * (from + i) + 1] != want;
+            }
+            return bad;
+        };
+        size_t from = 0;
+        while (from + 4 * n < frames && differ(from) != 0) from += 512;
+        ASSERT_LT(from + 4 * n, frames) << "no stretch of the output is the track";
+    }
+    fs::remove_all(dir);
 }
 
 TEST_F(SdlAudioTest, UnequalVolumesPan) {
@@ -387,10 +544,11 @@ TEST_F(SdlAudioTest, UnknownIdsAndMissingFilesPlayNothing) {
 
 }  // namespace
 
-// What never sounds holds no memory: an effect is checked at load but kept decoded only
-// from its first play, and the music file is read only when the music is first wanted
-// (off by default). A file gone by then plays nothing and says so.
-TEST(SdlAudioMemory, EffectsAndMusicAreHeldOnlyOnceTheySound) {
+// Every effect is decoded once, when it loads: a first play reads no file and decodes
+// nothing (a file gone by then still plays).
+// The music file is read only when the music is first wanted (off by default); a file
+// gone by then plays nothing and says so.
+TEST(SdlAudioMemory, EffectsDecodeAtLoadAndMusicOnceWanted) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_Init(SDL_INIT_AUDIO);
     const fs::path assets =
@@ -408,21 +566,18 @@ TEST(SdlAudioMemory, EffectsAndMusicAreHeldOnlyOnceTheySound) {
         ASSERT_NE(c3, 0);
         ASSERT_NE(error, 0);
         ASSERT_NE(bgm, 0);
-        EXPECT_EQ(audio.DecodedEffects(), 0);
-        EXPECT_NE(audio.PlayEffect(error, 1, -1, 1, 0, 1), 0);
-        EXPECT_NE(audio.PlayEffect(error, 1, -1, 1, 0, 1), 0);
-        EXPECT_EQ(audio.DecodedEffects(), 1) << "decoded once, at its first play";
+        EXPECT_EQ(audio.DecodedEffects(), 2);
 
-        fs::remove(assets / "sounds" / "C3.wav");
-        fs::remove(assets / "sounds" / "Bgm1.wav");
+        for (const char* name : {"C3.wav", "HasError.mp3", "Bgm1.wav"})
+            fs::remove(assets / "sounds" / name);
+        EXPECT_NE(audio.PlayEffect(error, 1, -1, 1, 0, 1), 0);
+        EXPECT_NE(audio.PlayEffect(c3, 1, -1, 1, 0, 1), 0);
         EXPECT_TRUE(diag.lines.empty()) << diag.lines.front();
-        EXPECT_EQ(audio.PlayEffect(c3, 1, -1, 1, 0, 1), 0);
-        EXPECT_TRUE(diag.Mentions("sounds/C3.wav"));
         audio.PlayMusic(bgm);
         EXPECT_FALSE(audio.MusicSounding());
         EXPECT_TRUE(diag.Mentions("cannot read music sounds/Bgm1.wav"));
         audio.UnloadEffect(error);
-        EXPECT_EQ(audio.DecodedEffects(), 0);
+        EXPECT_EQ(audio.DecodedEffects(), 1);
     }
     fs::remove_all(assets);
     SDL_Quit();

@@ -1,5 +1,5 @@
 // tessadot-soundcheck: measures a folder of the game's sounds as the game hears them,
-// decoded by SDL_mixer's own loader on a silent 22.05 kHz mono device.
+// decoded by the window's own loader at the mixer's 22.05 kHz.
 //
 //   tessadot-soundcheck <sound-folder>
 //
@@ -7,17 +7,14 @@
 // peak, and its loudness in full and through a 500 Hz high-pass (a phone's speaker);
 // then the finish chord, the music, and the peaks of the chord (and of the score's
 // chime over the chord's tail) mixed over the music wherever the loop is.
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/sdl/sound_file.h"
 #include "sound_analysis.h"
 
 namespace {
@@ -27,14 +24,15 @@ using Signal = std::vector<double>;
 
 Signal Load(const std::string& path) {
     Signal out;
-    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-    if (!c) {
-        std::fprintf(stderr, "soundcheck: cannot load %s: %s\n", path.c_str(), Mix_GetError());
+    engine::Pcm pcm;
+    std::string why;
+    if (!engine::DecodeSoundFile(path, kRate, pcm, why)) {
+        std::fprintf(stderr, "soundcheck: cannot load %s: %s\n", path.c_str(), why.c_str());
         return out;
     }
-    const auto* s = reinterpret_cast<const int16_t*>(c->abuf);
-    for (size_t i = 0; i < c->alen / sizeof(int16_t); ++i) out.push_back(s[i] / 32768.0);
-    Mix_FreeChunk(c);
+    // The left channel: every packaged sound is mono.
+    for (size_t i = 0; i < pcm.frames(); ++i)
+        out.push_back(pcm.samples[i * static_cast<size_t>(pcm.channels)] / 32768.0);
     return out;
 }
 
@@ -69,12 +67,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_Init(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(kRate, AUDIO_S16SYS, 1, 512) != 0) {
-        std::fprintf(stderr, "soundcheck: no audio: %s\n", SDL_GetError());
-        return 1;
-    }
-    Mix_Init(MIX_INIT_MP3);
     static constexpr std::array<const char*, 9> kEffects = {
         "HasError.mp3", "SetBoardItem.mp3", "C3.wav", "E3.wav",      "G3.wav",
         "C4.wav",       "E4.wav",           "G4.wav", "AddScore.mp3"};
@@ -109,8 +101,5 @@ int main(int argc, char** argv) {
         std::printf("chord, chime 0.6 s later, over the music: peak %.3f (%.2f dBFS)\n", overFinish,
                     sounds::ToDb(overFinish));
     }
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_Quit();
     return 0;
 }

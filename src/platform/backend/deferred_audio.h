@@ -1,7 +1,7 @@
 #pragma once
-// The window's audio, started once the first frame is on screen. Opening SDL_mixer (a
-// dozen decoder libraries), the sound device and decoding the effects would otherwise hold
-// up the first frame, and the first frame plays no sound. Until then the calls are noted
+// The window's audio, started once the first frame is on screen. Opening the sound device
+// and decoding the effects would otherwise hold up the first frame, and the first frame
+// plays no sound. Until then the calls are noted
 // and replayed in their order when the backend starts; the ids handed out meanwhile are
 // this wrapper's own, mapped to the backend's. A sound asked to play starts it at once.
 #include <filesystem>

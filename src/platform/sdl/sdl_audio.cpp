@@ -1,221 +1,87 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
-
-#include "platform/sdl/ima_adpcm.h"
-#include "platform/sdl/mp3_gapless.h"
 
 namespace engine {
 
 namespace {
 
-// SDL_mixer is opened when the first window audio starts, not linked into the program:
-// its decoders pull in a dozen libraries (a MIDI synthesiser with its toolkit among them),
-// megabytes of memory and milliseconds of start-up that a headless run never needs.
-struct Mixer {
-    bool loaded = false;
-    std::string error;
-    // clang-format off
-#define TD_MIX_FUNCTIONS(X)                                                                 \
-    X(AllocateChannels) X(ChannelFinished) X(CloseAudio) X(FreeChunk) X(GroupAvailable)     \
-    X(GroupChannels) X(GroupOldest) X(HaltChannel) X(HookMusic) X(Init) X(LoadWAV)          \
-    X(OpenAudioDevice)                                                                      \
-    X(Pause) X(Paused) X(PlayChannel) X(Playing) X(Quit) X(ReserveChannels) X(Resume)       \
-    X(QuerySpec) X(SetPanning) X(Volume)
-    // clang-format on
-#define TD_MIX_POINTER(name) decltype(&::Mix_##name) name = nullptr;
-    TD_MIX_FUNCTIONS(TD_MIX_POINTER)
-#undef TD_MIX_POINTER
-};
-
-Mixer& LoadMixer() {
-    static Mixer mixer = [] {
-        Mixer m;
-#ifdef __EMSCRIPTEN__
-        // The browser build links its static mixer: there is no library to open.
-#define TD_MIX_LINKED(name) m.name = &::Mix_##name;
-        TD_MIX_FUNCTIONS(TD_MIX_LINKED)
-#undef TD_MIX_LINKED
-        m.loaded = true;
-        return m;
-#else
-        void* lib = nullptr;
-        for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"})
-            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
-        if (!lib) {
-            const char* why = dlerror();
-            m.error = why ? why : "cannot open libSDL2_mixer";
-            return m;
-        }
-#define TD_MIX_RESOLVE(name)                                               \
-    m.name = reinterpret_cast<decltype(m.name)>(dlsym(lib, "Mix_" #name)); \
-    if (!m.name) {                                                         \
-        m.error = "libSDL2_mixer has no Mix_" #name;                       \
-        return m;                                                          \
-    }
-        TD_MIX_FUNCTIONS(TD_MIX_RESOLVE)
-#undef TD_MIX_RESOLVE
-        m.loaded = true;
-        return m;  // the library stays open for the life of the program
-#endif
-    }();
-    return mixer;
-}
-
-// The calls below go through the opened library.
-#define Mix_AllocateChannels LoadMixer().AllocateChannels
-#define Mix_ChannelFinished LoadMixer().ChannelFinished
-#define Mix_CloseAudio LoadMixer().CloseAudio
-#define Mix_FreeChunk LoadMixer().FreeChunk
-#define Mix_GroupAvailable LoadMixer().GroupAvailable
-#define Mix_GroupChannels LoadMixer().GroupChannels
-#define Mix_GroupOldest LoadMixer().GroupOldest
-#define Mix_HaltChannel LoadMixer().HaltChannel
-#define Mix_HookMusic LoadMixer().HookMusic
-#define Mix_Init LoadMixer().Init
-#define Mix_LoadWAV LoadMixer().LoadWAV
-#define Mix_OpenAudioDevice LoadMixer().OpenAudioDevice
-#define Mix_Pause LoadMixer().Pause
-#define Mix_Paused LoadMixer().Paused
-#define Mix_PlayChannel LoadMixer().PlayChannel
-#define Mix_Playing LoadMixer().Playing
-#define Mix_Quit LoadMixer().Quit
-#define Mix_ReserveChannels LoadMixer().ReserveChannels
-#define Mix_Resume LoadMixer().Resume
-#define Mix_QuerySpec LoadMixer().QuerySpec
-#define Mix_SetPanning LoadMixer().SetPanning
-#define Mix_Volume LoadMixer().Volume
-
-constexpr int kMusicChannel = 0;
-constexpr int kEffectGroup = 1;
 constexpr int kDeviceRate = 22050;
 constexpr int kDeviceChunk = 512;  // frames per mix: about 23 ms at 22.05 kHz
+constexpr int kUnity = 256;        // a gain of 1
 
-// An event that only wakes the main loop: a sound ended on the mixer's thread, so the
-// device may go to rest. Registered once; 0 until then.
-std::atomic<Uint32> gSoundEndedEvent{0};
-void PostSoundEnded() {
-    const Uint32 type = gSoundEndedEvent.load();
-    if (type == 0) return;
-    SDL_Event ev{};
-    ev.type = type;
-    SDL_PushEvent(&ev);  // safe from any thread
-}
-void SDLCALL OnChannelFinished(int) {
-    PostSoundEnded();
-}
-
-// The id SDL gave the device the mixer opened: the one open now that was not before.
-SDL_AudioDeviceID NewlyOpenDevice(const std::vector<bool>& before) {
-    for (SDL_AudioDeviceID id = 1; id < before.size(); ++id)
-        if (!before[id] && SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
-    return 0;
-}
-std::vector<bool> OpenDevices() {
-    std::vector<bool> open(64, false);
-    for (SDL_AudioDeviceID id = 1; id < open.size(); ++id)
-        open[id] = SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED;
-    return open;
-}
-
-int ToMixVolume(float v) {
-    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+int Gain(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * kUnity));
 }
 
 }  // namespace
 
-struct SdlAudio::Stream {
-    ImaAdpcmWav wav;
-    std::vector<int16_t> block;  // the block being played, decoded
-    size_t blockIndex = 0;
-    size_t inBlock = 0;  // next frame of `block`
-    bool playing = false, paused = false, looping = false;
-
-    void Rewind() {
-        blockIndex = 0;
-        inBlock = 0;
-        wav.DecodeBlock(0, block);
-    }
-};
-
-void SdlAudio::MixStream(void* self, uint8_t* out, int len) {
-    auto* audio = static_cast<SdlAudio*>(self);
-    std::lock_guard<std::mutex> lock(audio->streamLock_);
-    Stream* s = audio->sounding_;
-    if (!s || !s->playing || s->paused) return;  // the mixer has laid silence already
-    const size_t ch = static_cast<size_t>(s->wav.channels());
-    auto* o = reinterpret_cast<int16_t*>(out);
-    const int frames = len / 4;  // the device: 16-bit stereo
-    for (int f = 0; f < frames; ++f) {
-        while (s->inBlock * ch >= s->block.size()) {
-            if (++s->blockIndex >= s->wav.blocks()) {
-                if (!s->looping) {
-                    s->playing = false;
-                    PostSoundEnded();
-                    return;
-                }
-                s->blockIndex = 0;
-            }
-            s->inBlock = 0;
-            if (s->wav.DecodeBlock(s->blockIndex, s->block) == 0 && s->blockIndex == 0) {
-                s->playing = false;
-                return;
-            }
-        }
-        const int16_t* frame = &s->block[s->inBlock * ch];
-        o[2 * f] = frame[0];
-        o[2 * f + 1] = frame[ch - 1];
-        ++s->inBlock;
-    }
+void SdlAudio::Callback(void* self, uint8_t* out, int len) {
+    static_cast<SdlAudio*>(self)->Mix(reinterpret_cast<int16_t*>(out), len / 4);
 }
 
-void SdlAudio::StopStream() {
-    std::lock_guard<std::mutex> lock(streamLock_);
-    if (sounding_) sounding_->playing = false;
-    sounding_ = nullptr;
+// On SDL's audio thread, under the device's lock.
+void SdlAudio::Mix(int16_t* out, int frames) {
+    acc_.assign(static_cast<size_t>(frames) * 2, 0);
+    bool ended = false;
+    if (MusicStream* s = sounding_; s && s->sounding()) {
+        ended =
+            !s->Play(static_cast<size_t>(frames), [this](size_t f, int16_t left, int16_t right) {
+                acc_[2 * f] += left * kUnity;
+                acc_[2 * f + 1] += right * kUnity;
+            });
+    }
+    for (Voice& v : voices_) {
+        if (!v.sound) continue;
+        const Pcm& p = *v.sound;
+        const size_t ch = static_cast<size_t>(p.channels), total = p.frames();
+        for (size_t f = 0; f < static_cast<size_t>(frames); ++f) {
+            if (v.at >= total) {
+                if (v.repeats == 0) {
+                    v.sound = nullptr;
+                    ended = true;
+                    break;
+                }
+                if (v.repeats > 0) --v.repeats;
+                v.at = 0;
+            }
+            const int16_t* frame = &p.samples[v.at * ch];
+            acc_[2 * f] += frame[0] * v.left;
+            acc_[2 * f + 1] += frame[ch - 1] * v.right;
+            ++v.at;
+        }
+    }
+    for (size_t i = 0; i < acc_.size(); ++i)
+        out[i] = static_cast<int16_t>(std::clamp(acc_[i] / kUnity, -32768, 32767));
+    if (ended) PostSoundEnded();
+}
+
+void SdlAudio::Lock() const {
+    if (device_ != 0) SDL_LockAudioDevice(device_);  // recursive: fine while at rest
+}
+
+void SdlAudio::Unlock() const {
+    if (device_ != 0) SDL_UnlockAudioDevice(device_);
 }
 
 SdlAudio::SdlAudio(std::string assetRoot, Diagnostic diagnostic)
     : assetRoot_(std::move(assetRoot)), diagnostic_(std::move(diagnostic)) {
     if (!diagnostic_) diagnostic_ = [](std::string_view) {};
-    if (!LoadMixer().loaded) {
-        diagnostic_("audio: no SDL_mixer (" + LoadMixer().error + "); sounds will not load");
-        return;
-    }
-    open_ = OpenDevice();
-    if (!open_) {
-        diagnostic_(std::string("audio: no sound device (") + SDL_GetError() +
-                    "), continuing silently on the dummy driver");
-        if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        ownsSubsystem_ = false;
-        // An SDL_AUDIODRIVER in the environment outranks ordinary hints.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        open_ = OpenDevice();
-        if (!open_) {
-            diagnostic_(std::string("audio: even the dummy driver failed (") + SDL_GetError() +
-                        "); sounds will not load");
-        }
-    }
-    if (open_) {
-        Mix_AllocateChannels(1);
-        Mix_ReserveChannels(1);  // the music channel never serves an effect
-        channelStream_.assign(1, 0);
-        channelPanned_.assign(1, false);
-        mixInitFlags_ = Mix_Init(MIX_INIT_MP3);
-        if ((mixInitFlags_ & MIX_INIT_MP3) == 0) {
-            diagnostic_(std::string("audio: no mp3 decoder (") + Mix_GetError() + ")");
-        }
+    if (OpenDevice()) return;
+    diagnostic_(std::string("audio: no sound device (") + SDL_GetError() +
+                "), continuing silently on the dummy driver");
+    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ownsSubsystem_ = false;
+    // An SDL_AUDIODRIVER in the environment outranks ordinary hints.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    if (!OpenDevice()) {
+        diagnostic_(std::string("audio: even the dummy driver failed (") + SDL_GetError() +
+                    "); sounds will not load");
     }
 }
 
@@ -224,33 +90,26 @@ bool SdlAudio::OpenDevice() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         ownsSubsystem_ = true;
     }
-    // No allowed changes: the mixer works at the assets' rate and SDL converts on output.
-    const std::vector<bool> before = OpenDevices();
-    if (Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16SYS, 2, kDeviceChunk, nullptr, 0) != 0)
-        return false;
-    device_ = NewlyOpenDevice(before);
-    if (gSoundEndedEvent.load() == 0) {
-        const Uint32 type = SDL_RegisterEvents(1);
-        if (type != static_cast<Uint32>(-1)) gSoundEndedEvent.store(type);
-    }
-    Mix_ChannelFinished(&OnChannelFinished);
+    // No allowed changes: we mix at the assets' rate and SDL converts on output.
+    SDL_AudioSpec want{};
+    want.freq = kDeviceRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kDeviceChunk;
+    want.callback = &SdlAudio::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) return false;
+    RegisterSoundEnded();
+    SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
 SdlAudio::~SdlAudio() {
-    restObserver_ = nullptr;  // it may not outlive us: going away is no change to hear
-    Wake();                   // closing waits for the device's thread, which must not be held
-    if (open_) {
-        Mix_ChannelFinished(nullptr);
-        if (hooked_) Mix_HookMusic(nullptr, nullptr);
-        Mix_HaltChannel(-1);
-        for (auto& [id, effect] : effects_)
-            if (effect.chunk) Mix_FreeChunk(effect.chunk);
-        for (auto& [id, track] : tracks_)
-            if (track.chunk) Mix_FreeChunk(track.chunk);
-        Mix_CloseAudio();
-        if (mixInitFlags_ != 0) Mix_Quit();
-    }
+    rest_.SetObserver(nullptr);  // it may not outlive us: going away is no change to hear
+    rest_.Wake();                // closing waits for the device's thread, which must not be held
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
     if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -259,174 +118,108 @@ std::string SdlAudio::DriverName() const {
     return name ? name : "";
 }
 
-namespace {
-
-// An effect is heard from its first sample whichever mp3 decoder the mixer was built
-// with: one that ignores lame's info tag leaves the encoder delay (some 50 to 80 ms) in
-// front of the sound, and the tag says exactly how much to cut.
-void TrimMp3Delay(Mix_Chunk* chunk, const std::string& path) {
-    if (std::filesystem::path(path).extension() != ".mp3") return;
-    std::ifstream f(path, std::ios::binary);
-    std::string head(4096, '\0');
-    f.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(f.gcount()));
-    const Mp3Gapless tag = ReadMp3Gapless(head);
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    if (!tag.found || Mix_QuerySpec(&rate, &format, &channels) == 0 || rate != tag.rate) return;
-    const size_t frameBytes = static_cast<size_t>(channels) * (SDL_AUDIO_BITSIZE(format) / 8);
-    if (frameBytes == 0) return;
-    size_t first = 0, count = 0;
-    if (!GaplessSpan(tag, chunk->alen / frameBytes, first, count) || first == 0) return;
-    std::memmove(chunk->abuf, chunk->abuf + first * frameBytes, count * frameBytes);
-    chunk->alen = static_cast<Uint32>(count * frameBytes);
-}
-
-}  // namespace
-
-Mix_Chunk* SdlAudio::Load(const std::string& assetPath, const char* what) {
-    if (!open_) return nullptr;
+bool SdlAudio::Decode(const std::string& assetPath, const char* what, Pcm& out) const {
+    if (device_ == 0) return false;
     const std::string full = (std::filesystem::path(assetRoot_) / assetPath).string();
-    Mix_Chunk* chunk = Mix_LoadWAV(full.c_str());
-    if (!chunk) {
-        diagnostic_(std::string("audio: cannot load ") + what + " " + assetPath + ": " +
-                    Mix_GetError());
-        return nullptr;
-    }
-    TrimMp3Delay(chunk, full);
-    return chunk;
+    std::string why;
+    if (DecodeSoundFile(full, kDeviceRate, out, why)) return true;
+    diagnostic_(std::string("audio: cannot load ") + what + " " + assetPath + ": " + why);
+    return false;
 }
 
 void SdlAudio::CreatePool(int maxStreams) {
-    if (!open_) return;
+    if (device_ == 0) return;
     if (maxStreams < 1) {
         diagnostic_("audio: effect pool of " + std::to_string(maxStreams) +
                     " streams requested, using 1");
         maxStreams = 1;
     }
-    poolSize_ = maxStreams;
-    const int total = Mix_AllocateChannels(1 + poolSize_);
-    Mix_ReserveChannels(1);
-    Mix_GroupChannels(1, total - 1, kEffectGroup);
-    channelStream_.assign(static_cast<size_t>(total), 0);
-    channelPanned_.assign(static_cast<size_t>(total), false);
+    Lock();
+    voices_.assign(static_cast<size_t>(maxStreams), Voice{});
+    Unlock();
 }
 
 int32_t SdlAudio::LoadEffect(const std::string& assetPath) {
-    Mix_Chunk* chunk = Load(assetPath, "effect");
-    if (!chunk) return 0;
-    Mix_FreeChunk(chunk);
+    auto sound = std::make_shared<Pcm>();
+    if (!Decode(assetPath, "effect", *sound)) return 0;
     const int32_t id = nextEffectId_++;
-    effects_[id] = Effect{assetPath, nullptr};
+    effects_[id] = std::move(sound);
     return id;
 }
 
 int32_t SdlAudio::PlayEffect(int32_t soundId, float leftVolume, float rightVolume, int priority,
                              int loop, float rate) {
-    (void)priority;  // the mixer has no priorities: the oldest stream gives way
+    (void)priority;  // no priorities: the oldest stream gives way
     (void)rate;      // nor playback rate; nothing in the game plays at another rate
     const auto it = effects_.find(soundId);
     if (it == effects_.end()) return 0;
-    if (poolSize_ == 0) {
+    if (voices_.empty()) {
         if (!warnedNoPool_) diagnostic_("audio: effect played before the pool was created");
         warnedNoPool_ = true;
         return 0;
     }
-    Effect& effect = it->second;
-    if (!effect.chunk && !(effect.chunk = Load(effect.path, "effect"))) return 0;
     Wake();
-    int channel = Mix_GroupAvailable(kEffectGroup);
-    if (channel < 0) {
-        channel = Mix_GroupOldest(kEffectGroup);
-        if (channel < 0) return 0;
-        Mix_HaltChannel(channel);
-    }
     const float left = std::clamp(leftVolume, 0.0f, 1.0f);
     const float right = rightVolume < 0 ? left : std::clamp(rightVolume, 0.0f, 1.0f);
-    const float loudest = std::max(left, right);
-    Mix_Volume(channel, ToMixVolume(loudest));
-    const size_t slot = static_cast<size_t>(channel);
-    if (left != right) {
-        const auto share = [loudest](float v) {
-            return static_cast<Uint8>(std::lround(255.0f * v / loudest));
-        };
-        Mix_SetPanning(channel, share(left), share(right));
-        channelPanned_[slot] = true;
-    } else if (channelPanned_[slot]) {
-        Mix_SetPanning(channel, 255, 255);  // removes the panning effect
-        channelPanned_[slot] = false;
-    }
-    if (Mix_PlayChannel(channel, effect.chunk, loop < 0 ? -1 : loop) < 0) {
-        diagnostic_(std::string("audio: cannot play effect: ") + Mix_GetError());
-        return 0;
-    }
+    Lock();
+    auto slot =
+        std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.sound; });
+    if (slot == voices_.end())
+        slot = std::min_element(voices_.begin(), voices_.end(), [](const Voice& a, const Voice& b) {
+            return a.started < b.started;
+        });
     const int32_t stream = nextStreamId_++;
-    channelStream_[slot] = stream;
+    *slot = Voice{it->second, 0, loop < 0 ? -1 : loop, Gain(left), Gain(right), ++starts_, stream};
+    Unlock();
     return stream;
 }
 
 int SdlAudio::ChannelOf(int32_t streamId) const {
-    for (size_t ch = 1; ch < channelStream_.size(); ++ch) {
-        if (channelStream_[ch] == streamId && Mix_Playing(static_cast<int>(ch))) {
-            return static_cast<int>(ch);
-        }
-    }
-    return -1;
-}
-
-int SdlAudio::DecodedEffects() const {
-    return static_cast<int>(std::count_if(effects_.begin(), effects_.end(),
-                                          [](const auto& e) { return e.second.chunk != nullptr; }));
+    Lock();
+    int channel = -1;
+    for (size_t i = 0; i < voices_.size(); ++i)
+        if (voices_[i].sound && voices_[i].stream == streamId) channel = static_cast<int>(i) + 1;
+    Unlock();
+    return channel;
 }
 
 void SdlAudio::UnloadEffect(int32_t soundId) {
     const auto it = effects_.find(soundId);
     if (it == effects_.end()) return;
-    if (it->second.chunk) Mix_FreeChunk(it->second.chunk);  // stops any channel playing it
+    Lock();
+    for (Voice& v : voices_)
+        if (v.sound == it->second) v.sound = nullptr;
+    Unlock();
     effects_.erase(it);
 }
 
 void SdlAudio::ReleasePool() {
-    if (!open_) return;
-    for (auto& [id, effect] : effects_)
-        if (effect.chunk) Mix_FreeChunk(effect.chunk);
+    if (device_ == 0) return;
+    Lock();
+    voices_.clear();  // stops the effects; music plays on
+    Unlock();
     effects_.clear();
-    Mix_AllocateChannels(1);  // stops and drops the effect channels; music plays on
-    Mix_ReserveChannels(1);
-    channelStream_.assign(1, 0);
-    channelPanned_.assign(1, false);
-    poolSize_ = 0;
 }
 
-std::unique_ptr<SdlAudio::Stream> SdlAudio::ReadStream(const std::string& path) const {
-    std::ifstream in(std::filesystem::path(assetRoot_) / path, std::ios::binary | std::ios::ate);
-    if (!in) return nullptr;
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return nullptr;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
-    auto stream = std::make_unique<Stream>();
-    std::string why;
-    if (!stream->wav.Parse(std::move(bytes), why) || stream->wav.rate() != kDeviceRate)
-        return nullptr;
-    return stream;
+std::unique_ptr<MusicStream> SdlAudio::ReadStream(const std::string& path, std::string& why) const {
+    const std::filesystem::path full = std::filesystem::path(assetRoot_) / path;
+    if (auto stream = MusicStream::ReadAdpcm(full, kDeviceRate, why)) return stream;
+    // Any other file: decoded whole, the one block it plays from.
+    Pcm pcm;
+    if (!DecodeSoundFile(full.string(), kDeviceRate, pcm, why)) return nullptr;
+    return MusicStream::Whole(std::move(pcm.samples), pcm.channels);
 }
 
 int32_t SdlAudio::LoadMusic(const std::string& assetPath) {
-    if (!open_) return 0;
-    Track track;
+    if (device_ == 0) return 0;
     // Checked now, held in memory only once the music is wanted: it is off by default.
-    if (ReadStream(assetPath)) {
-        track.streamPath = assetPath;
-        if (!hooked_) Mix_HookMusic(&SdlAudio::MixStream, this);
-        hooked_ = true;
-    } else {
-        track.chunk = Load(assetPath, "music");
-        if (!track.chunk) return 0;
+    std::string why;
+    if (!ReadStream(assetPath, why)) {
+        diagnostic_("audio: cannot load music " + assetPath + ": " + why);
+        return 0;
     }
     const int32_t id = nextMusicId_++;
-    tracks_[id] = std::move(track);
+    tracks_[id] = Track{nullptr, assetPath, false};
     return id;
 }
 
@@ -438,8 +231,10 @@ void SdlAudio::SetLooping(int32_t musicId, bool looping) {
 void SdlAudio::PlayMusic(int32_t musicId) {
     if (tracks_.find(musicId) == tracks_.end()) return;
     if (currentTrack_ != musicId) {
-        Mix_HaltChannel(kMusicChannel);
-        StopStream();
+        Lock();
+        if (sounding_) sounding_->Stop();
+        sounding_ = nullptr;
+        Unlock();
         currentTrack_ = musicId;
     }
     musicWanted_ = true;
@@ -456,12 +251,12 @@ void SdlAudio::ReleaseMusic(int32_t musicId) {
     const auto it = tracks_.find(musicId);
     if (it == tracks_.end()) return;
     if (currentTrack_ == musicId) {
-        Mix_HaltChannel(kMusicChannel);
-        StopStream();
         currentTrack_ = 0;
         musicWanted_ = false;
     }
-    if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
+    Lock();
+    if (sounding_ == it->second.stream.get()) sounding_ = nullptr;
+    Unlock();
     tracks_.erase(it);
 }
 
@@ -472,13 +267,11 @@ void SdlAudio::SetFocused(bool focused) {
 
 bool SdlAudio::MusicSounding() const {
     const auto it = tracks_.find(currentTrack_);
-    if (it == tracks_.end()) return false;
-    if (!it->second.streamPath.empty()) {
-        std::lock_guard<std::mutex> lock(streamLock_);
-        return sounding_ && sounding_ == it->second.stream.get() && sounding_->playing &&
-               !sounding_->paused;
-    }
-    return Mix_Playing(kMusicChannel) && !Mix_Paused(kMusicChannel);
+    if (it == tracks_.end() || !it->second.stream) return false;
+    Lock();
+    const bool sounding = sounding_ == it->second.stream.get() && sounding_->sounding();
+    Unlock();
+    return sounding;
 }
 
 // Brings the music channel in line with what was asked for: sounding when the game
@@ -487,69 +280,38 @@ void SdlAudio::ApplyMusicState() {
     const auto it = tracks_.find(currentTrack_);
     if (it == tracks_.end()) return;
     Track& track = it->second;
-    if (musicWanted_ && focused_) {
-        if (!track.streamPath.empty() && !track.stream) {
-            // Not yet on the mixer's thread: no lock needed to put it in place.
-            track.stream = ReadStream(track.streamPath);
-            if (!track.stream) {
-                diagnostic_("audio: cannot read music " + track.streamPath);
-                return;
-            }
+    const bool play = musicWanted_ && focused_;
+    if (play && !track.stream) {
+        // Not yet on the mixer's thread: no lock needed to put it in place.
+        std::string why;
+        track.stream = ReadStream(track.path, why);
+        if (!track.stream) {
+            diagnostic_("audio: cannot read music " + track.path + ": " + why);
+            return;
         }
-        Wake();
     }
-    if (!track.streamPath.empty() && !track.stream) return;  // never wanted yet
-    if (Stream* s = track.stream.get()) {
-        std::lock_guard<std::mutex> lock(streamLock_);
-        if (musicWanted_ && focused_) {
-            if (sounding_ != s || !s->playing) {  // never played, or ran out: from the start
-                s->Rewind();
-                s->looping = it->second.looping;
-                s->playing = true;
-                s->paused = false;
-                sounding_ = s;
-            } else {
-                s->paused = false;
-            }
-        } else if (sounding_ == s && s->playing) {
-            s->paused = true;
-        }
-        return;
-    }
-    const bool onChannel = Mix_Playing(kMusicChannel) != 0;  // paused counts as playing
-    if (musicWanted_ && focused_) {
-        if (!onChannel) {
-            if (Mix_PlayChannel(kMusicChannel, it->second.chunk, it->second.looping ? -1 : 0) < 0) {
-                diagnostic_(std::string("audio: cannot play music: ") + Mix_GetError());
-            }
-        } else if (Mix_Paused(kMusicChannel)) {
-            Mix_Resume(kMusicChannel);
-        }
-    } else if (onChannel && !Mix_Paused(kMusicChannel)) {
-        Mix_Pause(kMusicChannel);
-    }
+    if (!track.stream) return;  // never wanted yet
+    if (play) Wake();
+    Lock();
+    track.stream->Hold(play, track.looping, sounding_);
+    Unlock();
 }
 
 bool SdlAudio::Silent() const {
-    for (int ch = 1; ch <= poolSize_; ++ch)
-        if (Mix_Playing(ch)) return false;
-    return !MusicSounding();
+    Lock();
+    const bool effects =
+        std::any_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.sound; });
+    const bool music = sounding_ && sounding_->sounding();
+    Unlock();
+    return !effects && !music;
 }
 
 void SdlAudio::Rest() {
-    if (resting_ || !open_ || device_ == 0 || !Silent()) return;
-    // A paused SDL 2 device still wakes every period to write silence; one whose lock is
-    // held waits on it and does nothing at all.
-    SDL_LockAudioDevice(device_);
-    resting_ = true;
-    if (restObserver_) restObserver_(true);
+    if (!rest_.resting() && Silent()) rest_.Rest(device_);
 }
 
 void SdlAudio::Wake() {
-    if (!resting_) return;
-    SDL_UnlockAudioDevice(device_);
-    resting_ = false;
-    if (restObserver_) restObserver_(false);
+    rest_.Wake();
 }
 
 }  // namespace engine

@@ -9,7 +9,11 @@
 #include "engine/log.h"
 #include "platform/backend/deferred_audio.h"
 #include "platform/backend/recording_services.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/mixer_audio.h"
+#else
 #include "platform/sdl/sdl_audio.h"
+#endif
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_paths.h"
 #include "platform/sdl/sdl_services.h"
@@ -51,7 +55,7 @@ bool WindowPlatform::Start(Log& log, const Theme& theme, std::string& error) {
     const std::string assets = assetDir_;
     auto deferred = std::make_unique<DeferredAudio>(
         [this, assets, out]() -> std::unique_ptr<AudioService> {
-            auto audio = std::make_unique<SdlAudio>(
+            auto audio = std::make_unique<WindowAudio>(
                 assets, [out](std::string_view line) { out->Write(line); });
             sdlAudio_ = audio.get();
             return audio;

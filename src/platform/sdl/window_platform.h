@@ -1,8 +1,8 @@
 #pragma once
 // The desktop window's platform bundle: an SDL2 window and renderer, the system's clock,
-// SDL_mixer audio started once the first frame is on screen, haptics and the system's
-// URL opener. While a script drives the window, each service also notes its calls in the
-// recorder, as the headless services do.
+// audio (our own mixer; SDL_mixer's in the browser) started once the first frame is on
+// screen, haptics and the system's URL opener. While a script drives the window, each
+// service also notes its calls in the recorder, as the headless services do.
 #include <memory>
 #include <string>
 
@@ -16,7 +16,13 @@ class AudioService;
 class VibrationService;
 class UrlService;
 class SdlDisplay;
+#ifdef __EMSCRIPTEN__
+class MixerAudio;
+using WindowAudio = MixerAudio;
+#else
 class SdlAudio;
+using WindowAudio = SdlAudio;
+#endif
 
 class WindowPlatform : public Backend {
   public:
@@ -57,7 +63,7 @@ class WindowPlatform : public Backend {
     SystemClock clock_;
     std::unique_ptr<SdlDisplay> display_;
     DeferredAudio* deferredAudio_ = nullptr;  // inside audio_, started after the first frame
-    SdlAudio* sdlAudio_ = nullptr;            // inside that, once started
+    WindowAudio* sdlAudio_ = nullptr;         // inside that, once started
     std::unique_ptr<AudioService> audio_;
     std::unique_ptr<VibrationService> vibration_;
     std::unique_ptr<UrlService> url_;

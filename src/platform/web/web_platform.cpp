@@ -18,7 +18,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/backend/deferred_audio.h"
-#include "platform/sdl/sdl_audio.h"
+#include "platform/web/mixer_audio.h"
 
 namespace engine {
 
@@ -189,7 +189,7 @@ void WebPlatform::Rest(double seconds) {
 bool WebPlatform::Sounding() {
     DeferredAudio* deferred = deferredAudio();
     if (!deferred || !deferred->started()) return false;
-    auto* sdl = dynamic_cast<SdlAudio*>(deferred->backend());
+    auto* sdl = dynamic_cast<MixerAudio*>(deferred->backend());
     if (!sdl || !sdl->DeviceOpen()) return false;
     // Channel 0 is the music's, playing even while paused: the music counts only sounding.
     return Mix_Playing(-1) - Mix_Playing(0) > 0 || sdl->MusicSounding();
