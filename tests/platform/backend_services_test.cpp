@@ -1,5 +1,6 @@
 // The backends' vibration and address services: the headless one records what it was
 // asked, the SDL one says so when the machine has no haptic device.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,6 +33,8 @@ TEST(ServicesSdl, VibrationWithoutDeviceWritesADiagnostic) {
     Recorder rec;
     Log log(false, rec.LogSink());
     SdlVibration vibration(log);
+    // Nothing looks for a device (nor loads what the look needs) until one is asked for.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_HAPTIC), 0u);
     if (vibration.HasDevice()) GTEST_SKIP() << "this machine has a haptic device";
     rec.TakeLog();
     vibration.Vibrate(40);

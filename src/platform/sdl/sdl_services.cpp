@@ -10,7 +10,9 @@
 
 namespace engine {
 
-SdlVibration::SdlVibration(Log& log) : log_(log) {
+void SdlVibration::Open() {
+    if (looked_) return;
+    looked_ = true;
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) {
         log_.Write(std::string("vibration: no haptic support: ") + SDL_GetError());
         return;
@@ -34,7 +36,13 @@ SdlVibration::~SdlVibration() {
     if (subsystemStarted_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
 }
 
+bool SdlVibration::HasDevice() {
+    Open();
+    return haptic_ != nullptr;
+}
+
 void SdlVibration::Vibrate(int milliseconds) {
+    Open();
     int ms = std::max(milliseconds, 0);
     if (!haptic_) {
         log_.Write("vibrate " + std::to_string(ms) + " ms (no haptic device)");

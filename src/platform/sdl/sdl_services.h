@@ -13,18 +13,25 @@ class Log;
 
 class SdlVibration final : public VibrationService {
   public:
-    // Opens the first haptic device that can rumble, if there is one.
-    explicit SdlVibration(Log& log);
+    // The haptic devices are looked for at the first vibration, not at start: the look
+    // (SDL's haptic subsystem, udev) costs half a millisecond once, and a resident
+    // library for the whole run where no device is ever asked for.
+    explicit SdlVibration(Log& log) : log_(log) {}
     ~SdlVibration() override;
     SdlVibration(const SdlVibration&) = delete;
     SdlVibration& operator=(const SdlVibration&) = delete;
 
     // Without a device, writes a diagnostic line instead.
     void Vibrate(int milliseconds) override;
-    bool HasDevice() const { return haptic_ != nullptr; }
+    // Looks for the device first if nothing has asked yet.
+    bool HasDevice();
 
   private:
+    // Opens the first haptic device that can rumble, if there is one; once.
+    void Open();
+
     Log& log_;
+    bool looked_ = false;
     bool subsystemStarted_ = false;
     _SDL_Haptic* haptic_ = nullptr;
 };
