@@ -321,7 +321,8 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, Bitmap& bitmap) 
             return static_cast<const uint8_t*>(decoded_.data());
         },
         bitmap.width, bitmap.height, bitmap.place, runs);
-    if (t && t->rows && !runs) KeepFaded(bitmap, a, t->rows);
+    if (t && t->rows && !runs && t->width == bitmap.width && t->height == bitmap.height)
+        KeepFaded(bitmap, a, t->rows);
     return t;
 }
 
@@ -436,15 +437,18 @@ const Render2D::Texture* Render2D::Tinted(const BitmapKey& key, Make make) {
     // Kept as runs; counted at its rasterised size, so the cache keeps what it did.
     const Coverage& cov = fresh.coverage;
     fresh.width = cov.width, fresh.height = cov.height;
+    // The texture's runs serve where they are the whole bitmap's (not cut to the largest
+    // texture).
     const uint32_t a = key.rgba & 0xFF;
-    if (t->rows && a == 255) {
+    const bool whole = t->rows && t->width == cov.width && t->height == cov.height;
+    if (whole && a == 255) {
         fresh.rows = t->rows;
     } else {
         auto rows = std::make_shared<RunRows>();
         BuildRuns([&](int y) { return cov.alpha.data() + static_cast<size_t>(y) * cov.width; },
                   cov.width, cov.height, 255, *rows);
         fresh.rows = std::move(rows);
-        if (t->rows) KeepFaded(fresh, a, t->rows);
+        if (whole) KeepFaded(fresh, a, t->rows);
     }
     fresh.coverage = Coverage{};
     bitmaps_.Insert(plain, std::move(fresh), bytes, frame_);
