@@ -262,11 +262,24 @@ TEST_F(Headless, TheCacheHoldsTheScreenOnShowAndLetsAScreenLeftBehindGo) {
     }
     EXPECT_EQ(r->texturesMade(), made + 1);
     // A new tint at part alpha, made from the kept bitmap, is the dot rasterised afresh.
-    dot->EditSprite()->color = {200, 60, 90, 140};
-    Draw();
-    HeadlessDisplay fresh(360, 640, TESSADOT_ASSET_DIR, kLook, log);
-    fresh.Present(engine.BuildDrawList());
-    EXPECT_EQ(display.Pixels(), fresh.Pixels());
+    // Then the tints that share runs made before: another colour at that alpha, full alpha
+    // again, and a soft glow first made at part alpha, then in a second colour and again
+    // at full alpha (its kept runs are its full-alpha ones, not those it was made with).
+    Node* glow = engine.CreateWorld("glow", {1.2f, 0.4f, 0});
+    glow->AddSprite(Picture::MakeSoftShadow(0.6f), {1.4f, 1.4f}, {250, 170, 40, 110}, 0);
+    const Color steps[][2] = {{{200, 60, 90, 140}, {250, 170, 40, 110}},
+                              {{30, 120, 200, 140}, {90, 200, 80, 110}},
+                              {kTeal, {90, 200, 80, 255}},
+                              {{200, 60, 90, 140}, {250, 170, 40, 110}}};
+    for (const auto& step : steps) {
+        dot->EditSprite()->color = step[0];
+        glow->EditSprite()->color = step[1];
+        Draw();
+        HeadlessDisplay fresh(360, 640, TESSADOT_ASSET_DIR, kLook, log);
+        fresh.Present(engine.BuildDrawList());
+        EXPECT_EQ(display.Pixels(), fresh.Pixels())
+            << "dot alpha " << int(step[0].a) << ", glow alpha " << int(step[1].a);
+    }
 }
 
 // A fade is drawn from the texture already made and a square-cornered cover is a fill, so

@@ -299,7 +299,7 @@ void Render2D::DecodeRow(const RunRows& rows, int y, int w, uint8_t* out) {
     }
 }
 
-const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bitmap) {
+const Render2D::Texture* Render2D::Upload(const BitmapKey& key, Bitmap& bitmap) {
     const Coverage& cov = bitmap.coverage;
     if (!cov.alpha.empty())
         return Upload(
@@ -308,20 +308,33 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, const Bitmap& bi
                 return cov.alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(cov.width);
             },
             cov.width, cov.height, bitmap.place);
-    if (bitmap.width <= 0 || bitmap.height <= 0) return nullptr;
+    if (bitmap.width <= 0 || bitmap.height <= 0 || !bitmap.rows) return nullptr;
+    const uint32_t a = key.rgba & 0xFF;
+    std::shared_ptr<const RunRows> runs = a == 255 ? bitmap.rows : nullptr;
+    for (const auto& [alpha, rows] : bitmap.faded)
+        if (alpha == a) runs = rows;
     decoded_.resize(static_cast<size_t>(bitmap.width));
-    return Upload(
+    const Texture* t = Upload(
         key,
         [&](int y) {
-            DecodeRow(bitmap.rows, y, bitmap.width, decoded_.data());
+            DecodeRow(*bitmap.rows, y, bitmap.width, decoded_.data());
             return static_cast<const uint8_t*>(decoded_.data());
         },
-        bitmap.width, bitmap.height, bitmap.place, &bitmap.rows);
+        bitmap.width, bitmap.height, bitmap.place, runs);
+    if (t && t->rows && !runs && t->width == bitmap.width && t->height == bitmap.height)
+        KeepFaded(bitmap, a, t->rows);
+    return t;
+}
+
+void Render2D::KeepFaded(Bitmap& bitmap, uint32_t alpha, std::shared_ptr<const RunRows> rows) {
+    if (bitmap.faded.size() >= Bitmap::kMaxFaded) bitmap.faded.erase(bitmap.faded.begin());
+    bitmap.faded.emplace_back(alpha, std::move(rows));
 }
 
 template <class Row>
 const Render2D::Texture* Render2D::Upload(const BitmapKey& key, Row row, int cw, int ch,
-                                          const Placement& place, const RunRows* runs) {
+                                          const Placement& place,
+                                          std::shared_ptr<const RunRows> runs) {
     if (cw <= 0 || ch <= 0) return nullptr;
     int w = std::min(cw, maxTexture_), h = std::min(ch, maxTexture_);
     Texture t;
@@ -335,13 +348,15 @@ const Render2D::Texture* Render2D::Upload(const BitmapKey& key, Row row, int cw,
     const uint32_t rgb = (r << 16) | (g << 8) | b;
     if (composing()) {
         t.colour = 0xFF000000u | rgb;
-        // A kept bitmap's runs are those of its texture at full alpha.
-        if (runs && a == 255 && w == cw && h == ch)
-            t.rows = *runs;
-        else
-            BuildRuns(row, w, h, a, t.rows);
+        if (runs && w == cw && h == ch) {
+            t.rows = std::move(runs);
+        } else {
+            auto built = std::make_shared<RunRows>();
+            BuildRuns(row, w, h, a, *built);
+            t.rows = std::move(built);
+        }
         size_t longest = 0;
-        for (const Run& run : t.rows.runs)
+        for (const Run& run : t.rows->runs)
             if (run.opaque()) longest = std::max<size_t>(longest, run.n);
         t.solid.assign(longest, t.colour);
     } else {
@@ -411,7 +426,7 @@ const Render2D::Texture* Render2D::Tinted(const BitmapKey& key, Make make) {
     // A new tint of a known shape reuses its rasterised bitmap.
     BitmapKey plain = key;
     plain.rgba = 0;
-    if (const Bitmap* bitmap = bitmaps_.Find(plain, frame_)) return Upload(key, *bitmap);
+    if (Bitmap* bitmap = bitmaps_.Find(plain, frame_)) return Upload(key, *bitmap);
     Bitmap fresh;
     if (!make(fresh)) return nullptr;
     const Texture* t = Upload(key, fresh);
@@ -422,8 +437,19 @@ const Render2D::Texture* Render2D::Tinted(const BitmapKey& key, Make make) {
     // Kept as runs; counted at its rasterised size, so the cache keeps what it did.
     const Coverage& cov = fresh.coverage;
     fresh.width = cov.width, fresh.height = cov.height;
-    BuildRuns([&](int y) { return cov.alpha.data() + static_cast<size_t>(y) * cov.width; },
-              cov.width, cov.height, 255, fresh.rows);
+    // The texture's runs serve where they are the whole bitmap's (not cut to the largest
+    // texture).
+    const uint32_t a = key.rgba & 0xFF;
+    const bool whole = t->rows && t->width == cov.width && t->height == cov.height;
+    if (whole && a == 255) {
+        fresh.rows = t->rows;
+    } else {
+        auto rows = std::make_shared<RunRows>();
+        BuildRuns([&](int y) { return cov.alpha.data() + static_cast<size_t>(y) * cov.width; },
+                  cov.width, cov.height, 255, *rows);
+        fresh.rows = std::move(rows);
+        if (whole) KeepFaded(fresh, a, t->rows);
+    }
     fresh.coverage = Coverage{};
     bitmaps_.Insert(plain, std::move(fresh), bytes, frame_);
     return t;
@@ -730,6 +756,7 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
                 continue;
             }
             const Texture& t = *p.composed;
+            const RunRows& rows = *t.rows;
             const uint32_t mod = p.rgba & 0xff;
             if (mod == 0) continue;  // a modulated blend at alpha 0 keeps every pixel
             // An opaque run modulated is the blended fill of its colour at `mod`.
@@ -742,8 +769,8 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
             for (int y = cut.y; y < cut.y + cut.h; ++y) {
                 const size_t ty = static_cast<size_t>(y - p.dst.y);
                 uint32_t* dst = at(cut.x, y);  // texture column `from`
-                for (uint32_t r = t.rows.rowRuns[ty]; r < t.rows.rowRuns[ty + 1]; ++r) {
-                    const Run& run = t.rows.runs[r];
+                for (uint32_t r = rows.rowRuns[ty]; r < rows.rowRuns[ty + 1]; ++r) {
+                    const Run& run = rows.runs[r];
                     const int x0 = std::max<int>(run.x, from);
                     const int x1 = std::min<int>(run.x + run.n, to);
                     if (x0 >= x1) continue;
@@ -758,9 +785,9 @@ void Render2D::Compose(SDL_Surface& target, const SDL_Rect& area, size_t first, 
                     }
                     RunAlpha alpha;
                     if (run.flat())
-                        alpha.flat = t.rows.alpha[run.offset()];
+                        alpha.flat = rows.alpha[run.offset()];
                     else
-                        alpha.bytes = t.rows.alpha.data() + run.offset() + (x0 - run.x);
+                        alpha.bytes = rows.alpha.data() + run.offset() + (x0 - run.x);
                     const uint32_t rgb = t.colour & 0xffffff;
                     if (mod != 255)
                         ModulatedRun(alpha, rgb, out, n, mod);

@@ -152,7 +152,9 @@ class Render2D {
         SDL_Texture* texture = nullptr;
         // Composed: a texture is one colour, so its runs are all it keeps.
         uint32_t colour = 0;  // the pixel of an opaque run
-        RunRows rows;
+        // Shared by every tint of the picture at the same alpha: a new colour costs no
+        // runs (five path colours of a glow are one set of runs).
+        std::shared_ptr<const RunRows> rows;
         // `colour` as long as the longest opaque run: such a run is copied, as fast as
         // copying a texture's pixels.
         std::vector<uint32_t> solid;
@@ -160,10 +162,13 @@ class Render2D {
         uint64_t id = 0;  // unique for the life of the renderer
         Placement place;
     };
-    // Untinted: as rasterised, `coverage`; once kept in the cache, `rows` of `width`.
+    // Untinted: as rasterised, `coverage`; once kept in the cache, `rows` of `width`, and
+    // the runs its textures were made with at other alphas, for the next tint to share.
     struct Bitmap {
+        static constexpr size_t kMaxFaded = 2;
         Coverage coverage;
-        RunRows rows;
+        std::shared_ptr<const RunRows> rows;
+        std::vector<std::pair<uint32_t, std::shared_ptr<const RunRows>>> faded;
         int width = 0, height = 0;
         Placement place;
     };
@@ -222,12 +227,14 @@ class Render2D {
     // The tinted texture for `key`, made from the untinted bitmap that `make` rasterises.
     template <class Make>
     const Texture* Tinted(const BitmapKey& key, Make make);
-    const Texture* Upload(const BitmapKey& key, const Bitmap& bitmap);
+    const Texture* Upload(const BitmapKey& key, Bitmap& bitmap);
+    // Keeps the runs a texture of `bitmap` was made with at `alpha`, the oldest dropped.
+    static void KeepFaded(Bitmap& bitmap, uint32_t alpha, std::shared_ptr<const RunRows> rows);
     // From cw x ch coverage whose row y is at `row(y)`, asked for top to bottom, or from
-    // `runs`, the same coverage as runs, where they serve.
+    // `runs`, the same coverage as runs at the key's alpha, where they serve.
     template <class Row>
     const Texture* Upload(const BitmapKey& key, Row row, int cw, int ch, const Placement& place,
-                          const RunRows* runs = nullptr);
+                          std::shared_ptr<const RunRows> runs = nullptr);
     // The texture of the `part` of a shape's padded bw x bh bitmap.
     const Texture* ShapePart(const BitmapKey& key, const Picture& pic, int bw, int bh,
                              const SDL_Rect& part);
