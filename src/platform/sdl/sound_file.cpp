@@ -48,14 +48,15 @@ bool Convert(SDL_AudioFormat format, int channels, int fromRate, const uint8_t* 
 }
 
 bool DecodeWav(const std::string& path, int rate, Pcm& out, std::string& why) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec layout;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
+    if (!SDL_LoadWAV(path.c_str(), &layout, &data, &bytes)) {
         why = SDL_GetError();
         return false;
     }
-    const bool ok = Convert(spec.format, spec.channels, spec.freq, data, bytes, rate, out, why);
+    const bool ok =
+        Convert(layout.format, layout.channels, layout.freq, data, bytes, rate, out, why);
     SDL_FreeWAV(data);
     return ok;
 }
